@@ -1,0 +1,57 @@
+#include "port/LptComp.h"
+
+namespace zabs {
+
+TLptComp::TLptComp(PortBus& bus, Clock& clock) : bus_(bus), clock_(clock) { SetLpt(1); }
+
+void TLptComp::SetLpt(int value) {
+  if (value == 1) {
+    portBase_ = kLpt1Base;
+    lpt_ = 1;
+  } else if (value == 2) {
+    portBase_ = kLpt2Base;
+    lpt_ = 2;
+  }
+}
+
+void TLptComp::SetWriteReg0(std::uint8_t value) { bus_.PortOut(portBase_, value); }
+
+void TLptComp::SetWriteReg2(std::uint8_t value) {
+  bus_.PortOut(static_cast<std::uint16_t>(portBase_ + 2), value);
+}
+
+std::uint8_t TLptComp::ReadStatus() {
+  std::uint8_t s = bus_.PortIn(static_cast<std::uint16_t>(portBase_ + 1));
+  if (s != lastStatus_) {
+    lastStatus_ = s;
+    pin10_ = (s & 0x40) == 0;
+    pin11_ = (s & 0x80) == 0;
+    pin12_ = (s & 0x20) == 0;
+    pin13_ = (s & 0x10) == 0;
+    pin15_ = (s & 0x08) == 0;
+    if (OnReg1Change) OnReg1Change(*this, s);
+  }
+  return s;
+}
+
+int TLptComp::ReadReg1() {
+  if (!ValidBase()) {
+    clock_.SleepMs(1);
+    return -1;
+  }
+  const std::uint8_t s = ReadStatus();
+  clock_.SleepMs(1);
+  return s;
+}
+
+bool TLptComp::IdlePoll() {
+  bool done = true;
+  if (ValidBase()) {
+    ReadStatus();
+    done = Pause;
+  }
+  clock_.SleepMs(1);
+  return done;
+}
+
+}  // namespace zabs

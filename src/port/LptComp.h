@@ -1,0 +1,80 @@
+#pragma once
+// TLptComp: the parallel-port component. It writes the data register (motor lines)
+// and the control register (encoder group select), reads the status register (five
+// encoder lines on bits 3..7), derives the pin flags from the status byte, raises
+// OnReg1Change when the status byte changes, and polls the status register while the
+// application is idle. It knows nothing of encoders or motors.
+//
+// The registers are reached through a PortBus; the 1 ms waits through a Clock.
+
+#include <cstdint>
+#include <functional>
+
+#include "common/Clock.h"
+#include "port/PortBus.h"
+
+namespace zabs {
+
+class TLptComp;
+// Handler of a status change: the component and the byte just read, which the
+// handler may change (it is what ReadReg1 then returns).
+using TOnReg1Change = std::function<void(TLptComp& sender, std::uint8_t& Wert)>;
+
+class TLptComp {
+ public:
+  // Creation selects LPT1 (PortBase 0x378).
+  TLptComp(PortBus& bus, Clock& clock);
+
+  // Selected port: 1 (base 0x378) or 2 (base 0x278); any other value changes nothing.
+  int Lpt() const { return lpt_; }
+  void SetLpt(int value);
+  std::uint16_t PortBase() const { return portBase_; }
+
+  // Governs the idle poll's answer; false keeps the poll running about once a ms.
+  bool Pause = false;
+
+  // Write-only registers; reading them gives 0 as the written value is not kept.
+  void SetWriteReg0(std::uint8_t value);  // data register: the motor lines
+  void SetWriteReg2(std::uint8_t value);  // control register: the group select
+  std::uint8_t WriteReg0() const { return 0; }
+  std::uint8_t WriteReg2() const { return 0; }
+
+  // A status read followed by a 1 ms wait: 0..255, or -1 (after the wait, with no
+  // port access) when no valid port is selected.
+  int ReadReg1();
+
+  // Pin flags of the last status byte that differed from its predecessor.
+  bool Pin10() const { return pin10_; }  // bit 6 clear (pin 10 low)
+  bool Pin11() const { return pin11_; }  // bit 7 clear (pin 11 high; BUSY reads inverted)
+  bool Pin12() const { return pin12_; }  // bit 5 clear
+  bool Pin13() const { return pin13_; }  // bit 4 clear
+  bool Pin15() const { return pin15_; }  // bit 3 clear
+  std::uint8_t LastStatus() const { return lastStatus_; }
+
+  TOnReg1Change OnReg1Change;
+
+  // The application's idle handler: a status read, then a 1 ms wait. Returns the
+  // "done" answer: true lets the toolkit wait for the next message.
+  bool IdlePoll();
+
+  // Writes 0 to the data register of every port the bus has opened. Safe in a
+  // signal handler.
+  void EmergencyStop() noexcept { bus_.EmergencyStop(); }
+
+  PortBus& Bus() { return bus_; }
+
+ private:
+  bool ValidBase() const { return portBase_ == kLpt1Base || portBase_ == kLpt2Base; }
+  // Status read without the wait: reads, updates flags and raises the event on a
+  // change. Returns the byte as the handler left it.
+  std::uint8_t ReadStatus();
+
+  PortBus& bus_;
+  Clock& clock_;
+  int lpt_ = 0;
+  std::uint16_t portBase_ = 0;
+  std::uint8_t lastStatus_ = 0;
+  bool pin10_ = false, pin11_ = false, pin12_ = false, pin13_ = false, pin15_ = false;
+};
+
+}  // namespace zabs
