@@ -1,0 +1,58 @@
+#pragma once
+// Turning the encoder lines read in one poll tick into antenna positions, and the
+// position texts of the main window.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+// The lines of both encoders as read in one poll tick, before any reversal.
+// Group values hold their lines already multiplied by their weights.
+struct EncoderLines {
+  std::array<std::uint16_t, 3> AzGroups{};  // bits 0-4, 5-9, 10-14
+  std::array<std::uint16_t, 2> ElGroups{};  // bits 0-4, 5-9
+  std::array<bool, 15> AzBits{};
+  std::array<bool, 10> ElBits{};
+};
+
+// Work values kept between ticks: the assembled words and the decoded counts.
+// A tick that decodes no count for an axis leaves its count as it was.
+struct DecodeState {
+  std::uint16_t AzWord = 0;  // 0..32767, after the optional reversal
+  std::uint16_t ElWord = 0;  // 0..1023
+  std::int32_t AzCount = 0;
+  std::int32_t ElCount = 0;
+};
+
+// What a tick shows: the new label text of each axis, or nothing where the label
+// stays as it is.
+struct DecodeResult {
+  std::optional<std::string> AzText;
+  std::optional<std::string> ElText;
+};
+
+// Decodes both axes according to their codes and the station's encoder settings,
+// writing AzActual and ElActual. A pulses-per-360 value of 0 leaves the axis's
+// position as it was and shows "error" in its label.
+DecodeResult DecodeEncoders(StationState& station, const EncoderLines& lines,
+                            DecodeState& work);
+
+// "Az= " / "El= " and the value with one decimal, at least 3 wide, cut to 6
+// characters, then "°" (UTF-8). `error` puts "error" in place of the number.
+std::string PositionText(bool azimuth, double value, bool error = false);
+
+// The initial texts of the position labels before the first tick.
+inline constexpr const char* kAzPlaceholder = "AZ = ***.*\u00B0";
+inline constexpr const char* kElPlaceholder = "EL = ***.*\u00B0";
+
+// The target label texts of the park command and the target sources:
+// "AZ = 180.0°", "EL = 45.0°" (one decimal, at least 3 wide).
+std::string TargetAzText(double value);
+std::string TargetElText(double value);
+
+}  // namespace zabs

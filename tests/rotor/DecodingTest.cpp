@@ -1,0 +1,178 @@
+#include "rotor/Decoding.h"
+
+#include <gtest/gtest.h>
+
+#include "rotor/GrayTable.h"
+
+namespace zabs {
+namespace {
+
+// Sets the lines of a word into the group values and line bits as the read cycle
+// records them.
+EncoderLines LinesFor(std::uint16_t azWord, std::uint16_t elWord) {
+  EncoderLines l;
+  for (int b = 0; b < 15; ++b) {
+    if (azWord & (1u << b)) {
+      l.AzBits[b] = true;
+      l.AzGroups[b / 5] = static_cast<std::uint16_t>(l.AzGroups[b / 5] + (1u << b));
+    }
+  }
+  for (int b = 0; b < 10; ++b) {
+    if (elWord & (1u << b)) {
+      l.ElBits[b] = true;
+      l.ElGroups[b / 5] = static_cast<std::uint16_t>(l.ElGroups[b / 5] + (1u << b));
+    }
+  }
+  return l;
+}
+
+std::uint16_t Bcd(int units, int tens, int hundreds) {
+  return static_cast<std::uint16_t>(units | (tens << 4) | (hundreds << 8));
+}
+
+class DecodingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildGrayTable(st.GrayTable);
+    st.AzPulsesPer360 = 360;
+    st.ElPulsesPer360 = 360;
+  }
+  StationState st;
+  DecodeState work;
+};
+
+TEST(GrayTable, InvertsTheReflectedGrayCodeForEveryWord) {
+  static GrayTableType table;
+  BuildGrayTable(table);
+  for (unsigned n = 0; n < table.size(); ++n) {
+    ASSERT_EQ(table[n ^ (n >> 1)], n) << n;
+  }
+  static GrayTableType again;
+  BuildGrayTable(again);
+  EXPECT_EQ(table, again);
+}
+
+struct AxisCase {
+  const char* name;
+  AxisCode code;
+  bool inverse;
+  double pulses;
+  double excess;
+  std::uint16_t azWord;
+  double expected;
+  const char* text;
+};
+
+TEST_F(DecodingTest, AzimuthCodes) {
+  const AxisCase cases[] = {
+      {"binary inverted, all lines 0", EncoderCode::Binary, true, 32768, 0, 0, 359.989013671875,
+       "Az= 360.0\u00B0"},
+      {"binary", EncoderCode::Binary, false, 360, 0, 123, 123.0, "Az= 123.0\u00B0"},
+      {"gray 0x6000", EncoderCode::Gray, false, 32768, 0, 0x6000, 180.0, "Az= 180.0\u00B0"},
+      {"gray inverted", EncoderCode::Gray, true, 32768, 0, static_cast<std::uint16_t>(32767 - 0x6000),
+       180.0, "Az= 180.0\u00B0"},
+      {"gray excess below the excess", EncoderCode::GrayExcess, false, 360, 100,
+       static_cast<std::uint16_t>(40 ^ (40 >> 1)), -60.0, "Az= -60.0\u00B0"},
+      {"binary beyond 360 shown as number", EncoderCode::Binary, false, 360, 0, 12345, 12345.0,
+       "Az= 12345.\u00B0"},
+  };
+  for (const auto& c : cases) {
+    st.AzCode = c.code;
+    st.ElCode = EncoderCode::Binary;
+    st.AzInverse = c.inverse;
+    st.AzPulsesPer360 = c.pulses;
+    st.AzExcessValue = c.excess;
+    const DecodeResult r = DecodeEncoders(st, LinesFor(c.azWord, 0), work);
+    EXPECT_NEAR(st.AzActual, c.expected, 1e-9) << c.name;
+    ASSERT_TRUE(r.AzText.has_value()) << c.name;
+    EXPECT_EQ(*r.AzText, c.text) << c.name;
+  }
+}
+
+TEST_F(DecodingTest, Bcd360Readings) {
+  struct BcdCase {
+    const char* name;
+    std::uint16_t word;
+    double expected;
+    const char* text;
+  };
+  const BcdCase cases[] = {
+      {"all lines 0", 0, 359, "Az= 359.0\u00B0"},
+      {"units 6, tens 10, hundreds 0", Bcd(6, 10, 0), 0, "Az= 0.0\u00B0"},
+      {"units code 5", Bcd(5, 10, 1), 65535 + 40 + 100 - 40, "Az= error\u00B0"},
+      {"units 6, tens and hundreds 0", Bcd(6, 0, 0), 65436, "Az= error\u00B0"},
+      {"359 written as 15/15/3", Bcd(15, 15, 3), 359, "Az= 359.0\u00B0"},
+      {"123 degrees", Bcd(3 + 6, 6 + 6, 1), 123, "Az= 123.0\u00B0"},
+      {"reading 40 below zero", Bcd(6, 6, 0) /* 0 + 0 + 0 - 40 */, -40, "Az= error\u00B0"},
+  };
+  st.AzCode = EncoderCode::Bcd360;
+  st.ElCode = EncoderCode::Bcd360;
+  st.AzInverse = true;  // reversal never applies to the BCD code
+  for (const auto& c : cases) {
+    const DecodeResult r = DecodeEncoders(st, LinesFor(c.word, c.word & 0x3FF), work);
+    EXPECT_DOUBLE_EQ(st.AzActual, c.expected) << c.name;
+    EXPECT_EQ(r.AzText.value_or("none"), c.text) << c.name;
+    EXPECT_DOUBLE_EQ(st.ElActual, c.expected) << c.name;
+  }
+}
+
+TEST_F(DecodingTest, MixedCodesAreBothRightAfterOneTick) {
+  st.AzCode = EncoderCode::Bcd360;
+  st.ElCode = EncoderCode::Gray;
+  const std::uint16_t el = 45 ^ (45 >> 1);
+  for (bool inverse : {false, true}) {
+    st.AzInverse = inverse;
+    const DecodeResult r = DecodeEncoders(st, LinesFor(Bcd(3 + 6, 6 + 6, 1), el), work);
+    EXPECT_EQ(r.AzText.value_or(""), "Az= 123.0\u00B0");
+    EXPECT_EQ(r.ElText.value_or(""), "El= 45.0\u00B0");
+  }
+}
+
+TEST_F(DecodingTest, AxisWithoutCodeKeepsItsCount) {
+  st.AzCode = std::nullopt;
+  st.ElCode = EncoderCode::Binary;
+  work.AzCount = 90;
+  const DecodeResult r = DecodeEncoders(st, LinesFor(300, 10), work);
+  EXPECT_EQ(work.AzCount, 90);
+  EXPECT_DOUBLE_EQ(st.AzActual, 90.0);
+  EXPECT_EQ(r.AzText.value_or(""), "Az= 90.0\u00B0");
+
+  // With no count-based axis at all, the axis without a code is left as it is.
+  st.ElCode = EncoderCode::Bcd360;
+  st.AzActual = 7;
+  const DecodeResult r2 = DecodeEncoders(st, LinesFor(300, 0), work);
+  EXPECT_FALSE(r2.AzText.has_value());
+  EXPECT_DOUBLE_EQ(st.AzActual, 7.0);
+}
+
+TEST_F(DecodingTest, ZeroPulsesKeepsThePositionAndShowsError) {
+  st.AzCode = EncoderCode::Binary;
+  st.ElCode = EncoderCode::Binary;
+  st.AzActual = 42.5;
+  st.AzPulsesPer360 = 0;
+  const DecodeResult r = DecodeEncoders(st, LinesFor(100, 20), work);
+  EXPECT_DOUBLE_EQ(st.AzActual, 42.5);
+  EXPECT_EQ(r.AzText.value_or(""), "Az= error\u00B0");
+  EXPECT_EQ(r.ElText.value_or(""), "El= 20.0\u00B0");
+}
+
+TEST(PositionText, Examples) {
+  struct Case {
+    bool az;
+    double value;
+    bool error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, 123.44, false, "Az= 123.4\u00B0"}, {false, 5, false, "El= 5.0\u00B0"},
+      {true, -12.5, false, "Az= -12.5\u00B0"},  {true, 12345.6, false, "Az= 12345.\u00B0"},
+      {true, -40, true, "Az= error\u00B0"},     {false, 0.04, false, "El= 0.0\u00B0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PositionText(c.az, c.value, c.error), c.text);
+  EXPECT_EQ(TargetAzText(180), "AZ = 180.0\u00B0");
+  EXPECT_EQ(TargetElText(45), "EL = 45.0\u00B0");
+  EXPECT_EQ(TargetElText(-3.25), "EL = -3.2\u00B0");
+}
+
+}  // namespace
+}  // namespace zabs
