@@ -1,0 +1,16 @@
+#pragma once
+// The small pictures of buttons, tool buttons, the window and the about box, drawn
+// at run time so the program ships no image files.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace zabs::ui {
+
+enum class Glyph { Left, Right, Up, Down, TrackOn, TrackOff, Satellite, Sun, Moon, Park };
+
+QIcon GlyphIcon(Glyph glyph);
+QIcon WindowIcon();
+QPixmap AboutPicture();
+
+}  // namespace zabs::ui

@@ -1,0 +1,539 @@
+#include "app/MainUnit.h"
+
+#include <QAbstractEventDispatcher>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimeZone>
+#include <exception>
+
+#include "app/Autor.h"
+#include "app/Dialogs.h"
+#include "app/Glyphs.h"
+#include "app/TimeText.h"
+#include "port/ReadCycle.h"
+#include "rotor/GrayTable.h"
+
+namespace zabs {
+namespace {
+
+constexpr int kClientWidth = 346;
+constexpr int kClientHeight = 186;
+const QColor kNavy(0, 0, 128);
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+void SetColor(QLabel* label, const QColor& color) {
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, color);
+  label->setPalette(pal);
+}
+
+void SetBold(QWidget* w, bool bold) {
+  QFont f = w->font();
+  if (f.bold() == bold) return;
+  f.setBold(bold);
+  w->setFont(f);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
+    : QMainWindow(parent),
+      Time(*setup.Time),
+      LptComp(*setup.Bus, *setup.Time),
+      Manual(Station, Ind, [this] { WriteDrive(); }),
+      portProblem_(setup.PortProblem) {
+  // The stored values of the port component, in this order: all motor lines and
+  // the group select of LPT1 are off before anything else happens.
+  LptComp.SetLpt(1);
+  LptComp.Pause = false;
+  LptComp.SetWriteReg0(0);
+  LptComp.SetWriteReg2(0);
+
+  setWindowTitle(QString::fromLatin1(kCaption) + setup.CaptionNote);
+  setWindowIcon(ui::WindowIcon());
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  setFont(font);
+
+  BuildMenu();
+  BuildControls();
+
+  TimerT = new QTimer(this);
+  TimerT->setObjectName(QStringLiteral("TimerT"));
+  TimerT->setInterval(200);
+  TimerT->setSingleShot(true);  // each tick restarts it, 200 ms after its own end
+  connect(TimerT, &QTimer::timeout, this, &TMainForm::TimerTTimer);
+
+  UtcTimer = new QTimer(this);
+  UtcTimer->setObjectName(QStringLiteral("UtcTimer"));
+  UtcTimer->setInterval(1000);
+  connect(UtcTimer, &QTimer::timeout, this, &TMainForm::UtcTimerTimer);
+
+  WinOrbitTimer = new QTimer(this);
+  WinOrbitTimer->setObjectName(QStringLiteral("WinOrbitTimer"));
+  WinOrbitTimer->setInterval(500);
+
+  // The idle poll: a zero-interval timer fires whenever the event queue is empty.
+  // When the component answers "done" (Pause set) the poll waits until the event
+  // loop wakes up for the next message.
+  IdleTimer = new QTimer(this);
+  IdleTimer->setInterval(0);
+  connect(IdleTimer, &QTimer::timeout, this, [this] {
+    if (LptComp.IdlePoll()) IdleTimer->stop();
+  });
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this, enabled = setup.IdlePollEnabled] {
+      if (enabled && !IdleTimer->isActive()) IdleTimer->start();
+    });
+  }
+
+  FormCreate();
+
+  TimerT->start();
+  UtcTimer->start();
+  if (setup.IdlePollEnabled) IdleTimer->start();
+
+  if (!portProblem_.isEmpty()) {
+    QTimer::singleShot(0, this, [this] { ui::WarningBox(this, portProblem_); });
+  }
+}
+
+TMainForm::~TMainForm() {
+  // Whatever ended the program, no motor line stays on.
+  LptComp.SetWriteReg0(0);
+}
+
+void TMainForm::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  FileMenu = bar->addMenu(QStringLiteral("File"));
+  SaveConfig = FileMenu->addAction(QStringLiteral("Save Config"));
+  Exit = FileMenu->addAction(QStringLiteral("Exit"));
+  connect(SaveConfig, &QAction::triggered, this, [this] { CfgSaveClick(); });
+  connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
+
+  ConfigMenu = bar->addMenu(QStringLiteral("Config"));
+  ConfigMenu->setToolTipsVisible(true);
+  QMenu* lpt = ConfigMenu->addMenu(QStringLiteral("LPT"));
+  LPT1 = lpt->addAction(QStringLiteral("LPT1"));
+  LPT2 = lpt->addAction(QStringLiteral("LPT2"));
+  for (QAction* a : {LPT1, LPT2}) {
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a] { LPTxClick(a); });
+  }
+  LPT1->setChecked(true);
+  QMenu* encoder = ConfigMenu->addMenu(QStringLiteral("Encoder"));
+  encoder->setToolTipsVisible(true);
+  AZP3601 = encoder->addAction(QStringLiteral("AZ-Encoder"));
+  ELP3601 = encoder->addAction(QStringLiteral("EL-Encoder"));
+  for (QAction* a : {AZP3601, ELP3601}) a->setToolTip(QStringLiteral("Pulses per 360\u00B0"));
+  QMenu* precision = ConfigMenu->addMenu(QStringLiteral("Precision"));
+  AZPrec = precision->addAction(QStringLiteral("AZ-Prec."));
+  ElPrec = precision->addAction(QStringLiteral("El-Prec."));
+  QMenu* offset = ConfigMenu->addMenu(QStringLiteral("Offset"));
+  AntAZOffset = offset->addAction(QStringLiteral("AZ-Offset"));
+  AntElOffset = offset->addAction(QStringLiteral("El-Offset"));
+  QMenu* qth = ConfigMenu->addMenu(QStringLiteral("QTH"));
+  Latitude = qth->addAction(QStringLiteral("Latitude"));
+  Longitude = qth->addAction(QStringLiteral("Longitude"));
+  QTHLocator = qth->addAction(QStringLiteral("QTH-Locator"));
+  QMenu* park = ConfigMenu->addMenu(QStringLiteral("Parkpos."));
+  AzParkPos = park->addAction(QStringLiteral("AZ-Parkpos"));
+  ELParkpos = park->addAction(QStringLiteral("EL-Parkpos."));
+  ConfigMenu->addSeparator();
+  CfgTable = ConfigMenu->addAction(QStringLiteral("Cfg-Table"));
+
+  TrackMenu = bar->addMenu(QStringLiteral("Track"));
+  TrackMenu->setToolTipsVisible(true);
+  QMenu* moon = TrackMenu->addMenu(QStringLiteral("Moon"));
+  On144 = moon->addAction(QStringLiteral("On 144"));
+  On432 = moon->addAction(QStringLiteral("On 432"));
+  On1296 = moon->addAction(QStringLiteral("On 1296"));
+  On2304 = moon->addAction(QStringLiteral("On 2304"));
+  On5760 = moon->addAction(QStringLiteral("On 5760"));
+  On10368 = moon->addAction(QStringLiteral("On 10368"));
+  QMenu* object = TrackMenu->addMenu(QStringLiteral("Object"));
+  Sun = object->addAction(QStringLiteral("Sun"));
+  Cassiopeia = object->addAction(QStringLiteral("Cassiopeia"));
+  Cygnus = object->addAction(QStringLiteral("Cygnus"));
+  Fixpoint = object->addAction(QStringLiteral("Fixpoint"));
+  for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368, Sun, Cassiopeia, Cygnus, Fixpoint}) {
+    a->setCheckable(true);
+  }
+  WinOrbit = TrackMenu->addAction(QStringLiteral("WinOrbit"));
+  WinOrbit->setToolTip(QStringLiteral("WinOrbitClient"));
+  ParkAntenna = TrackMenu->addAction(QStringLiteral("Park Antenna"));
+  ParkAntenna->setEnabled(false);
+  connect(ParkAntenna, &QAction::triggered, this, [this] { ParkAntennaClick(); });
+  QMenu* interval = TrackMenu->addMenu(QStringLiteral("Interval"));
+  N30Sec = interval->addAction(QStringLiteral("30 Sec."));
+  N1Min = interval->addAction(QStringLiteral("1 Min."));
+  N2Min = interval->addAction(QStringLiteral("2 Min"));
+  N5Min = interval->addAction(QStringLiteral("5 Min"));
+  for (QAction* a : {N30Sec, N1Min, N2Min, N5Min}) a->setCheckable(true);
+  TrackMenu->addSeparator();
+  StopCalc = TrackMenu->addAction(QStringLiteral("Stop Calc."));
+  StartTracking = TrackMenu->addAction(QStringLiteral("Start tracking"));
+  StartTracking->setEnabled(false);
+  Stoptracking = TrackMenu->addAction(QStringLiteral("Stop tracking"));
+  connect(Stoptracking, &QAction::triggered, this, [this] { StopTrackingClick(); });
+
+  About1 = bar->addAction(QStringLiteral("About"));
+  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+void TMainForm::BuildToolBar(QWidget* client) {
+  ToolBar1 = new QToolBar(client);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setGeometry(0, 0, kClientWidth, 29);
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setContentsMargins(8, 0, 0, 0);  // indent 8
+  auto tool = [this](int width, const QString& hint, ui::Glyph glyph, bool enabled) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setFixedSize(width, 20);
+    b->setToolTip(hint);
+    b->setIcon(ui::GlyphIcon(glyph));
+    b->setAutoRaise(true);
+    b->setEnabled(enabled);
+    ToolBar1->addWidget(b);
+    return b;
+  };
+  SpeedButton1 = tool(60, QStringLiteral("Tracking on"), ui::Glyph::TrackOn, false);
+  SpeedButton2 = tool(60, QStringLiteral("Tracking off"), ui::Glyph::TrackOff, false);
+  ToolBar1->addSeparator();
+  auto* spacer = new QWidget(ToolBar1);
+  spacer->setFixedWidth(3);
+  ToolBar1->addWidget(spacer);
+  ToolBar1->addSeparator();
+  SpeedButton3 = tool(45, QStringLiteral("Start WinOrbit cient"), ui::Glyph::Satellite, true);
+  SpeedButton5 = tool(45, QStringLiteral("Calculate sun tracking data"), ui::Glyph::Sun, true);
+  SpeedButton4 = tool(45, QStringLiteral("Calculate moon tracking data"), ui::Glyph::Moon, true);
+  SpeedButton7 = tool(45, QStringLiteral("Move to park position"), ui::Glyph::Park, false);
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { StopTrackingClick(); });
+  connect(SpeedButton7, &QToolButton::clicked, this, [this] { ParkAntennaClick(); });
+}
+
+void TMainForm::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+  BuildToolBar(client);
+
+  GroupBox2 = new QGroupBox(QStringLiteral("Tracking Data:"), client);
+  GroupBox2->setGeometry(8, 28, 329, 38);
+  auto targetLabel = [this](const char* text, int left) {
+    auto* l = new QLabel(QString::fromUtf8(text), GroupBox2);
+    l->move(left, 16);
+    SetColor(l, kNavy);
+    SetBold(l, true);
+    return l;
+  };
+  ObjektLabel = targetLabel(kObjectPlaceholder, 8);
+  TrackAzLabel = targetLabel(kAzPlaceholder, 152);
+  TrackElLabel = targetLabel(kElPlaceholder, 256);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("Antenna Data:"), client);
+  GroupBox1->setGeometry(8, 72, 329, 55);
+  auto positionLabel = [this](const char* text, int left) {
+    auto* l = new QLabel(QString::fromUtf8(text), GroupBox1);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPixelSize(24);
+    l->setFont(f);
+    l->move(left, 16);
+    l->setMinimumWidth(150);
+    return l;
+  };
+  AzLabel = positionLabel(kAzPlaceholder, 16);
+  ElLabel = positionLabel(kElPlaceholder, 192);
+
+  auto button = [client](const QString& caption, QRect geometry) {
+    auto* b = new QPushButton(caption, client);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+  };
+  AzLeftButton = button(QStringLiteral("&left"), {8, 136, 57, 25});
+  AzLeftButton->setIcon(ui::GlyphIcon(ui::Glyph::Left));
+  ButtonAzFast = button(QStringLiteral("fast"), {65, 136, 31, 25});
+  ButtonAzFast->setToolTip(QStringLiteral("Shift-Key"));
+  AzRightButton = button(QStringLiteral("&right"), {96, 136, 57, 25});
+  AzRightButton->setIcon(ui::GlyphIcon(ui::Glyph::Right));
+  AzRightButton->setLayoutDirection(Qt::RightToLeft);  // glyph right of the caption
+  ElUpButton = button(QStringLiteral("&up"), {192, 136, 57, 25});
+  ElUpButton->setIcon(ui::GlyphIcon(ui::Glyph::Up));
+  ButtonElFast = button(QStringLiteral("fast"), {249, 136, 31, 25});
+  ButtonElFast->setToolTip(QStringLiteral("Strg-Key"));
+  ElDownButton = button(QStringLiteral("&down"), {280, 136, 57, 25});
+  ElDownButton->setIcon(ui::GlyphIcon(ui::Glyph::Down));
+  ElDownButton->setLayoutDirection(Qt::RightToLeft);
+  for (QPushButton* b : {AzLeftButton, AzRightButton, ElUpButton, ElDownButton}) {
+    b->installEventFilter(this);
+  }
+  // The two "fast" buttons are indicators only; they never take the focus away
+  // from the direction buttons.
+  ButtonAzFast->setFocusPolicy(Qt::NoFocus);
+  ButtonElFast->setFocusPolicy(Qt::NoFocus);
+
+  StatusBar1 = new QStatusBar(client);
+  StatusBar1->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
+  StatusBar1->setSizeGripEnabled(false);
+  const int widths[3] = {195, 65, 60};
+  for (int i = 0; i < 3; ++i) {
+    StatusPanel[i] = new QLabel(StatusBar1);
+    StatusPanel[i]->setFixedWidth(widths[i]);
+    StatusPanel[i]->setFrameShape(QFrame::Panel);
+    StatusPanel[i]->setFrameShadow(QFrame::Sunken);
+    if (i > 0) StatusPanel[i]->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(StatusPanel[i]);
+  }
+  StatusPanel[0]->setText(QStringLiteral("Status = ok!"));
+
+  setFixedSize(sizeHint());
+  ShowIndicators();
+}
+
+void TMainForm::FormCreate() {
+  Station.AzPulsesPer360 = 360;
+  Station.ElPulsesPer360 = 360;
+  Station.AzExcessValue = 0;
+  Station.ElExcessValue = 0;
+  IniFileLesen();
+}
+
+void TMainForm::FormActivate() {
+  AzLeftButton->setFocus(Qt::ActiveWindowFocusReason);
+  BuildGrayTable(Station.GrayTable);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  QMainWindow::changeEvent(event);
+}
+
+void TMainForm::IniFileLesen() {
+  // The settings file's defaults for a station without a settings file.
+  Station.LptPort = 1;
+  Station.AzCode = EncoderCode::Gray;
+  Station.ElCode = EncoderCode::Gray;
+  Station.AzOffset = Station.ElOffset = 0;
+  Station.AzPrecision = Station.ElPrecision = 1;
+  Station.AzParkPosition = 180;
+  Station.ElParkPosition = 45;
+  Station.QthLatitude = 46.7292;
+  Station.QthLongitude = -11.625;
+  Station.TrackInterval = 120;
+  Station.CassiopeiaRa = "23:23:00";
+  Station.CassiopeiaDec = "58:49.00";
+  Station.CygnusRa = "19:59:00";
+  Station.CygnusDec = "40:29.00";
+  N2Min->setChecked(true);
+}
+
+void TMainForm::IniFileSchreiben() {}
+
+void TMainForm::WriteDrive() {
+  LptComp.SetWriteReg0(static_cast<std::uint8_t>(Station.DriveWord & 0xFF));
+}
+
+void TMainForm::ShowIndicators() {
+  SetBold(AzLeftButton, Ind.AzLeft);
+  SetBold(AzRightButton, Ind.AzRight);
+  SetBold(ElUpButton, Ind.ElUp);
+  SetBold(ElDownButton, Ind.ElDown);
+  SetBold(ButtonAzFast, Ind.AzFast);
+  SetBold(ButtonElFast, Ind.ElFast);
+}
+
+void TMainForm::SetStatus(const QString& text) { StatusPanel[0]->setText(text); }
+QString TMainForm::Status() const { return StatusPanel[0]->text(); }
+
+void TMainForm::ReportTickFailure(const QString& what) {
+  if (tickFailureReported_) return;
+  tickFailureReported_ = true;
+  ui::ErrorBox(this, QStringLiteral("The position poll failed: %1\nPolling goes on.").arg(what));
+}
+
+void TMainForm::TimerTTimer() {
+  TimerT->stop();
+  try {
+    const EncoderLines lines = RunReadCycle(LptComp, Time, Station.DriveWord);
+    const DecodeResult shown = DecodeEncoders(Station, lines, Work);
+    if (shown.AzText) AzLabel->setText(Qs(*shown.AzText));
+    if (shown.ElText) ElLabel->setText(Qs(*shown.ElText));
+    if (Station.TrackingActive) TrackingObject();
+  } catch (const std::exception& e) {
+    ReportTickFailure(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ReportTickFailure(QStringLiteral("unknown error"));
+  }
+  TimerT->start();
+}
+
+void TMainForm::TrackingObject() {
+  if (!zabs::TrackingObject(Station, Ind, [this] { WriteDrive(); })) {
+    SetStatus(QStringLiteral("Status = Elevation < 0\u00B0"));
+  }
+  ShowIndicators();
+}
+
+void TMainForm::StopTrackingClick() {
+  if (!Station.TrackingActive) return;
+  Station.TrackingActive = false;
+  SetStatus(QStringLiteral("Status = not tracking"));
+  Station.DriveWord = 0;
+  WriteDrive();
+  Ind = Indicators{};
+  ShowIndicators();
+}
+
+void TMainForm::ParkAntennaClick() {
+  StopTrackingClick();
+  WinOrbitTimer->stop();
+  for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368, Cygnus, Cassiopeia}) {
+    a->setChecked(false);
+  }
+  ObjektLabel->setText(QStringLiteral("Object = ParkPosition"));
+  ParkDrive(Station, Ind, [this] { WriteDrive(); });
+  TrackAzLabel->setText(Qs(TargetAzText(Station.AzTarget)));
+  TrackElLabel->setText(Qs(TargetElText(Station.ElTarget)));
+  SetStatus(QStringLiteral("Status = Find parking position!"));
+  ShowIndicators();
+}
+
+void TMainForm::UtcTimerTimer() {
+  const double utc = Time.LocalNow() + Time.UtcOffsetDays();
+  StatusPanel[1]->setText(ui::UtcDateText(utc));
+  StatusPanel[2]->setText(QStringLiteral("UTC = ") + ui::UtcTimeText(utc));
+  if (TrackAzLabel->text() != QString::fromUtf8(kAzPlaceholder)) {
+    const bool canStart = !Station.TrackingActive;
+    StartTracking->setEnabled(canStart);
+    SpeedButton1->setEnabled(canStart);
+    Stoptracking->setEnabled(!StartTracking->isEnabled());
+    SpeedButton2->setEnabled(!SpeedButton1->isEnabled());
+  }
+  ParkAntenna->setEnabled(true);
+  SpeedButton3->setEnabled(true);
+  SpeedButton4->setEnabled(true);
+  SpeedButton7->setEnabled(true);
+}
+
+void TMainForm::LPTxClick(QAction* sender) {
+  const int n = sender == LPT2 ? 2 : 1;
+  LPT1->setChecked(n == 1);
+  LPT2->setChecked(n == 2);
+  LptComp.SetLpt(n);
+  Station.LptPort = n;
+}
+
+void TMainForm::CfgSaveClick() { IniFileSchreiben(); }
+
+void TMainForm::About1Click() {
+  if (!AboutBox) return;
+  AboutBox->move(332, 302);  // the designed position, not centred
+  AboutBox->exec();
+}
+
+void TMainForm::Beenden() {
+  LptComp.SetWriteReg0(0);
+  LptComp.SetWriteReg2(0);
+  IniFileSchreiben();
+}
+
+void TMainForm::FormClose() { Beenden(); }
+
+void TMainForm::ExitClick() {
+  Beenden();
+  close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // The port is zeroed first thing in the shut-down sequence; a settings file that
+  // cannot be written is reported, and the program still ends.
+  try {
+    FormClose();
+  } catch (const std::exception& e) {
+    LptComp.SetWriteReg0(0);
+    ui::ErrorBox(this, QString::fromLocal8Bit(e.what()));
+  }
+  event->accept();
+}
+
+void TMainForm::AzleftButtonMouseDown() { Manual.MouseDown(Direction::AzLeft); ShowIndicators(); }
+void TMainForm::AzleftButtonMouseUp() { Manual.MouseUp(Direction::AzLeft); ShowIndicators(); }
+void TMainForm::AzRightButtonMouseDown() { Manual.MouseDown(Direction::AzRight); ShowIndicators(); }
+void TMainForm::AzRightButtonMouseUp() { Manual.MouseUp(Direction::AzRight); ShowIndicators(); }
+void TMainForm::ElUpButtonMouseDown() { Manual.MouseDown(Direction::ElUp); ShowIndicators(); }
+void TMainForm::ElUpButtonMouseUp() { Manual.MouseUp(Direction::ElUp); ShowIndicators(); }
+void TMainForm::ElDownButtonMouseDown() { Manual.MouseDown(Direction::ElDown); ShowIndicators(); }
+void TMainForm::ElDownButtonMouseUp() { Manual.MouseUp(Direction::ElDown); ShowIndicators(); }
+
+void TMainForm::KeyPressed(int key, bool shift, bool ctrl) {
+  Manual.KeyPressed(key, shift, ctrl);
+  ShowIndicators();
+}
+
+void TMainForm::KeyNotPressed(int key, bool shift, bool ctrl) {
+  Manual.KeyNotPressed(key, shift, ctrl);
+  ShowIndicators();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const bool left = watched == AzLeftButton, right = watched == AzRightButton;
+  const bool up = watched == ElUpButton, down = watched == ElDownButton;
+  if (!(left || right || up || down)) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (left) AzleftButtonMouseDown();
+      if (right) AzRightButtonMouseDown();
+      if (up) ElUpButtonMouseDown();
+      if (down) ElDownButtonMouseDown();
+      break;
+    case QEvent::MouseButtonRelease:
+      if (left) AzleftButtonMouseUp();
+      if (right) AzRightButtonMouseUp();
+      if (up) ElUpButtonMouseUp();
+      if (down) ElDownButtonMouseUp();
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      // Virtual key codes: letters are their upper-case ASCII code, 0x10 Shift,
+      // 0x11 Ctrl. The modifier state of a modifier key's own event is taken
+      // from the key itself, as platforms differ in what they report.
+      int key = ke->key();
+      if (key == Qt::Key_Shift) key = 0x10;
+      else if (key == Qt::Key_Control) key = 0x11;
+      const bool press = event->type() == QEvent::KeyPress;
+      bool shift = ke->modifiers().testFlag(Qt::ShiftModifier);
+      bool ctrl = ke->modifiers().testFlag(Qt::ControlModifier);
+      if (key == 0x10) shift = press;
+      if (key == 0x11) ctrl = press;
+      if (press) {
+        KeyPressed(key, shift, ctrl);
+      } else if (!ke->isAutoRepeat()) {
+        // Held keys repeat key-down events only; the window system's repeated
+        // releases are not real releases.
+        KeyNotPressed(key, shift, ctrl);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace zabs

@@ -1,0 +1,189 @@
+#pragma once
+// TMainForm: the program's main window. It owns the station record, the port
+// component and the timers; it shows target and antenna position, carries the menu,
+// the tool bar, the direction buttons and the status bar, and wires their events to
+// the logic of the rotor, settings and tracking libraries.
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+#include <string>
+
+#include "common/Clock.h"
+#include "port/LptComp.h"
+#include "rotor/Decoding.h"
+#include "rotor/DriveControl.h"
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+class TAboutBox;
+
+// What the program start hands to the main window: the chosen port backend and the
+// clock. Tests pass a simulated or recording bus and a manual clock.
+struct MainFormSetup {
+  PortBus* Bus = nullptr;
+  Clock* Time = nullptr;
+  // Text put after the caption while the port is not real hardware
+  // (" [simulated rotator]", " [port not connected]"), empty otherwise.
+  QString CaptionNote;
+  // A problem met while opening the port, shown once after start.
+  QString PortProblem;
+  // The idle poll reads the status register about once a millisecond; window tests
+  // that run on a manual clock switch it off.
+  bool IdlePollEnabled = true;
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(const MainFormSetup& setup, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  static constexpr const char* kCaption = " Zentavor ABS   Version 1.5";
+
+  // --- shared state and components ---
+  StationState Station;
+  Indicators Ind;                 // the bold captions of the six drive buttons
+  DecodeState Work;               // words and counts kept between poll ticks
+  Clock& Time;
+  TLptComp LptComp;
+  ManualControl Manual;
+
+  // --- controls ---
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;  // "Tracking on"
+  QToolButton* SpeedButton2 = nullptr;  // "Tracking off"
+  QToolButton* SpeedButton3 = nullptr;  // "Start WinOrbit cient"
+  QToolButton* SpeedButton5 = nullptr;  // "Calculate sun tracking data"
+  QToolButton* SpeedButton4 = nullptr;  // "Calculate moon tracking data"
+  QToolButton* SpeedButton7 = nullptr;  // "Move to park position"
+  QGroupBox* GroupBox2 = nullptr;
+  QLabel* ObjektLabel = nullptr;
+  QLabel* TrackAzLabel = nullptr;
+  QLabel* TrackElLabel = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* AzLabel = nullptr;
+  QLabel* ElLabel = nullptr;
+  QPushButton* AzLeftButton = nullptr;
+  QPushButton* ButtonAzFast = nullptr;
+  QPushButton* AzRightButton = nullptr;
+  QPushButton* ElUpButton = nullptr;
+  QPushButton* ButtonElFast = nullptr;
+  QPushButton* ElDownButton = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel[3] = {nullptr, nullptr, nullptr};
+
+  // --- menu ---
+  QMenu* FileMenu = nullptr;
+  QAction* SaveConfig = nullptr;
+  QAction* Exit = nullptr;
+  QMenu* ConfigMenu = nullptr;
+  QAction* LPT1 = nullptr;
+  QAction* LPT2 = nullptr;
+  QAction* AZP3601 = nullptr;
+  QAction* ELP3601 = nullptr;
+  QAction* AZPrec = nullptr;
+  QAction* ElPrec = nullptr;
+  QAction* AntAZOffset = nullptr;
+  QAction* AntElOffset = nullptr;
+  QAction* Latitude = nullptr;
+  QAction* Longitude = nullptr;
+  QAction* QTHLocator = nullptr;
+  QAction* AzParkPos = nullptr;
+  QAction* ELParkpos = nullptr;
+  QAction* CfgTable = nullptr;
+  QMenu* TrackMenu = nullptr;
+  QAction* On144 = nullptr;
+  QAction* On432 = nullptr;
+  QAction* On1296 = nullptr;
+  QAction* On2304 = nullptr;
+  QAction* On5760 = nullptr;
+  QAction* On10368 = nullptr;
+  QAction* Sun = nullptr;
+  QAction* Cassiopeia = nullptr;
+  QAction* Cygnus = nullptr;
+  QAction* Fixpoint = nullptr;
+  QAction* WinOrbit = nullptr;
+  QAction* ParkAntenna = nullptr;
+  QAction* N30Sec = nullptr;
+  QAction* N1Min = nullptr;
+  QAction* N2Min = nullptr;
+  QAction* N5Min = nullptr;
+  QAction* StopCalc = nullptr;
+  QAction* StartTracking = nullptr;
+  QAction* Stoptracking = nullptr;
+  QAction* About1 = nullptr;
+
+  // --- timers ---
+  QTimer* TimerT = nullptr;         // the poll tick, 200 ms after each tick's end
+  QTimer* UtcTimer = nullptr;       // the clock, every second
+  QTimer* WinOrbitTimer = nullptr;  // the satellite tracker poll
+  QTimer* IdleTimer = nullptr;      // the port component's idle poll
+
+  TAboutBox* AboutBox = nullptr;    // set by the program start
+
+  // --- handlers and working methods ---
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+  void Beenden();
+  void IniFileLesen();
+  void IniFileSchreiben();
+  void TimerTTimer();
+  void UtcTimerTimer();
+  void TrackingObject();
+  void ParkAntennaClick();
+  void StopTrackingClick();
+  void ExitClick();
+  void CfgSaveClick();
+  void LPTxClick(QAction* sender);
+  void About1Click();
+
+  void AzleftButtonMouseDown();
+  void AzleftButtonMouseUp();
+  void AzRightButtonMouseDown();
+  void AzRightButtonMouseUp();
+  void ElUpButtonMouseDown();
+  void ElUpButtonMouseUp();
+  void ElDownButtonMouseDown();
+  void ElDownButtonMouseUp();
+  void KeyPressed(int key, bool shift, bool ctrl);
+  void KeyNotPressed(int key, bool shift, bool ctrl);
+
+  // Status line (panel 0 of the status bar).
+  void SetStatus(const QString& text);
+  QString Status() const;
+
+  // Puts DriveWord's low byte on the data register.
+  void WriteDrive();
+  // Shows the indicators as bold or regular captions.
+  void ShowIndicators();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void BuildToolBar(QWidget* client);
+  void ReportTickFailure(const QString& what);
+  bool tickFailureReported_ = false;
+  QString portProblem_;
+};
+
+// The placeholders of the target labels.
+inline constexpr const char* kObjectPlaceholder = "Object = ******";
+
+}  // namespace zabs

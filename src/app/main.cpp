@@ -1,0 +1,48 @@
+// Program start: the application, the port backend, the windows in their order,
+// the message loop.
+
+#include <QDir>
+#include <QFont>
+
+#include "app/Application.h"
+#include "app/Autor.h"
+#include "app/MainUnit.h"
+#include "settings/StartSettings.h"
+#include "port/PortFactory.h"
+#include "port/SimulatedRotator.h"
+
+int main(int argc, char** argv) {
+  zabs::ZentavorApplication app(argc, argv);
+  zabs::ZentavorApplication::setApplicationName(QStringLiteral("Zentavor_Abs"));
+  // The window font "MS Sans Serif" is not on Linux; Liberation Sans looks closest.
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+
+  zabs::SystemClock clock;
+  const zabs::StartSettings start = zabs::ReadStartSettings(QDir::currentPath().toStdString());
+  zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
+
+  zabs::MainFormSetup setup;
+  setup.Bus = backend.Bus.get();
+  setup.Time = &clock;
+  setup.PortProblem = QString::fromStdString(backend.Problem);
+  if (backend.Kind == zabs::PortBackendKind::Simulator) {
+    setup.CaptionNote = QStringLiteral("  [simulated rotator]");
+  } else if (backend.Kind == zabs::PortBackendKind::Disconnected) {
+    setup.CaptionNote = QStringLiteral("  [port not connected]");
+  }
+
+  int result = 0;
+  {
+    zabs::TMainForm mainForm(setup);
+    if (auto* sim = dynamic_cast<zabs::SimulatedRotator*>(backend.Bus.get())) {
+      sim->FollowStation(&mainForm.Station);
+    }
+    zabs::TAboutBox aboutBox(&mainForm);
+    mainForm.AboutBox = &aboutBox;
+    zabs::InstallSignalHandlers(&mainForm, backend.Bus.get());
+    mainForm.show();
+    result = app.exec();
+    zabs::RemoveSignalHandlers();
+  }
+  return result;
+}

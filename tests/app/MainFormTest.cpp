@@ -1,0 +1,405 @@
+// Window tests of the main window on the offscreen platform, with a recording port
+// and a manual clock.
+
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+#include <vector>
+
+#include "app/Autor.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+
+using namespace zabs;
+
+namespace {
+
+// A port that keeps the last byte written to each register and logs every access;
+// its status register reads the lines of a test word (azimuth in the groups of
+// control values 2, 1, 0, elevation in 7, 6).
+class TestBus : public PortBus {
+ public:
+  struct Access {
+    bool out;
+    std::uint16_t address;
+    std::uint8_t value;
+  };
+  void PortOut(std::uint16_t address, std::uint8_t value) override {
+    log.push_back({true, address, value});
+    regs[address] = value;
+  }
+  std::uint8_t PortIn(std::uint16_t address) override {
+    log.push_back({false, address, 0});
+    const std::uint8_t control = regs[static_cast<std::uint16_t>(address + 1)];
+    int first = -1;
+    std::uint16_t word = azWord;
+    switch (control) {
+      case 2: first = 0; break;
+      case 1: first = 5; break;
+      case 0: first = 10; break;
+      case 7: first = 0; word = elWord; break;
+      case 6: first = 5; word = elWord; break;
+      default: break;
+    }
+    std::uint8_t status = 0x78;  // no line
+    if (first >= 0) {
+      const int bitsHighFirst[5] = {7, 6, 5, 4, 3};
+      for (int k = 0; k < 5; ++k) {
+        const bool line = (word >> (first + 4 - k)) & 1;
+        const int b = bitsHighFirst[k];
+        if (b == 7) status = static_cast<std::uint8_t>(line ? status | 0x80 : status & ~0x80);
+        else status = static_cast<std::uint8_t>(line ? status & ~(1 << b) : status | (1 << b));
+      }
+    }
+    return status;
+  }
+  void EmergencyStop() noexcept override { regs[kLpt1Base] = regs[kLpt2Base] = 0; }
+  std::uint8_t Data(std::uint16_t base = kLpt1Base) { return regs[base]; }
+
+  std::vector<Access> log;
+  std::map<std::uint16_t, std::uint8_t> regs;
+  std::uint16_t azWord = 0;
+  std::uint16_t elWord = 0;
+};
+
+bool IsBold(QWidget* w) { return w->font().bold(); }
+
+// One key event as the window system delivers it, without the extra modifier
+// presses and releases that QTest::keyPress/keyRelease add around it.
+void SendKey(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent event(type, key, mods);
+  QApplication::sendEvent(w, &event);
+}
+void Press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  SendKey(w, QEvent::KeyPress, key, mods);
+}
+void Release(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  SendKey(w, QEvent::KeyRelease, key, mods);
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TestBus> bus;
+  std::unique_ptr<ManualClock> clock;
+  std::unique_ptr<TMainForm> form;
+
+  void Create() {
+    bus = std::make_unique<TestBus>();
+    clock = std::make_unique<ManualClock>();
+    MainFormSetup setup;
+    setup.Bus = bus.get();
+    setup.Time = clock.get();
+    setup.IdlePollEnabled = false;
+    form = std::make_unique<TMainForm>(setup);
+    form->TimerT->stop();
+    form->UtcTimer->stop();
+  }
+
+ private slots:
+  void init() { Create(); }
+  void cleanup() {
+    form.reset();
+    ui::SetMessageBoxHook({});
+  }
+
+  void startUpSwitchesLpt1OffFirst() {
+    QVERIFY(bus->log.size() >= 2);
+    QVERIFY(bus->log[0].out && bus->log[0].address == 0x378 && bus->log[0].value == 0);
+    QVERIFY(bus->log[1].out && bus->log[1].address == 0x37A && bus->log[1].value == 0);
+  }
+
+  void layoutAndTexts() {
+    QCOMPARE(form->windowTitle(), QStringLiteral(" Zentavor ABS   Version 1.5"));
+    QCOMPARE(form->centralWidget()->size(), QSize(346, 186));
+    QCOMPARE(form->ObjektLabel->text(), QStringLiteral("Object = ******"));
+    QCOMPARE(form->TrackAzLabel->text(), QStringLiteral("AZ = ***.*\u00B0"));
+    QCOMPARE(form->TrackElLabel->text(), QStringLiteral("EL = ***.*\u00B0"));
+    QCOMPARE(form->AzLabel->text(), QStringLiteral("AZ = ***.*\u00B0"));
+    QCOMPARE(form->ElLabel->text(), QStringLiteral("EL = ***.*\u00B0"));
+    QCOMPARE(form->GroupBox2->title(), QStringLiteral("Tracking Data:"));
+    QCOMPARE(form->GroupBox1->title(), QStringLiteral("Antenna Data:"));
+    QCOMPARE(form->GroupBox2->geometry(), QRect(8, 28, 329, 38));
+    QCOMPARE(form->GroupBox1->geometry(), QRect(8, 72, 329, 55));
+    QCOMPARE(form->AzLeftButton->geometry(), QRect(8, 136, 57, 25));
+    QCOMPARE(form->ElDownButton->geometry(), QRect(280, 136, 57, 25));
+    QCOMPARE(form->ButtonAzFast->toolTip(), QStringLiteral("Shift-Key"));
+    QCOMPARE(form->ButtonElFast->toolTip(), QStringLiteral("Strg-Key"));
+    QCOMPARE(form->StatusPanel[0]->text(), QStringLiteral("Status = ok!"));
+    QCOMPARE(form->StatusPanel[0]->width(), 195);
+    QCOMPARE(form->ObjektLabel->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QVERIFY(form->AzLabel->font().bold());
+    QCOMPARE(form->AzLabel->font().pixelSize(), 24);
+    for (QPushButton* b : {form->AzLeftButton, form->AzRightButton, form->ElUpButton,
+                           form->ElDownButton, form->ButtonAzFast, form->ButtonElFast}) {
+      QVERIFY(!IsBold(b));
+    }
+  }
+
+  void toolBarHintsAndStates() {
+    struct Row {
+      QToolButton* button;
+      const char* hint;
+      int width;
+      bool enabled;
+    };
+    const Row rows[] = {
+        {form->SpeedButton1, "Tracking on", 60, false},
+        {form->SpeedButton2, "Tracking off", 60, false},
+        {form->SpeedButton3, "Start WinOrbit cient", 45, true},
+        {form->SpeedButton5, "Calculate sun tracking data", 45, true},
+        {form->SpeedButton4, "Calculate moon tracking data", 45, true},
+        {form->SpeedButton7, "Move to park position", 45, false},
+    };
+    for (const Row& r : rows) {
+      QCOMPARE(r.button->toolTip(), QString::fromLatin1(r.hint));
+      QCOMPARE(r.button->width(), r.width);
+      QCOMPARE(r.button->height(), 20);
+      QCOMPARE(r.button->isEnabled(), r.enabled);
+    }
+  }
+
+  void menuCaptionsAndMarks() {
+    QStringList top;
+    for (QAction* a : form->menuBar()->actions()) top << a->text();
+    QCOMPARE(top, (QStringList{"File", "Config", "Track", "About"}));
+    auto texts = [](QMenu* m) {
+      QStringList t;
+      for (QAction* a : m->actions()) t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      return t;
+    };
+    QCOMPARE(texts(form->FileMenu), (QStringList{"Save Config", "Exit"}));
+    QCOMPARE(texts(form->ConfigMenu),
+             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table"}));
+    QCOMPARE(texts(form->TrackMenu),
+             (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
+                          "Start tracking", "Stop tracking"}));
+    QCOMPARE(texts(form->On144->menu() ? form->On144->menu() : qobject_cast<QMenu*>(form->On144->parent())),
+             (QStringList{"On 144", "On 432", "On 1296", "On 2304", "On 5760", "On 10368"}));
+    QCOMPARE(texts(qobject_cast<QMenu*>(form->Sun->parent())),
+             (QStringList{"Sun", "Cassiopeia", "Cygnus", "Fixpoint"}));
+    QCOMPARE(texts(qobject_cast<QMenu*>(form->N30Sec->parent())),
+             (QStringList{"30 Sec.", "1 Min.", "2 Min", "5 Min"}));
+    QCOMPARE(texts(qobject_cast<QMenu*>(form->AzParkPos->parent())),
+             (QStringList{"AZ-Parkpos", "EL-Parkpos."}));
+    QCOMPARE(form->AZP3601->toolTip(), QStringLiteral("Pulses per 360\u00B0"));
+    QCOMPARE(form->WinOrbit->toolTip(), QStringLiteral("WinOrbitClient"));
+    QVERIFY(form->LPT1->isChecked());
+    QVERIFY(!form->LPT2->isChecked());
+    QVERIFY(!form->StartTracking->isEnabled());
+    QVERIFY(form->Stoptracking->isEnabled());
+    QVERIFY(!form->ParkAntenna->isEnabled());
+  }
+
+  void directionButtonsFollowTheMouse() {
+    QTest::mousePress(form->ElUpButton, Qt::LeftButton);
+    QCOMPARE(bus->Data(), std::uint8_t{8});
+    QVERIFY(IsBold(form->ElUpButton));
+    QTest::mouseRelease(form->ElUpButton, Qt::LeftButton);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!IsBold(form->ElUpButton));
+
+    // Any mouse button; the opposite direction is refused while one runs.
+    QTest::mousePress(form->AzRightButton, Qt::RightButton);
+    QTest::mousePress(form->AzLeftButton, Qt::LeftButton);
+    QCOMPARE(bus->Data(), std::uint8_t{1});
+    QVERIFY(IsBold(form->AzRightButton));
+    QVERIFY(!IsBold(form->AzLeftButton));
+    QTest::mouseRelease(form->AzRightButton, Qt::RightButton);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+
+    // While tracking the mouse changes nothing.
+    form->Station.TrackingActive = true;
+    QTest::mousePress(form->ElDownButton, Qt::LeftButton);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!IsBold(form->ElDownButton));
+  }
+
+  void keysWithShiftAndCtrl() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), form->AzLeftButton);
+    QWidget* focused = form->AzLeftButton;
+    Press(focused, Qt::Key_Shift, Qt::ShiftModifier);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    Press(focused, Qt::Key_L, Qt::ShiftModifier);
+    QCOMPARE(bus->Data(), std::uint8_t{18});
+    QVERIFY(IsBold(form->AzLeftButton));
+    QVERIFY(IsBold(form->ButtonAzFast));
+    Release(focused, Qt::Key_L, Qt::ShiftModifier);
+    QCOMPARE(bus->Data(), std::uint8_t{16});
+    QVERIFY(!IsBold(form->AzLeftButton));
+    QVERIFY(IsBold(form->ButtonAzFast));
+    Release(focused, Qt::Key_Shift, Qt::NoModifier);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!IsBold(form->ButtonAzFast));
+
+    Press(focused, Qt::Key_Control, Qt::ControlModifier);
+    Press(focused, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(bus->Data(), std::uint8_t{40});
+    QVERIFY(IsBold(form->ElUpButton));
+    QVERIFY(IsBold(form->ButtonElFast));
+    Release(focused, Qt::Key_U, Qt::ControlModifier);
+    Release(focused, Qt::Key_Control, Qt::NoModifier);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+
+    // R and U held together, then R released; lower case works the same.
+    Press(focused, Qt::Key_R);
+    Press(focused, Qt::Key_U);
+    QCOMPARE(bus->Data(), std::uint8_t{9});
+    Release(focused, Qt::Key_R);
+    QCOMPARE(bus->Data(), std::uint8_t{8});
+    Release(focused, Qt::Key_U);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+
+    // Keys reach the logic from every direction button that has the focus.
+    Press(form->ElDownButton, Qt::Key_D);
+    QCOMPARE(bus->Data(), std::uint8_t{4});
+    Release(form->ElDownButton, Qt::Key_D);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+
+    // A held key: the window system's repeated release/press pairs keep the line on.
+    Press(focused, Qt::Key_L);
+    for (int i = 0; i < 3; ++i) {
+      QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_L, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(focused, &repeatUp);
+      QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(focused, &repeatDown);
+      QCOMPARE(bus->Data(), std::uint8_t{2});
+    }
+    Release(focused, Qt::Key_L);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+  }
+
+  void pollTickDecodesAndShows() {
+    form->FormActivate();  // builds the Gray table
+    bus->azWord = 0x6000;  // Gray code of 16384
+    bus->elWord = 45 ^ (45 >> 1);
+    form->Station.AzPulsesPer360 = 32768;
+    form->TimerTTimer();
+    QCOMPARE(form->AzLabel->text(), QStringLiteral("Az= 180.0\u00B0"));
+    QCOMPARE(form->ElLabel->text(), QStringLiteral("El= 45.0\u00B0"));
+    QVERIFY(form->TimerT->isActive());
+    QCOMPARE(form->TimerT->interval(), 200);
+    // The read cycle waited 35 ms on the clock, with one status read after each
+    // of five selects.
+    QCOMPARE(clock->SteadyMicros(), std::int64_t{35000});
+  }
+
+  void zeroPulsesNeitherStopsThePollNorEndsTheProgram() {
+    form->FormActivate();
+    form->Station.AzPulsesPer360 = 0;
+    bus->azWord = 100;
+    form->TimerTTimer();
+    QCOMPARE(form->AzLabel->text(), QStringLiteral("Az= error\u00B0"));
+    QVERIFY(form->TimerT->isActive());
+  }
+
+  void trackingTickBelowTheLimitSwitchesAllOff() {
+    form->FormActivate();
+    form->Station.TrackingActive = true;
+    form->Station.ElTarget = -5.0;
+    form->Station.DriveWord = 9;
+    form->TimerTTimer();
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(form->Status(), QStringLiteral("Status = Elevation < 0\u00B0"));
+    QVERIFY(form->Station.TrackingActive);
+  }
+
+  void parkCommand() {
+    form->Station.AzActual = 180;
+    form->Station.ElActual = 10;
+    form->Sun->setChecked(true);
+    form->On432->setChecked(true);
+    form->Cygnus->setChecked(true);
+    form->ParkAntennaClick();
+    QCOMPARE(bus->Data(), std::uint8_t{8});
+    QVERIFY(IsBold(form->ElUpButton));
+    QCOMPARE(form->ObjektLabel->text(), QStringLiteral("Object = ParkPosition"));
+    QCOMPARE(form->TrackAzLabel->text(), QStringLiteral("AZ = 180.0\u00B0"));
+    QCOMPARE(form->TrackElLabel->text(), QStringLiteral("EL = 45.0\u00B0"));
+    QCOMPARE(form->Status(), QStringLiteral("Status = Find parking position!"));
+    QVERIFY(form->Sun->isChecked());
+    QVERIFY(!form->On432->isChecked());
+    QVERIFY(!form->Cygnus->isChecked());
+    QVERIFY(form->Station.TrackingActive);
+
+    // Stop tracking: all off, plain captions, status; a second stop does nothing.
+    form->StopTrackingClick();
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!IsBold(form->ElUpButton));
+    QCOMPARE(form->Status(), QStringLiteral("Status = not tracking"));
+    form->SetStatus(QStringLiteral("x"));
+    form->StopTrackingClick();
+    QCOMPARE(form->Status(), QStringLiteral("x"));
+  }
+
+  void clockTickEnablesParkAndFollowsTracking() {
+    clock->SetLocalNow(45640.0 + (15 * 3600 + 4 * 60 + 5) / 86400.0);  // 2024-12-14 15:04:05
+    form->UtcTimerTimer();
+    QVERIFY(form->ParkAntenna->isEnabled());
+    QVERIFY(form->SpeedButton7->isEnabled());
+    QVERIFY(!form->StartTracking->isEnabled());  // no target shown yet
+    QVERIFY(form->StatusPanel[2]->text().startsWith(QStringLiteral("UTC = ")));
+    QVERIFY(form->StatusPanel[2]->text().contains(QStringLiteral("15")));
+
+    form->ParkAntennaClick();  // a target is shown and tracking is on
+    form->UtcTimerTimer();
+    QVERIFY(!form->StartTracking->isEnabled());
+    QVERIFY(!form->SpeedButton1->isEnabled());
+    QVERIFY(form->Stoptracking->isEnabled());
+    QVERIFY(form->SpeedButton2->isEnabled());
+    form->StopTrackingClick();
+    form->UtcTimerTimer();
+    QVERIFY(form->StartTracking->isEnabled());
+    QVERIFY(!form->Stoptracking->isEnabled());
+  }
+
+  void lptSwitchLeavesTheOldPortAsItWas() {
+    QTest::mousePress(form->AzLeftButton, Qt::LeftButton);
+    QCOMPARE(bus->Data(kLpt1Base), std::uint8_t{2});
+    form->LPTxClick(form->LPT2);
+    QVERIFY(form->LPT2->isChecked());
+    QVERIFY(!form->LPT1->isChecked());
+    QCOMPARE(form->LptComp.Lpt(), 2);
+    QCOMPARE(form->Station.LptPort, 2);
+    QTest::mouseRelease(form->AzLeftButton, Qt::LeftButton);
+    QCOMPARE(bus->Data(kLpt1Base), std::uint8_t{2});
+    QCOMPARE(bus->Data(kLpt2Base), std::uint8_t{0});
+  }
+
+  void shutDownZeroesThePort() {
+    QTest::mousePress(form->AzLeftButton, Qt::LeftButton);
+    form->show();
+    form->close();
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(bus->regs[0x37A], std::uint8_t{0});
+    QVERIFY(!form->isVisible());
+  }
+
+  void aboutBoxReturnsFocusToTheLeftButton() {
+    TAboutBox about(form.get());
+    form->AboutBox = &about;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTimer::singleShot(0, &about, [&] {
+      QCOMPARE(about.windowTitle(), QStringLiteral("Author:"));
+      QCOMPARE(about.pos(), QPoint(332, 302));
+      about.OKButton->click();
+    });
+    form->ElUpButton->setFocus();
+    form->About1Click();
+    // The window system gives the activation back to the main window.
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->AzLeftButton));
+    form->AboutBox = nullptr;
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
