@@ -18,7 +18,7 @@ namespace {
 std::atomic<PortBus*> g_bus{nullptr};
 int g_pipe[2] = {-1, -1};
 QPointer<QWidget> g_window;
-QSocketNotifier* g_notifier = nullptr;
+QPointer<QSocketNotifier> g_notifier;
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -59,6 +59,9 @@ void InstallSignalHandlers(QWidget* window, PortBus* bus) {
   g_window = window;
   if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) == 0) {
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
+  }
+  delete g_notifier;
+  if (g_pipe[0] >= 0 && window != nullptr) {
     g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, window);
     QObject::connect(g_notifier, &QSocketNotifier::activated, window, [] {
       char byte = 0;

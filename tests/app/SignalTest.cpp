@@ -1,0 +1,97 @@
+// However the program ends, no motor line stays on: termination signals close the
+// main window the normal way, crash signals zero the data register before dying.
+
+#include <QtTest>
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+
+using namespace zabs;
+
+namespace {
+
+// Keeps the data register of LPT1 in memory that a parent process can see.
+class SharedBus : public PortBus {
+ public:
+  explicit SharedBus(volatile std::uint8_t* data) : data_(data) {}
+  void PortOut(std::uint16_t address, std::uint8_t value) override {
+    if (address == kLpt1Base) *data_ = value;
+  }
+  std::uint8_t PortIn(std::uint16_t) override { return 0x78; }
+  void EmergencyStop() noexcept override { *data_ = 0; }
+
+ private:
+  volatile std::uint8_t* data_;
+};
+
+}  // namespace
+
+class SignalTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void terminationSignalsCloseTheWindowTheNormalWay_data() {
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+  void terminationSignalsCloseTheWindowTheNormalWay() {
+    QFETCH(int, sig);
+    std::uint8_t data = 0;
+    SharedBus bus(&data);
+    ManualClock clock;
+    MainFormSetup setup;
+    setup.Bus = &bus;
+    setup.Time = &clock;
+    setup.IdlePollEnabled = false;
+    TMainForm form(setup);
+    form.TimerT->stop();
+    form.show();
+    QTest::mousePress(form.AzRightButton, Qt::LeftButton);
+    QCOMPARE(data, std::uint8_t{1});
+    InstallSignalHandlers(&form, &bus);
+    std::raise(sig);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(data, std::uint8_t{0});
+    RemoveSignalHandlers();
+  }
+
+  void crashSignalsSwitchTheMotorsOff_data() {
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGSEGV") << SIGSEGV;
+    QTest::newRow("SIGABRT") << SIGABRT;
+    QTest::newRow("SIGBUS") << SIGBUS;
+    QTest::newRow("SIGFPE") << SIGFPE;
+  }
+  void crashSignalsSwitchTheMotorsOff() {
+    QFETCH(int, sig);
+    auto* shared = static_cast<volatile std::uint8_t*>(
+        mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    QVERIFY(shared != MAP_FAILED);
+    *shared = 0;
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      // The child: motors on, then the crash. No Qt calls after fork.
+      SharedBus bus(shared);
+      bus.PortOut(kLpt1Base, 0x19);
+      InstallSignalHandlers(nullptr, &bus);
+      std::raise(sig);
+      _exit(0);  // not reached: the handler re-raises with the default action
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), sig);
+    QCOMPARE(static_cast<int>(*shared), 0);
+    munmap(const_cast<std::uint8_t*>(shared), 1);
+  }
+};
+
+QTEST_MAIN(SignalTest)
+#include "SignalTest.moc"
