@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct PinCase {
   std::uint8_t status;
   bool pin10, pin11, pin12, pin13, pin15;
 };
+
+void PrintTo(const PinCase& c, std::ostream* os) { *os << "status " << int{c.status}; }
 
 class LptCompPins : public LptCompTest, public ::testing::WithParamInterface<PinCase> {};
 

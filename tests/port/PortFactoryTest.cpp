@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct ChoiceCase {
   PortBackendKind kind;
   std::vector<std::string> problem;  // fragments; "@" stands for the selected device path
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class PortFactoryChoice : public PortFactoryTest,
                           public ::testing::WithParamInterface<ChoiceCase> {};

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ struct OpenFailure {
   const char* operation;
   const char* fix;
 };
+
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
 class PpdevOpenFailure : public PpdevBusTest, public ::testing::WithParamInterface<OpenFailure> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "port/LptComp.h"
@@ -79,6 +80,8 @@ struct WordCase {
   double azPos, elPos;
   std::uint16_t azWord, elWord;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorWords : public SimulatorTest, public ::testing::WithParamInterface<WordCase> {};
 
@@ -176,6 +179,8 @@ struct SweepCase {
   AxisSettings az, el;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
 class SimulatorSweep : public SimulatorTest, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(SimulatorSweep, DecodesToTheTruePositionOverTheScale) {
@@ -271,6 +276,8 @@ struct MotionCase {
   std::uint8_t drive;
   double startAz, startEl, seconds, az, el;
 };
+
+void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorMotion : public SimulatorTest, public ::testing::WithParamInterface<MotionCase> {};
 
