@@ -55,7 +55,8 @@ class SimulatedRotator final : public PortBus {
 
   void PortOut(std::uint16_t address, std::uint8_t value) override;
   std::uint8_t PortIn(std::uint16_t address) override;
-  // Brings the motion up to now, then clears both data registers.
+  // Brings the motion up to now, then clears both data registers. Signal-safe as long
+  // as the clock's SteadyMicros is (the system clock's is a clock_gettime).
   void EmergencyStop() noexcept override;
 
   int WiredLpt() const { return wiredLpt_; }
