@@ -23,6 +23,11 @@ class PortBus {
   // Writes 0 to the data register of every port this bus has opened. Must be safe
   // to call from a signal handler: no allocation, no locks, only write()/ioctl()/outb.
   virtual void EmergencyStop() noexcept = 0;
+  // A device failure met since the last call, as one text for the user (the device,
+  // the operation, the system's reason and what to do), or empty when there was none.
+  // The call clears it, so each failure is shown once. Backends that cannot fail after
+  // opening keep this default.
+  virtual std::string TakeFailure() { return {}; }
 };
 
 }  // namespace zabs

@@ -7,6 +7,7 @@
 
 #include "common/Clock.h"
 #include "port/PortBus.h"
+#include "port/SimulatedRotator.h"
 
 namespace zabs {
 
@@ -21,6 +22,9 @@ enum class PortBackendKind { Simulator, Ppdev, Direct, Disconnected };
 struct PortBackend {
   std::unique_ptr<PortBus> Bus;      // never null: a failed open gives a disconnected bus
   PortBackendKind Kind = PortBackendKind::Disconnected;
+  // The same object as Bus when Kind is Simulator (to let it follow the station's
+  // encoder settings and to show its state), otherwise null.
+  SimulatedRotator* Simulator = nullptr;
   // Empty when all went well; otherwise one message for the user naming the device,
   // the reason and the fix (shown once at start).
   std::string Problem;

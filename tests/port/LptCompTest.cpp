@@ -1,0 +1,131 @@
+// The port component over a bus that records every register access.
+
+#include "port/LptComp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zabs {
+namespace {
+
+struct Access {
+  bool out;
+  std::uint16_t address;
+  std::uint8_t value;
+  bool operator==(const Access&) const = default;
+};
+
+class RecordingBus final : public PortBus {
+ public:
+  void PortOut(std::uint16_t address, std::uint8_t value) override {
+    log.push_back({true, address, value});
+  }
+  std::uint8_t PortIn(std::uint16_t address) override {
+    log.push_back({false, address, status});
+    return status;
+  }
+  void EmergencyStop() noexcept override {}
+
+  std::vector<Access> log;
+  std::uint8_t status = 0;
+};
+
+class LptCompTest : public ::testing::Test {
+ protected:
+  RecordingBus bus;
+  ManualClock clock;
+  TLptComp lpt{bus, clock};
+};
+
+TEST_F(LptCompTest, OnlyOneAndTwoSelectAPort) {
+  EXPECT_EQ(lpt.Lpt(), 1);
+  EXPECT_EQ(lpt.PortBase(), 0x378);
+  lpt.SetLpt(2);
+  for (int value : {3, 0, -1, 378}) {
+    lpt.SetLpt(value);
+    EXPECT_EQ(lpt.Lpt(), 2) << "after Lpt := " << value;
+    EXPECT_EQ(lpt.PortBase(), 0x278) << "after Lpt := " << value;
+  }
+  lpt.SetLpt(1);
+  EXPECT_EQ(lpt.PortBase(), 0x378);
+}
+
+TEST_F(LptCompTest, RegisterWritesAreOneOutputAtTheSelectedPort) {
+  lpt.SetWriteReg0(0x12);
+  lpt.SetWriteReg2(5);
+  lpt.SetLpt(2);
+  lpt.SetWriteReg0(0x21);
+  lpt.SetWriteReg2(7);
+  const std::vector<Access> expected = {
+      {true, 0x378, 0x12}, {true, 0x37A, 5}, {true, 0x278, 0x21}, {true, 0x27A, 7}};
+  EXPECT_EQ(bus.log, expected);
+  EXPECT_EQ(lpt.WriteReg0(), 0);  // the written value is not kept
+  EXPECT_EQ(lpt.WriteReg2(), 0);
+}
+
+TEST_F(LptCompTest, UnchangedStatusRaisesTheEventOnce) {
+  std::vector<std::uint8_t> seen;
+  lpt.OnReg1Change = [&](TLptComp& sender, std::uint8_t& wert) {
+    EXPECT_EQ(&sender, &lpt);
+    seen.push_back(wert);
+    wert = 0x99;  // a handler may change what ReadReg1 returns
+  };
+  bus.status = 0x55;
+  EXPECT_EQ(lpt.ReadReg1(), 0x99);
+  EXPECT_EQ(lpt.ReadReg1(), 0x55);  // no change, no handler
+  bus.status = 0x56;
+  EXPECT_EQ(lpt.ReadReg1(), 0x99);
+  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x55, 0x56}));
+  EXPECT_EQ(clock.sleeps(), 3);  // every read waits 1 ms
+  for (const Access& a : bus.log) EXPECT_EQ(a.address, 0x379);
+}
+
+struct PinCase {
+  std::uint8_t status;
+  bool pin10, pin11, pin12, pin13, pin15;
+};
+
+void PrintTo(const PinCase& c, std::ostream* os) { *os << "status " << int{c.status}; }
+
+class LptCompPins : public LptCompTest, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(LptCompPins, FlagsFollowTheStatusByte) {
+  const PinCase& c = GetParam();
+  bus.status = c.status;
+  lpt.ReadReg1();
+  EXPECT_EQ(lpt.Pin10(), c.pin10);
+  EXPECT_EQ(lpt.Pin11(), c.pin11);
+  EXPECT_EQ(lpt.Pin12(), c.pin12);
+  EXPECT_EQ(lpt.Pin13(), c.pin13);
+  EXPECT_EQ(lpt.Pin15(), c.pin15);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusBytes, LptCompPins,
+                         ::testing::Values(PinCase{0x87, true, false, true, true, true},
+                                           PinCase{0x78, false, true, false, false, false},
+                                           PinCase{0x7F, false, true, false, false, false},
+                                           PinCase{0xA8, true, false, false, true, false}),
+                         [](const auto& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Status%02X", info.param.status);
+                           return std::string(name);
+                         });
+
+TEST_F(LptCompTest, IdlePollReadsTheStatusAndAnswersPause) {
+  bus.status = 0x40;
+  lpt.Pause = false;
+  EXPECT_FALSE(lpt.IdlePoll());
+  lpt.Pause = true;
+  EXPECT_TRUE(lpt.IdlePoll());
+  const std::vector<Access> expected = {{false, 0x379, 0x40}, {false, 0x379, 0x40}};
+  EXPECT_EQ(bus.log, expected);
+  EXPECT_EQ(lpt.LastStatus(), 0x40);
+  EXPECT_EQ(clock.sleeps(), 2);
+}
+
+}  // namespace
+}  // namespace zabs

@@ -1,0 +1,379 @@
+// The simulated rotator, read and driven through the port component as the program
+// does: select a group on the control register, read the pin flags, drive the data
+// register, let a manual clock run.
+
+#include "port/SimulatedRotator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "port/LptComp.h"
+
+namespace zabs {
+namespace {
+
+struct Words {
+  std::uint16_t az = 0;
+  std::uint16_t el = 0;
+};
+
+// One pass over the five encoder groups, assembling the lines the way the program's
+// read cycle does (Pin11 clear or Pin10/12/13/15 set count as 1).
+Words ReadWords(TLptComp& lpt) {
+  struct Step {
+    std::uint8_t control;
+    bool azimuth;
+    int shift;
+  };
+  const Step steps[] = {{2, true, 0}, {1, true, 5}, {0, true, 10}, {7, false, 0}, {6, false, 5}};
+  Words words;
+  for (const Step& step : steps) {
+    lpt.SetWriteReg2(step.control);
+    lpt.ReadReg1();
+    const unsigned lines = (!lpt.Pin11() ? 16u : 0u) | (lpt.Pin10() ? 8u : 0u) |
+                           (lpt.Pin12() ? 4u : 0u) | (lpt.Pin13() ? 2u : 0u) |
+                           (lpt.Pin15() ? 1u : 0u);
+    std::uint16_t& word = step.azimuth ? words.az : words.el;
+    word = static_cast<std::uint16_t>(word | lines << step.shift);
+  }
+  return words;
+}
+
+struct AxisSettings {
+  AxisCode code;
+  double pulses = 360;
+  double excess = 0;
+  bool inverse = false;
+};
+
+class SimulatorTest : public ::testing::Test {
+ protected:
+  void Configure(const AxisSettings& az, const AxisSettings& el) {
+    station.AzCode = az.code;
+    station.AzPulsesPer360 = az.pulses;
+    station.AzExcessValue = az.excess;
+    station.AzInverse = az.inverse;
+    station.ElCode = el.code;
+    station.ElPulsesPer360 = el.pulses;
+    station.ElExcessValue = el.excess;
+    station.ElInverse = el.inverse;
+    sim.FollowStation(&station);
+  }
+  void RunSeconds(double seconds) {
+    clock.Advance(static_cast<std::int64_t>(std::llround(seconds * 1e6)));
+  }
+
+  ManualClock clock;
+  StationState station;
+  SimulatedRotator sim{clock};
+  TLptComp lpt{sim, clock};
+};
+
+// --- encoders ---
+
+struct WordCase {
+  const char* name;
+  AxisSettings az, el;
+  double azPos, elPos;
+  std::uint16_t azWord, elWord;
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorWords : public SimulatorTest, public ::testing::WithParamInterface<WordCase> {};
+
+TEST_P(SimulatorWords, LinesGiveTheEncoderWordOfThePosition) {
+  const WordCase& c = GetParam();
+  Configure(c.az, c.el);
+  sim.SetTruePosition(c.azPos, c.elPos);
+  const Words words = ReadWords(lpt);
+  EXPECT_EQ(words.az, c.azWord) << "azimuth " << c.azPos;
+  EXPECT_EQ(words.el, c.elWord) << "elevation " << c.elPos;
+}
+
+constexpr auto kBinary = EncoderCode::Binary;
+constexpr auto kGray = EncoderCode::Gray;
+constexpr auto kGrayExcess = EncoderCode::GrayExcess;
+constexpr auto kBcd = EncoderCode::Bcd360;
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SimulatorWords,
+    ::testing::Values(
+        WordCase{"Binary", {kBinary, 32768}, {kBinary, 1024}, 180, 45, 0x4000, 0x080},
+        WordCase{"BinaryInverted", {kBinary, 32768, 0, true}, {kBinary, 1024, 0, true}, 0, 0,
+                 0x7FFF, 0x3FF},
+        WordCase{"BinaryFullTurnWrapsToZero", {kBinary, 32768}, {kBinary, 4096}, 360, 90, 0, 0},
+        WordCase{"Gray", {kGray, 32768}, {kGray, 1024}, 180, 90, 0x6000, 0x180},
+        WordCase{"GrayInverted", {kGray, 360, 0, true}, {kGray, 360, 0, true}, 100, 30,
+                 32767 - 86, 1023 - 17},
+        WordCase{"GrayExcess", {kGrayExcess, 360, 100}, {kGrayExcess, 360, 20}, 10, 5, 0x59,
+                 0x15},
+        WordCase{"Bcd360", {kBcd}, {kBcd}, 123.4, 45, 0x1C9, 0x0EB},
+        WordCase{"Bcd360IgnoresInverse", {kBcd, 360, 0, true}, {kBcd, 360, 0, true}, 123.4, 45,
+                 0x1C9, 0x0EB},
+        WordCase{"Bcd360HighestAndLowest", {kBcd}, {kBcd}, 359.4, 0, 0x3FF, 0x0A6},
+        WordCase{"Bcd360RoundsUpToZero", {kBcd}, {kBcd}, 359.6, 0.4, 0x0A6, 0x0A6},
+        WordCase{"NoCodeReadsAsBinary", {std::nullopt}, {std::nullopt}, 200, 45, 0xC8, 0x2D},
+        WordCase{"MixedBcdAndGray", {kBcd}, {kGray}, 250, 45, 0x2F6, 0x3B}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, WithoutStationTheProgramDefaultsApply) {
+  // Gray, 360 pulses, no excess, not inverted.
+  sim.SetTruePosition(180, 45);
+  Words words = ReadWords(lpt);
+  EXPECT_EQ(words.az, 0xEE);
+  EXPECT_EQ(words.el, 0x3B);
+
+  // Following a station takes its settings as they stand at each read.
+  Configure({kBinary}, {kBinary});
+  words = ReadWords(lpt);
+  EXPECT_EQ(words.az, 180);
+  station.ElCode = kGray;
+  station.AzPulsesPer360 = 720;
+  words = ReadWords(lpt);
+  EXPECT_EQ(words.az, 360);
+  EXPECT_EQ(words.el, 0x3B);
+
+  sim.FollowStation(nullptr);
+  EXPECT_EQ(ReadWords(lpt).az, 0xEE);
+}
+
+TEST_F(SimulatorTest, EveryLineHasItsWeight) {
+  // One word bit set at a time: a swapped or misplaced line shows as a wrong bit.
+  Configure({kBinary, 32768}, {kBinary, 4096});
+  for (int bit = 0; bit < 15; ++bit) {
+    sim.SetTruePosition((std::ldexp(1.0, bit) + 0.5) * 360.0 / 32768.0, 0);
+    EXPECT_EQ(ReadWords(lpt).az, 1u << bit) << "azimuth bit " << bit;
+  }
+  for (int bit = 0; bit < 10; ++bit) {
+    sim.SetTruePosition(0, (std::ldexp(1.0, bit) + 0.5) * 360.0 / 4096.0);
+    EXPECT_EQ(ReadWords(lpt).el, 1u << bit) << "elevation bit " << bit;
+  }
+}
+
+// The program's decoding of a word, written out independently, to check that the
+// simulator's words read back as the true position over the whole scale.
+double Decode(std::uint16_t word, int bits, const AxisSettings& s) {
+  if (s.code == kBcd) {
+    const int units = (word & 15) - 6;
+    const int tens = ((word >> 4) & 15) - 6;
+    const int hundreds = (word >> 8) & 3;
+    return units + 10 * tens + 100 * hundreds - 40;
+  }
+  const unsigned mask = (1u << bits) - 1;
+  unsigned w = s.inverse ? mask - word : word;
+  long count = w;
+  if (s.code == kGray || s.code == kGrayExcess) {
+    count = 0;
+    for (unsigned g = w; g != 0; g >>= 1) count ^= g;
+  }
+  if (s.code == kGrayExcess) count -= static_cast<long>(s.excess);
+  return 360.0 / s.pulses * static_cast<double>(count);
+}
+
+struct SweepCase {
+  const char* name;
+  AxisSettings az, el;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorSweep : public SimulatorTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SimulatorSweep, DecodesToTheTruePositionOverTheScale) {
+  const SweepCase& c = GetParam();
+  Configure(c.az, c.el);
+  for (double az = 0; az < 360; az += 7.3) {
+    const double el = az / 4;
+    sim.SetTruePosition(az, el);
+    const Words words = ReadWords(lpt);
+    const double gotAz = Decode(words.az, 15, c.az);
+    const double gotEl = Decode(words.el, 10, c.el);
+    if (c.az.code == kBcd) {
+      EXPECT_EQ(gotAz, std::fmod(std::round(az), 360)) << "azimuth " << az;
+      EXPECT_EQ(gotEl, std::round(el)) << "elevation " << el;
+    } else {
+      // An encoder step is counted once the position has reached it.
+      EXPECT_LE(gotAz, az + 1e-9) << "azimuth " << az;
+      EXPECT_GT(gotAz, az - 360.0 / c.az.pulses) << "azimuth " << az;
+      EXPECT_LE(gotEl, el + 1e-9) << "elevation " << el;
+      EXPECT_GT(gotEl, el - 360.0 / c.el.pulses) << "elevation " << el;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SimulatorSweep,
+    ::testing::Values(SweepCase{"Binary", {kBinary, 32768}, {kBinary, 4000}},
+                      SweepCase{"GrayInverted", {kGray, 360, 0, true}, {kGray, 1024, 0, true}},
+                      SweepCase{"GrayExcess", {kGrayExcess, 4096, 1000}, {kGrayExcess, 360, 20}},
+                      SweepCase{"Bcd360", {kBcd}, {kBcd}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, PulsesOfZeroOrBelowGiveSomeWordSafely) {
+  // Only the settings file can give these; the read must stay defined (the sanitizer
+  // build checks the conversions).
+  for (double pulses : {0.0, -360.0, -1e300, 1e300}) {
+    Configure({kGrayExcess, pulses, -5}, {kBinary, pulses});
+    sim.SetTruePosition(200, 60);
+    const Words words = ReadWords(lpt);
+    EXPECT_LE(words.az, 0x7FFF);
+    EXPECT_LE(words.el, 0x3FF);
+  }
+  Configure({kBinary, 0}, {kGray, 0});
+  EXPECT_EQ(ReadWords(lpt).az, 0);
+}
+
+// --- registers and ports ---
+
+TEST_F(SimulatorTest, RegistersTakeBothHalvesOfTheOutput) {
+  sim.PortOut(0x378, 0x12);  // data; the status register ignores its half
+  sim.PortOut(0x27A, 0x07);  // control of LPT2
+  EXPECT_EQ(sim.DataRegister(1), 0x12);
+  EXPECT_EQ(sim.ControlRegister(1), 0);
+  EXPECT_EQ(sim.ControlRegister(2), 0x07);
+  EXPECT_EQ(sim.PortIn(0x378), 0x12);
+  EXPECT_EQ(sim.PortIn(0x27A), 0x07);
+  sim.PortOut(0x379, 0x05);  // the high half lands on the control register
+  EXPECT_EQ(sim.ControlRegister(1), 0x05);
+  EXPECT_EQ(sim.DataRegister(1), 0x12);
+  EXPECT_EQ(sim.PortIn(0x3BC), 0xFF);  // no such port
+}
+
+TEST_F(SimulatorTest, UnwiredPortReadsUnconnectedAndDrivesNothing) {
+  SimulatedRotator onLpt2(clock, 2, 100, 30);
+  TLptComp port(onLpt2, clock);  // starts on LPT1, the empty port
+  for (std::uint8_t control : {2, 1, 0, 7, 6}) {
+    port.SetWriteReg2(control);
+    EXPECT_EQ(port.ReadReg1(), 0x7F) << "control " << int{control};
+  }
+  port.SetWriteReg0(DriveBit::AzRight | DriveBit::ElUp);
+  RunSeconds(10);
+  EXPECT_EQ(onLpt2.TrueAzimuth(), 100);
+  EXPECT_EQ(onLpt2.TrueElevation(), 30);
+  EXPECT_EQ(onLpt2.DataRegister(1), DriveBit::AzRight | DriveBit::ElUp);
+  EXPECT_EQ(onLpt2.DataRegister(2), 0);
+
+  port.SetLpt(2);
+  EXPECT_EQ(ReadWords(port).az, 100 ^ 50);
+}
+
+TEST_F(SimulatorTest, ControlValuesOutsideTheGroupsSelectNothing) {
+  sim.SetTruePosition(359, 90);  // many lines at 1 in every group
+  for (std::uint8_t control : {3, 5, 8, 0x0A, 0xFF}) {
+    lpt.SetWriteReg2(control);
+    EXPECT_EQ(lpt.ReadReg1(), 0x7F) << "control " << int{control};
+  }
+}
+
+// --- motors ---
+
+struct MotionCase {
+  const char* name;
+  std::uint8_t drive;
+  double startAz, startEl, seconds, az, el;
+};
+
+void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorMotion : public SimulatorTest, public ::testing::WithParamInterface<MotionCase> {};
+
+TEST_P(SimulatorMotion, DataLinesMoveTheAxes) {
+  const MotionCase& c = GetParam();
+  sim.SetTruePosition(c.startAz, c.startEl);
+  lpt.SetWriteReg0(c.drive);
+  RunSeconds(c.seconds);
+  EXPECT_NEAR(sim.TrueAzimuth(), c.az, 1e-9);
+  EXPECT_NEAR(sim.TrueElevation(), c.el, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SimulatorMotion,
+    ::testing::Values(MotionCase{"AzRightSlow", 0x01, 100, 45, 2, 103, 45},
+                      MotionCase{"AzLeftSlow", 0x02, 100, 45, 2, 97, 45},
+                      MotionCase{"AzRightFast", 0x11, 100, 45, 2, 112, 45},
+                      MotionCase{"AzLeftFast", 0x12, 100, 45, 2, 88, 45},
+                      MotionCase{"ElUpSlow", 0x08, 100, 45, 2, 100, 47},
+                      MotionCase{"ElDownSlow", 0x04, 100, 45, 2, 100, 43},
+                      MotionCase{"ElUpFast", 0x28, 100, 45, 2, 100, 53},
+                      MotionCase{"ElDownFast", 0x24, 100, 45, 2, 100, 37},
+                      MotionCase{"BothAxesFast", 0x39, 100, 45, 2, 112, 53},
+                      MotionCase{"AzFastLeavesElSlow", 0x18, 100, 45, 2, 100, 47},
+                      MotionCase{"ElFastLeavesAzSlow", 0x21, 100, 45, 2, 103, 45},
+                      MotionCase{"AzOppositeLinesStand", 0x13, 100, 45, 2, 100, 45},
+                      MotionCase{"ElOppositeLinesStand", 0x2C, 100, 45, 2, 100, 45},
+                      MotionCase{"FastLinesAloneStand", 0x30, 100, 45, 2, 100, 45},
+                      MotionCase{"UpperDataBitsDriveNothing", 0xC0, 100, 45, 2, 100, 45},
+                      MotionCase{"AzStopAt360", 0x11, 355, 45, 10, 360, 45},
+                      MotionCase{"AzStopAt0", 0x12, 5, 45, 10, 0, 45},
+                      MotionCase{"ElStopAt90", 0x28, 100, 85, 10, 100, 90},
+                      MotionCase{"ElStopAt0", 0x24, 100, 5, 10, 100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, EachIntervalRunsOnTheDriveInForce) {
+  sim.SetTruePosition(100, 45);
+  lpt.SetWriteReg0(DriveBit::AzRight);
+  RunSeconds(4);  // +6
+  lpt.SetWriteReg0(DriveBit::AzLeft | DriveBit::AzFast);
+  RunSeconds(0.5);  // -3
+  EXPECT_NEAR(sim.TrueAzimuth(), 103, 1e-9);
+  RunSeconds(0.5);  // -3
+  lpt.SetWriteReg0(0);
+  RunSeconds(5);
+  EXPECT_NEAR(sim.TrueAzimuth(), 100, 1e-9);
+}
+
+TEST_F(SimulatorTest, AnAxisLeavesItsEndStopAtOnce) {
+  sim.SetTruePosition(355, 88);
+  lpt.SetWriteReg0(DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast);
+  RunSeconds(60);
+  EXPECT_EQ(sim.TrueAzimuth(), 360);
+  EXPECT_EQ(sim.TrueElevation(), 90);
+  lpt.SetWriteReg0(DriveBit::AzLeft | DriveBit::ElDown);
+  RunSeconds(2);
+  EXPECT_NEAR(sim.TrueAzimuth(), 357, 1e-9);
+  EXPECT_NEAR(sim.TrueElevation(), 88, 1e-9);
+}
+
+TEST_F(SimulatorTest, PositionsAreKeptWithinTheEndStops) {
+  sim.SetTruePosition(-10, 120);
+  EXPECT_EQ(sim.TrueAzimuth(), 0);
+  EXPECT_EQ(sim.TrueElevation(), 90);
+  sim.SetTruePosition(400, std::nan(""));
+  EXPECT_EQ(sim.TrueAzimuth(), 360);
+  EXPECT_EQ(sim.TrueElevation(), 0);
+}
+
+TEST_F(SimulatorTest, EmergencyStopDropsEveryMotorLine) {
+  sim.SetTruePosition(100, 45);
+  lpt.SetWriteReg0(DriveBit::AzRight | DriveBit::AzFast);
+  sim.PortOut(0x278, 0xFF);
+  RunSeconds(1);
+  sim.EmergencyStop();
+  EXPECT_EQ(sim.DataRegister(1), 0);
+  EXPECT_EQ(sim.DataRegister(2), 0);
+  RunSeconds(5);
+  EXPECT_NEAR(sim.TrueAzimuth(), 106, 1e-9);  // the second before the stop still counts
+}
+
+TEST_F(SimulatorTest, TheReadCycleSeesTheAntennaTurn) {
+  // The program's view: hold "right" and read the encoders every 200 ms.
+  Configure({kGray, 360}, {kGray, 360});
+  sim.SetTruePosition(10, 0);
+  lpt.SetWriteReg0(DriveBit::AzRight);
+  double last = Decode(ReadWords(lpt).az, 15, {kGray, 360});
+  for (int tick = 0; tick < 10; ++tick) {
+    RunSeconds(0.2);
+    const double now = Decode(ReadWords(lpt).az, 15, {kGray, 360});
+    EXPECT_GE(now, last);
+    last = now;
+  }
+  EXPECT_NEAR(last, sim.TrueAzimuth(), 1.0);
+  EXPECT_GT(last, 12);
+}
+
+}  // namespace
+}  // namespace zabs
