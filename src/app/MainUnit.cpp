@@ -44,6 +44,19 @@ void SetBold(QWidget* w, bool bold) {
 
 }  // namespace
 
+MainFormSetup SetupForBackend(PortBackend& backend, Clock& clock) {
+  MainFormSetup setup;
+  setup.Bus = backend.Bus.get();
+  setup.Time = &clock;
+  setup.PortProblem = QString::fromStdString(backend.Problem);
+  if (backend.Kind == PortBackendKind::Simulator) {
+    setup.CaptionNote = QStringLiteral("  [simulated rotator]");
+  } else if (backend.Kind == PortBackendKind::Disconnected) {
+    setup.CaptionNote = QStringLiteral("  [port not connected]");
+  }
+  return setup;
+}
+
 TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     : QMainWindow(parent),
       Time(*setup.Time),
@@ -373,6 +386,11 @@ void TMainForm::TimerTTimer() {
     if (shown.AzText) AzLabel->setText(Qs(*shown.AzText));
     if (shown.ElText) ElLabel->setText(Qs(*shown.ElText));
     if (Station.TrackingActive) TrackingObject();
+    // A device failure after start is shown once, after the tick has finished.
+    const std::string failure = LptComp.Bus().TakeFailure();
+    if (!failure.empty()) {
+      QTimer::singleShot(0, this, [this, text = Qs(failure)] { ui::WarningBox(this, text); });
+    }
   } catch (const std::exception& e) {
     ReportTickFailure(QString::fromLocal8Bit(e.what()));
   } catch (...) {

@@ -19,6 +19,7 @@
 
 #include "common/Clock.h"
 #include "port/LptComp.h"
+#include "port/PortFactory.h"
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
 #include "rotor/StationState.h"
@@ -41,6 +42,10 @@ struct MainFormSetup {
   // that run on a manual clock switch it off.
   bool IdlePollEnabled = true;
 };
+
+// The setup for a backend chosen at start: the caption note says when the rotator
+// is simulated or the port is not connected, and the backend's problem is shown.
+MainFormSetup SetupForBackend(PortBackend& backend, Clock& clock);
 
 class TMainForm : public QMainWindow {
   Q_OBJECT

@@ -21,28 +21,19 @@ int main(int argc, char** argv) {
   const zabs::StartSettings start = zabs::ReadStartSettings(QDir::currentPath().toStdString());
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
 
-  zabs::MainFormSetup setup;
-  setup.Bus = backend.Bus.get();
-  setup.Time = &clock;
-  setup.PortProblem = QString::fromStdString(backend.Problem);
-  if (backend.Kind == zabs::PortBackendKind::Simulator) {
-    setup.CaptionNote = QStringLiteral("  [simulated rotator]");
-  } else if (backend.Kind == zabs::PortBackendKind::Disconnected) {
-    setup.CaptionNote = QStringLiteral("  [port not connected]");
-  }
+  const zabs::MainFormSetup setup = zabs::SetupForBackend(backend, clock);
 
   int result = 0;
   {
     zabs::TMainForm mainForm(setup);
-    if (auto* sim = dynamic_cast<zabs::SimulatedRotator*>(backend.Bus.get())) {
-      sim->FollowStation(&mainForm.Station);
-    }
+    if (backend.Simulator) backend.Simulator->FollowStation(&mainForm.Station);
     zabs::TAboutBox aboutBox(&mainForm);
     mainForm.AboutBox = &aboutBox;
     zabs::InstallSignalHandlers(&mainForm, backend.Bus.get());
     mainForm.show();
     result = app.exec();
     zabs::RemoveSignalHandlers();
+    if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
   return result;
 }

@@ -4,11 +4,23 @@
 #include <ctime>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace zabs {
 
 std::int64_t SystemClock::SteadyMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+SystemClock::SystemClock() {
+#ifdef __linux__
+  // The poll tick's short waits must not overrun: the kernel's default timer slack
+  // of 50 us per sleep would add up to half a millisecond per tick.
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 void SystemClock::SleepMs(int ms) {

@@ -23,6 +23,7 @@ class Clock {
 // The real clock: steady_clock, nanosleep, localtime_r and tm_gmtoff.
 class SystemClock final : public Clock {
  public:
+  SystemClock();
   std::int64_t SteadyMicros() override;
   void SleepMs(int ms) override;
   double LocalNow() override;

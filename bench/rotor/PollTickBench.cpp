@@ -1,0 +1,79 @@
+// Duration of one poll tick against the simulated rotator on the real clock. The
+// tick must contain 35 ms of waits (six 5 ms selects, five 1 ms status reads); the
+// figure of interest is the ratio of the measured time to those 35 ms.
+
+#include <benchmark/benchmark.h>
+
+#include "port/ReadCycle.h"
+#include "port/SimulatedRotator.h"
+#include "rotor/GrayTable.h"
+
+#ifdef ZABS_BENCH_WINDOW
+#include <QApplication>
+
+#include "app/MainUnit.h"
+#endif
+
+namespace {
+
+constexpr double kWaitsMs = 35.0;
+
+void ReportRatio(benchmark::State& state) {
+  state.counters["ratio_to_35ms"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kWaitsMs / 1000.0,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The logic of the tick: read cycle through the port component, decoding.
+void BM_PollTickLogic(benchmark::State& state) {
+  zabs::SystemClock clock;
+  zabs::SimulatedRotator rotator(clock, 1, 123.4, 45.6);
+  zabs::StationState station;
+  station.AzCode = station.ElCode = zabs::EncoderCode::Gray;
+  station.AzPulsesPer360 = station.ElPulsesPer360 = 360;
+  zabs::BuildGrayTable(station.GrayTable);
+  rotator.FollowStation(&station);
+  zabs::TLptComp port(rotator, clock);
+  zabs::DecodeState work;
+  for (auto _ : state) {
+    const zabs::EncoderLines lines = zabs::RunReadCycle(port, clock, station.DriveWord);
+    benchmark::DoNotOptimize(zabs::DecodeEncoders(station, lines, work));
+  }
+  ReportRatio(state);
+}
+BENCHMARK(BM_PollTickLogic)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+#ifdef ZABS_BENCH_WINDOW
+// The whole tick of the main window, labels and pointing step included.
+void BM_PollTickWindow(benchmark::State& state) {
+  zabs::SystemClock clock;
+  zabs::PortInterfaceSettings sim;
+  sim.Driver = "simulator";
+  zabs::PortBackend backend = zabs::CreatePortBackend(sim, 1, clock);
+  zabs::MainFormSetup setup = zabs::SetupForBackend(backend, clock);
+  setup.IdlePollEnabled = false;
+  zabs::TMainForm form(setup);
+  backend.Simulator->FollowStation(&form.Station);
+  form.TimerT->stop();
+  form.UtcTimer->stop();
+  form.FormActivate();
+  form.ParkAntennaClick();  // the pointing step runs in every tick
+  for (auto _ : state) form.TimerTTimer();
+  form.TimerT->stop();
+  ReportRatio(state);
+}
+BENCHMARK(BM_PollTickWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef ZABS_BENCH_WINDOW
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+#endif
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,111 @@
+// The main window driving the simulated rotator through the real port component,
+// read cycle and decoding, on a manual clock: what a user sees without hardware.
+
+#include <QtTest>
+#include <cmath>
+
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+#include "port/SimulatedRotator.h"
+
+using namespace zabs;
+
+class SimulatorTest : public QObject {
+  Q_OBJECT
+
+  ManualClock clock;
+  PortBackend backend;
+  std::unique_ptr<TMainForm> form;
+
+  // One poll period: the tick (35 ms of waits on the clock) and the 200 ms pause.
+  void Tick() {
+    form->TimerTTimer();
+    clock.Advance(200000);
+  }
+
+ private slots:
+  void init() {
+    PortInterfaceSettings simulator;
+    simulator.Driver = "simulator";
+    backend = CreatePortBackend(simulator, 1, clock);
+    QVERIFY(backend.Simulator != nullptr);
+    MainFormSetup setup = SetupForBackend(backend, clock);
+    setup.IdlePollEnabled = false;
+    form = std::make_unique<TMainForm>(setup);
+    backend.Simulator->FollowStation(&form->Station);
+    form->TimerT->stop();
+    form->UtcTimer->stop();
+    form->FormActivate();
+  }
+  void cleanup() {
+    form.reset();
+    backend = PortBackend{};
+  }
+
+  void captionSaysTheRotatorIsSimulated() {
+    QCOMPARE(form->windowTitle(), QStringLiteral(" Zentavor ABS   Version 1.5  [simulated rotator]"));
+  }
+
+  void holdingRightTurnsTheDisplayedAzimuthUp() {
+    backend.Simulator->SetTruePosition(90, 10);
+    Tick();
+    QCOMPARE(form->AzLabel->text(), QStringLiteral("Az= 90.0\u00B0"));
+    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i) Tick();  // 2.35 s at 1.5 deg/s
+    const QString slow = form->AzLabel->text();
+    QCOMPARE(slow, QStringLiteral("Az= 93.0\u00B0"));
+    QTest::mouseRelease(form->AzRightButton, Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) Tick();
+    QCOMPARE(form->AzLabel->text(), slow);  // stopped
+    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t{0});
+  }
+
+  void parkingReachesAndHoldsTheParkPosition() {
+    backend.Simulator->SetTruePosition(10, 80);
+    Tick();
+    form->ParkAntennaClick();
+    int ticks = 0;
+    while (ticks < 1000 && !(form->Station.DriveWord == 0 && ticks > 5)) {
+      Tick();
+      ++ticks;
+    }
+    QVERIFY2(ticks < 1000, "the antenna never arrived");
+    // Hold it for another minute: the reading stays within the tolerance band, the
+    // true position within the band plus one encoder step (1 degree at 360 pulses).
+    for (int i = 0; i < 255; ++i) {
+      Tick();
+      QVERIFY(std::fabs(form->Station.AzActual - 180.0) <= form->Station.AzPrecision);
+      QVERIFY(std::fabs(form->Station.ElActual - 45.0) <= form->Station.ElPrecision);
+    }
+    QCOMPARE(form->AzLabel->text(), QString::fromStdString(PositionText(true, form->Station.AzActual)));
+    QVERIFY(std::fabs(backend.Simulator->TrueAzimuth() - 180.0) < 2.0);
+    QVERIFY(std::fabs(backend.Simulator->TrueElevation() - 45.0) < 2.0);
+    QCOMPARE(form->Status(), QStringLiteral("Status = Find parking position!"));
+  }
+
+  void everyEncoderCodeReadsTheTruePosition_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("inverse");
+    QTest::addColumn<double>("pulses");
+    QTest::newRow("gray") << int(EncoderCode::Gray) << false << 360.0;
+    QTest::newRow("binary inverted") << int(EncoderCode::Binary) << true << 3600.0;
+    QTest::newRow("gray excess") << int(EncoderCode::GrayExcess) << false << 720.0;
+    QTest::newRow("bcd") << int(EncoderCode::Bcd360) << false << 360.0;
+  }
+  void everyEncoderCodeReadsTheTruePosition() {
+    QFETCH(int, code);
+    QFETCH(bool, inverse);
+    QFETCH(double, pulses);
+    form->Station.AzCode = form->Station.ElCode = static_cast<EncoderCode>(code);
+    form->Station.AzInverse = form->Station.ElInverse = inverse;
+    form->Station.AzPulsesPer360 = form->Station.ElPulsesPer360 = pulses;
+    form->Station.AzExcessValue = form->Station.ElExcessValue = 100;
+    backend.Simulator->SetTruePosition(234, 56);
+    Tick();
+    QCOMPARE(form->AzLabel->text(), QStringLiteral("Az= 234.0\u00B0"));
+    QCOMPARE(form->ElLabel->text(), QStringLiteral("El= 56.0\u00B0"));
+  }
+};
+
+QTEST_MAIN(SimulatorTest)
+#include "SimulatorTest.moc"
