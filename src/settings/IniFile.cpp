@@ -85,8 +85,8 @@ void WriteFileAtomically(const std::string& shownPath, const std::string& conten
   }
 
   const auto slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
+  std::string folder = ".";
+  if (slash != std::string::npos) folder = slash == 0 ? "/" : target.substr(0, slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
   struct stat old {};
@@ -96,7 +96,8 @@ void WriteFileAtomically(const std::string& shownPath, const std::string& conten
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++counter);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
