@@ -1,0 +1,59 @@
+#include "settings/CfgTable.h"
+
+#include "common/NumberText.h"
+
+namespace zabs {
+
+namespace {
+
+constexpr std::size_t kCfgValueLength = 10;
+
+}  // namespace
+
+const std::array<CfgRowSpec, kCfgRowCount>& CfgRows() {
+  static const std::array<CfgRowSpec, kCfgRowCount> rows = {{
+      {CfgRow::AzPulsesPer360, "AZ-P/360 = ", "Label103", 5, 0, &StationState::AzPulsesPer360},
+      {CfgRow::ElPulsesPer360, "EL-P/360 = ", "Label104", 5, 0, &StationState::ElPulsesPer360},
+      {CfgRow::AzExcessValue, "AZ-ExVal. = ", "Label105", 5, 0, &StationState::AzExcessValue},
+      {CfgRow::ElExcessValue, "EL-ExVal. = ", "Label106", 5, 0, &StationState::ElExcessValue},
+      {CfgRow::AzOffset, "AZ-Offset =", "Label107", 5, 2, &StationState::AzOffset},
+      {CfgRow::ElOffset, "EL-Offset = ", "Label108", 5, 2, &StationState::ElOffset},
+      {CfgRow::QthLongitude, "QTH-Lon.= ", "Label109", 4, 4, &StationState::QthLongitude},
+      {CfgRow::QthLatitude, "QTH-Lat.=", "Label110", 4, 4, &StationState::QthLatitude},
+      {CfgRow::AzParkPosition, "AZ-Park.=", "Label111", 5, 2, &StationState::AzParkPosition},
+      {CfgRow::ElParkPosition, "EL-Park.=", "Label112", 5, 2, &StationState::ElParkPosition},
+      {CfgRow::AzPrecision, "AZ-Prec.=", "Label113", 2, 2, &StationState::AzPrecision},
+      {CfgRow::ElPrecision, "EL-Prec.=", "Label114", 2, 2, &StationState::ElPrecision},
+  }};
+  return rows;
+}
+
+const CfgRowSpec& CfgRowFor(CfgRow row) { return CfgRows()[static_cast<std::size_t>(row)]; }
+
+CfgSnapshot TakeCfgSnapshot(const StationState& state) {
+  CfgSnapshot snapshot;
+  for (const CfgRowSpec& spec : CfgRows()) snapshot[spec.Row] = state.*spec.Field;
+  return snapshot;
+}
+
+std::string CfgValueText(CfgRow row, double value) {
+  const CfgRowSpec& spec = CfgRowFor(row);
+  return CutText(FormatFixed(value, spec.Decimals, spec.Width), kCfgValueLength);
+}
+
+std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot) {
+  std::array<std::string, kCfgRowCount> texts;
+  for (const CfgRowSpec& spec : CfgRows()) {
+    texts[static_cast<std::size_t>(spec.Row)] = CfgValueText(spec.Row, snapshot[spec.Row]);
+  }
+  return texts;
+}
+
+std::string CfgPortText(bool lpt1Checked, bool lpt2Checked, const std::string& currentText) {
+  std::string text = currentText;
+  if (lpt1Checked) text = "1";
+  if (lpt2Checked) text = "2";
+  return text;
+}
+
+}  // namespace zabs

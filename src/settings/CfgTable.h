@@ -1,0 +1,70 @@
+#pragma once
+// Contents of the configuration table window: the port row and twelve numeric rows,
+// each with its caption, its value label and its number format. The window keeps
+// its own snapshot of the twelve values, refreshed each time the Config menu opens;
+// the labels are filled from that snapshot when the window is shown.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+// The numeric rows, top to bottom (value labels Label103 to Label114).
+enum class CfgRow {
+  AzPulsesPer360,
+  ElPulsesPer360,
+  AzExcessValue,
+  ElExcessValue,
+  AzOffset,
+  ElOffset,
+  QthLongitude,
+  QthLatitude,
+  AzParkPosition,
+  ElParkPosition,
+  AzPrecision,
+  ElPrecision,
+};
+inline constexpr std::size_t kCfgRowCount = 12;
+
+struct CfgRowSpec {
+  CfgRow Row;
+  const char* Caption;    // left-hand caption, e.g. "AZ-P/360 = "
+  const char* LabelName;  // the value label's control name, e.g. "Label103"
+  int Width;              // minimum width, padded with leading blanks
+  int Decimals;
+  double StationState::*Field;
+};
+
+// The twelve rows in window order; CfgRows()[i].Row == CfgRow(i).
+const std::array<CfgRowSpec, kCfgRowCount>& CfgRows();
+const CfgRowSpec& CfgRowFor(CfgRow row);
+
+// The port row: caption and the control name of its value label.
+inline constexpr const char* kCfgPortCaption = "LPT-Port = ";
+inline constexpr const char* kCfgPortLabelName = "Label102";
+
+// The window's own copy of the twelve values, indexed by CfgRow.
+struct CfgSnapshot {
+  std::array<double, kCfgRowCount> Values{};
+  double& operator[](CfgRow row) { return Values[static_cast<std::size_t>(row)]; }
+  double operator[](CfgRow row) const { return Values[static_cast<std::size_t>(row)]; }
+};
+
+// The twelve settings copied from the station record (opening the Config menu).
+CfgSnapshot TakeCfgSnapshot(const StationState& state);
+
+// A row's value as its label shows it when the window is filled: fixed-point with the
+// row's decimals, padded to the row's width, then cut to its first 10 characters.
+std::string CfgValueText(CfgRow row, double value);
+
+// All twelve value texts from a snapshot, in row order (the window's FormShow).
+std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot);
+
+// The port label when the window is filled: "1" if LPT1 carries the check mark, then
+// "2" if LPT2 does; with neither, the label keeps `currentText`.
+std::string CfgPortText(bool lpt1Checked, bool lpt2Checked, const std::string& currentText);
+
+}  // namespace zabs

@@ -1,0 +1,67 @@
+#include "settings/Prompts.h"
+
+#include "common/NumberText.h"
+
+namespace zabs {
+
+namespace {
+
+// Both the default text and the typed text are judged by their first 10 characters.
+constexpr std::size_t kPromptTextLength = 10;
+
+}  // namespace
+
+const std::array<NumericPromptSpec, kNumericPromptCount>& NumericPrompts() {
+  static const std::array<NumericPromptSpec, kNumericPromptCount> prompts = {{
+      {NumericPrompt::AzOffset, "AntAZOffsetClick", "Input Az-Offset", "-15\u00B0...+15\u00B0", 2,
+       -15, 15, &StationState::AzOffset, CfgRow::AzOffset},
+      {NumericPrompt::ElOffset, "AntElOffsetClick", "Input El-Offset", "-15\u00B0...+15\u00B0", 2,
+       -15, 15, &StationState::ElOffset, CfgRow::ElOffset},
+      {NumericPrompt::Latitude, "LatitudeClick", "Input Latitude", "North = +,   South = -", 4, -90,
+       90, &StationState::QthLatitude, CfgRow::QthLatitude},
+      // Up to 360: the locator entry gives west longitudes from 0 to 360.
+      {NumericPrompt::Longitude, "LongitudeClick", "Input Longitude", "West = +,   East = -", 4,
+       -180, 360, &StationState::QthLongitude, CfgRow::QthLongitude},
+      {NumericPrompt::AzParkPosition, "AzParkPosClick", "Input Park-Azimut", "0\u00B0 - 360\u00B0",
+       2, 0, 360, &StationState::AzParkPosition, CfgRow::AzParkPosition},
+      {NumericPrompt::ElParkPosition, "ELParkposClick", "Input Park-Elevation", "0\u00B0 - 90\u00B0",
+       2, 0, 90, &StationState::ElParkPosition, CfgRow::ElParkPosition},
+      {NumericPrompt::AzPrecision, "AZPrecClick", "Input AZ-Rotor Precision", "0\u00B0 - 10\u00B0",
+       2, 0, 10, &StationState::AzPrecision, CfgRow::AzPrecision},
+      {NumericPrompt::ElPrecision, "ElPrecClick", "Input El-Rotor Precision", "0\u00B0 - 10\u00B0",
+       2, 0, 10, &StationState::ElPrecision, CfgRow::ElPrecision},
+  }};
+  return prompts;
+}
+
+const NumericPromptSpec& NumericPromptFor(NumericPrompt which) {
+  return NumericPrompts()[static_cast<std::size_t>(which)];
+}
+
+std::string PromptDefaultText(NumericPrompt which, const StationState& state) {
+  const NumericPromptSpec& spec = NumericPromptFor(which);
+  return CutText(FormatFixed(state.*spec.Field, spec.Decimals), kPromptTextLength);
+}
+
+std::optional<double> AcceptPromptEntry(NumericPrompt which, std::string_view typed) {
+  const NumericPromptSpec& spec = NumericPromptFor(which);
+  const auto number = ParseStrictNumber(CutText(typed, kPromptTextLength));
+  // NaN cannot be typed, and an overflow to infinity fails the bounds like any other.
+  if (!number || !(*number >= spec.Lowest && *number <= spec.Highest)) return std::nullopt;
+  return number;
+}
+
+PromptOutcome ApplyPromptEntry(NumericPrompt which, std::string_view typed, StationState& state,
+                               CfgSnapshot& snapshot) {
+  PromptOutcome outcome;
+  const auto number = AcceptPromptEntry(which, typed);
+  if (!number) return outcome;
+  const NumericPromptSpec& spec = NumericPromptFor(which);
+  state.*spec.Field = *number;
+  snapshot[spec.TableRow] = *number;
+  outcome.Accepted = true;
+  outcome.LabelText = FormatFixed(*number, spec.Decimals);
+  return outcome;
+}
+
+}  // namespace zabs

@@ -1,0 +1,249 @@
+#include "settings/Settings.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "common/NumberText.h"
+
+namespace zabs {
+
+namespace {
+
+// The keys, grouped by their value form. Within the file the groups follow each
+// other in this order, so a save writes: port, encoder numbers, reverse flags,
+// codes, the eight degree values, the interval, the star texts.
+constexpr const char* kLptKey = "LPT-Port";
+constexpr const char* kLptDefault = "LPT1";
+constexpr std::size_t kLptLength = 4;
+
+struct IntegerKey {  // encoder numbers: whole numbers held as doubles
+  const char* key;
+  double StationState::*field;
+  std::int32_t fallback;
+};
+constexpr IntegerKey kIntegerKeys[] = {
+    {"AZ-Puls/360", &StationState::AzPulsesPer360, 360},
+    {"EL-Puls/360", &StationState::ElPulsesPer360, 360},
+    {"AZ-Excess-Value", &StationState::AzExcessValue, 0},
+    {"EL-Excess-Value", &StationState::ElExcessValue, 0},
+};
+
+struct FlagKey {
+  const char* key;
+  bool StationState::*field;
+};
+constexpr FlagKey kFlagKeys[] = {
+    {"AZ-Inverse", &StationState::AzInverse},
+    {"EL-Inverse", &StationState::ElInverse},
+};
+
+struct CodeKey {
+  const char* key;
+  AxisCode StationState::*field;
+};
+constexpr const char* kCodeDefault = "Gray";
+constexpr std::size_t kCodeLength = 10;
+constexpr CodeKey kCodeKeys[] = {
+    {"AZ-Code", &StationState::AzCode},
+    {"EL-Code", &StationState::ElCode},
+};
+
+struct NumberKey {  // degrees, written with fixed decimals and cut to a length
+  const char* key;
+  double StationState::*field;
+  const char* fallback;
+  std::size_t length;
+  int decimals;
+};
+constexpr NumberKey kNumberKeys[] = {
+    {"AZ-Offset", &StationState::AzOffset, "0.00", 7, 2},
+    {"EL-Offset", &StationState::ElOffset, "0.00", 7, 2},
+    {"AZ-Precision", &StationState::AzPrecision, "1.00", 5, 2},
+    {"EL-Precision", &StationState::ElPrecision, "1.00", 5, 2},
+    {"AZ-Parkposition", &StationState::AzParkPosition, "180.00", 7, 2},
+    {"EL-Parkposition", &StationState::ElParkPosition, "45.00", 7, 2},
+    {"QTH-Lat.", &StationState::QthLatitude, "46.7292", 9, 4},
+    {"QTH-Lon.", &StationState::QthLongitude, "-11.6250", 9, 4},
+};
+
+constexpr const char* kIntervalKey = "Interval";
+constexpr std::int32_t kIntervalDefault = 120;
+
+struct TextKey {
+  const char* key;
+  std::string StationState::*field;
+  const char* fallback;
+};
+constexpr std::size_t kStarTextLength = 10;
+constexpr TextKey kTextKeys[] = {
+    {"CassiopeiaRec.", &StationState::CassiopeiaRa, "23:23:00"},
+    {"CassiopeiaDec.", &StationState::CassiopeiaDec, "58:49.00"},
+    {"CygnusRec.", &StationState::CygnusRa, "19:59:00"},
+    {"CygnusDec.", &StationState::CygnusDec, "40:29.00"},
+};
+
+// A text key: the default only when the key is missing; present but empty stays empty.
+std::string ReadText(const IniFile& file, const char* key, const char* fallback,
+                     std::size_t length) {
+  const auto value = file.ReadString(kStationSection, key);
+  return CutText(value ? *value : std::string(fallback), length);
+}
+
+std::int32_t ReadInteger(const IniFile& file, const char* key, std::int32_t fallback) {
+  const auto value = file.ReadString(kStationSection, key);
+  if (!value) return fallback;
+  return ParseIniInteger(*value).value_or(fallback);
+}
+
+// Toward zero into 32 bits. Values beyond the range (or not a number at all) cannot
+// be converted as they are; they are held at the nearest end of the range (NaN: 0).
+std::int32_t TruncateToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  const double cut = std::trunc(value);
+  if (cut >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (cut <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(cut);
+}
+
+}  // namespace
+
+std::string CurrentDirectoryText() {
+  std::error_code error;
+  const auto path = std::filesystem::current_path(error);
+  if (error || path.empty()) return ".";
+  return path.string();
+}
+
+std::string SettingsFilePath(const std::string& directory) {
+  return directory + "/" + kSettingsFileName;
+}
+
+std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (text.substr(i, 2) == "0x" || text.substr(i, 2) == "0X") {
+    base = 16;
+    i += 2;
+  } else if (text.substr(i, 1) == "$") {
+    base = 16;
+    i += 1;
+  }
+  if (i >= text.size()) return std::nullopt;
+  // Hexadecimal is a bit pattern of up to 32 bits; decimal a signed 32-bit value.
+  const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return std::nullopt;
+  }
+  if (base == 16) {
+    const auto pattern = static_cast<std::uint32_t>(magnitude);
+    const auto value = static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+    return value;
+  }
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+double ParseSettingNumber(std::string_view text) {
+  const auto number = ParseStrictNumber(text);
+  if (!number || !std::isfinite(*number)) return 0.0;
+  return *number;
+}
+
+StationLoadResult LoadStationSettings(const IniFile& file, StationState& state) {
+  StationLoadResult result;
+  result.ReadProblem = file.ReadProblem();
+
+  const std::string lpt = ReadText(file, kLptKey, kLptDefault, kLptLength);
+  if (lpt == "LPT1" || lpt == "LPT2") {
+    state.LptPort = lpt == "LPT1" ? 1 : 2;
+    result.LptChosen = true;
+  }
+  for (const IntegerKey& k : kIntegerKeys) {
+    state.*k.field = ReadInteger(file, k.key, k.fallback);
+  }
+  for (const FlagKey& k : kFlagKeys) {
+    state.*k.field = ReadInteger(file, k.key, 0) != 0;
+  }
+  for (const CodeKey& k : kCodeKeys) {
+    state.*k.field = EncoderCodeFromName(ReadText(file, k.key, kCodeDefault, kCodeLength));
+  }
+  for (const NumberKey& k : kNumberKeys) {
+    state.*k.field = ParseSettingNumber(ReadText(file, k.key, k.fallback, k.length));
+  }
+  // Seconds as an unsigned 16-bit count: the low 16 bits of what the file holds.
+  state.TrackInterval = static_cast<std::uint16_t>(
+      static_cast<std::uint32_t>(ReadInteger(file, kIntervalKey, kIntervalDefault)) & 0xFFFFu);
+  for (const TextKey& k : kTextKeys) {
+    state.*k.field = ReadText(file, k.key, k.fallback, kStarTextLength);
+  }
+  return result;
+}
+
+StationLoadResult LoadStationSettings(const std::string& path, StationState& state) {
+  return LoadStationSettings(IniFile::Load(path), state);
+}
+
+PortInterfaceSettings LoadPortInterfaceSettings(const IniFile& file) {
+  PortInterfaceSettings settings;
+  auto take = [&](const char* key, std::string& field) {
+    const auto value = file.ReadString(kInterfaceSection, key);
+    if (value && !value->empty()) field = *value;
+  };
+  take("Driver", settings.Driver);
+  take("LPT1-Device", settings.Lpt1Device);
+  take("LPT2-Device", settings.Lpt2Device);
+  return settings;
+}
+
+std::vector<IniEntry> StationSettingTexts(const StationState& state) {
+  std::vector<IniEntry> entries;
+  entries.reserve(22);
+  entries.push_back({kLptKey, state.LptPort == 2 ? "LPT2" : "LPT1"});
+  for (const IntegerKey& k : kIntegerKeys) {
+    entries.push_back({k.key, std::to_string(TruncateToInt32(state.*k.field))});
+  }
+  for (const FlagKey& k : kFlagKeys) {
+    entries.push_back({k.key, state.*k.field ? "1" : "0"});
+  }
+  for (const CodeKey& k : kCodeKeys) {
+    const AxisCode code = state.*k.field;
+    entries.push_back({k.key, code ? EncoderCodeName(*code) : ""});
+  }
+  for (const NumberKey& k : kNumberKeys) {
+    entries.push_back({k.key, CutText(FormatFixed(state.*k.field, k.decimals), k.length)});
+  }
+  entries.push_back({kIntervalKey, std::to_string(state.TrackInterval)});
+  for (const TextKey& k : kTextKeys) {
+    entries.push_back({k.key, state.*k.field});
+  }
+  return entries;
+}
+
+void SaveStationSettings(const std::string& path, const StationState& state) {
+  const std::vector<IniEntry> entries = StationSettingTexts(state);
+  IniFile file = IniFile::Load(path);
+  for (const IniEntry& entry : entries) {
+    file.WriteString(kStationSection, entry.Key, entry.Value);
+  }
+}
+
+}  // namespace zabs
