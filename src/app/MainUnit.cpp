@@ -19,6 +19,7 @@
 #include "app/TimeText.h"
 #include "port/ReadCycle.h"
 #include "rotor/GrayTable.h"
+#include "settings/Settings.h"
 
 namespace zabs {
 namespace {
@@ -28,6 +29,19 @@ constexpr int kClientHeight = 186;
 const QColor kNavy(0, 0, 128);
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Runs a command's handler; an unexpected failure is shown in the toolkit's error
+// box and ends only that command.
+template <typename F>
+auto Guarded(QWidget* window, F handler) {
+  return [window, handler] {
+    try {
+      handler();
+    } catch (const std::exception& e) {
+      ui::ErrorBox(window, QString::fromLocal8Bit(e.what()));
+    }
+  };
+}
 
 void SetColor(QLabel* label, const QColor& color) {
   QPalette pal = label->palette();
@@ -131,8 +145,8 @@ void TMainForm::BuildMenu() {
   FileMenu = bar->addMenu(QStringLiteral("File"));
   SaveConfig = FileMenu->addAction(QStringLiteral("Save Config"));
   Exit = FileMenu->addAction(QStringLiteral("Exit"));
-  connect(SaveConfig, &QAction::triggered, this, [this] { CfgSaveClick(); });
-  connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
+  connect(SaveConfig, &QAction::triggered, this, Guarded(this, [this] { CfgSaveClick(); }));
+  connect(Exit, &QAction::triggered, this, Guarded(this, [this] { ExitClick(); }));
 
   ConfigMenu = bar->addMenu(QStringLiteral("Config"));
   ConfigMenu->setToolTipsVisible(true);
@@ -336,25 +350,28 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::IniFileLesen() {
-  // The settings file's defaults for a station without a settings file.
-  Station.LptPort = 1;
-  Station.AzCode = EncoderCode::Gray;
-  Station.ElCode = EncoderCode::Gray;
-  Station.AzOffset = Station.ElOffset = 0;
-  Station.AzPrecision = Station.ElPrecision = 1;
-  Station.AzParkPosition = 180;
-  Station.ElParkPosition = 45;
-  Station.QthLatitude = 46.7292;
-  Station.QthLongitude = -11.625;
-  Station.TrackInterval = 120;
-  Station.CassiopeiaRa = "23:23:00";
-  Station.CassiopeiaDec = "58:49.00";
-  Station.CygnusRa = "19:59:00";
-  Station.CygnusDec = "40:29.00";
-  N2Min->setChecked(true);
+  const StationLoadResult loaded =
+      LoadStationSettings(SettingsFilePath(CurrentDirectoryText()), Station);
+  if (loaded.LptChosen) {
+    LPT1->setChecked(Station.LptPort == 1);
+    LPT2->setChecked(Station.LptPort == 2);
+    LptComp.SetLpt(Station.LptPort);
+  }
+  QAction* const intervals[] = {N30Sec, N1Min, N2Min, N5Min};
+  for (std::size_t i = 0; i < kIntervalCommandSeconds.size(); ++i) {
+    intervals[i]->setChecked(Station.TrackInterval == kIntervalCommandSeconds[i]);
+  }
+  if (!loaded.ReadProblem.empty()) {
+    QTimer::singleShot(0, this, [this, text = Qs(loaded.ReadProblem)] { ui::WarningBox(this, text); });
+  }
 }
 
-void TMainForm::IniFileSchreiben() {}
+void TMainForm::IniFileSchreiben() {
+  // The LPT choice as the menu shows it; LptPort always agrees with the marks.
+  Station.LptPort = LPT2->isChecked() ? 2 : 1;
+  SaveStationSettings(SettingsFilePath(CurrentDirectoryText()), Station);
+  emit SettingsSaved();
+}
 
 void TMainForm::WriteDrive() {
   LptComp.SetWriteReg0(static_cast<std::uint8_t>(Station.DriveWord & 0xFF));

@@ -174,6 +174,10 @@ class TMainForm : public QMainWindow {
   // Shows the indicators as bold or regular captions.
   void ShowIndicators();
 
+ signals:
+  // The settings file has been written completely.
+  void SettingsSaved();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include "app/Autor.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "TestSupport.h"
 
 using namespace zabs;
 
@@ -82,12 +83,15 @@ void Release(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 class MainFormTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<test::TempWorkingDir> workDir;
+
  private:
   std::unique_ptr<TestBus> bus;
   std::unique_ptr<ManualClock> clock;
   std::unique_ptr<TMainForm> form;
 
   void Create() {
+    form.reset();  // the old window zeroes its port while it still exists
     bus = std::make_unique<TestBus>();
     clock = std::make_unique<ManualClock>();
     MainFormSetup setup;
@@ -100,9 +104,13 @@ class MainFormTest : public QObject {
   }
 
  private slots:
-  void init() { Create(); }
+  void init() {
+    workDir = std::make_unique<test::TempWorkingDir>();
+    Create();
+  }
   void cleanup() {
     form.reset();
+    workDir.reset();
     ui::SetMessageBoxHook({});
   }
 
@@ -379,6 +387,76 @@ class MainFormTest : public QObject {
     QCOMPARE(bus->Data(), std::uint8_t{0});
     QCOMPARE(bus->regs[0x37A], std::uint8_t{0});
     QVERIFY(!form->isVisible());
+  }
+
+  void startUpWithLpt2TouchesLpt2OnlyFromTheFirstTick() {
+    form.reset();
+    {
+      QFile ini(QStringLiteral("ZentavorABS.ini"));
+      QVERIFY(ini.open(QIODevice::WriteOnly));
+      ini.write("[Zentavor ABS]\nLPT-Port=LPT2\n");
+    }
+    Create();
+    QVERIFY(form->LPT2->isChecked());
+    QVERIFY(!form->LPT1->isChecked());
+    QCOMPARE(form->LptComp.Lpt(), 2);
+    QVERIFY(bus->log[0].address == 0x378 && bus->log[1].address == 0x37A);
+    for (const auto& a : bus->log) QVERIFY(a.address >= 0x378);  // nothing on LPT2 yet
+    form->TimerTTimer();
+    QCOMPARE(bus->log.back().address, std::uint16_t{0x278});
+    QCOMPARE(bus->regs[0x27A], std::uint8_t{5});
+  }
+
+  void exitSavesTwiceTheCloseBoxOnce() {
+    form->show();
+    QSignalSpy saves(form.get(), &TMainForm::SettingsSaved);
+    form->Exit->trigger();
+    QCOMPARE(saves.count(), 2);
+    QVERIFY(!form->isVisible());
+
+    Create();
+    form->show();
+    QSignalSpy closeSaves(form.get(), &TMainForm::SettingsSaved);
+    form->close();
+    QCOMPARE(closeSaves.count(), 1);
+    QVERIFY(QFile::exists(QStringLiteral("ZentavorABS.ini")));
+  }
+
+  void saveConfigKeepsForeignLinesAndWritesTheStation() {
+    {
+      QFile ini(QStringLiteral("ZentavorABS.ini"));
+      QVERIFY(ini.open(QIODevice::WriteOnly));
+      ini.write("; my station\n[Interface]\nDriver=simulator\n[Zentavor ABS]\nMyKey=kept\n");
+    }
+    form->Station.AzOffset = 1.236;
+    form->SaveConfig->trigger();
+    QFile ini(QStringLiteral("ZentavorABS.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY(text.startsWith("; my station\n[Interface]\nDriver=simulator\n[Zentavor ABS]\nMyKey=kept\n"));
+    QVERIFY(text.contains("\nAZ-Offset=1.24\n"));
+    QVERIFY(text.contains("\nLPT-Port=LPT1\n"));
+  }
+
+  void saveIntoAnUnwritablePlaceShowsThePathAndGoesOn() {
+    QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));  // a folder in the file's place
+    QStringList errors;
+    ui::SetMessageBoxHook([&](ui::MessageKind kind, const QString& text) {
+      if (kind == ui::MessageKind::Error) errors << text;
+    });
+    form->show();
+    form->SaveConfig->trigger();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0], QStringLiteral("Unable to write to ") + workDir->file(QStringLiteral("ZentavorABS.ini")));
+    QVERIFY(form->isVisible());
+    form->TimerTTimer();  // the program goes on
+
+    // Closing still ends the program, with every line off and the failure shown.
+    QTest::mousePress(form->AzLeftButton, Qt::LeftButton);
+    form->close();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(errors.size(), 2);
   }
 
   void aboutBoxReturnsFocusToTheLeftButton() {

@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "TestSupport.h"
 
 using namespace zabs;
 
@@ -33,7 +34,11 @@ class SharedBus : public PortBus {
 
 class SignalTest : public QObject {
   Q_OBJECT
+
+  std::unique_ptr<test::TempWorkingDir> workDir;
  private slots:
+  void init() { workDir = std::make_unique<test::TempWorkingDir>(); }
+  void cleanup() { workDir.reset(); }
   void terminationSignalsCloseTheWindowTheNormalWay_data() {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGINT") << SIGINT;

@@ -6,12 +6,15 @@
 
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "TestSupport.h"
 #include "port/SimulatedRotator.h"
 
 using namespace zabs;
 
 class SimulatorTest : public QObject {
   Q_OBJECT
+
+  std::unique_ptr<test::TempWorkingDir> workDir;
 
   ManualClock clock;
   PortBackend backend;
@@ -25,6 +28,7 @@ class SimulatorTest : public QObject {
 
  private slots:
   void init() {
+    workDir = std::make_unique<test::TempWorkingDir>();
     PortInterfaceSettings simulator;
     simulator.Driver = "simulator";
     backend = CreatePortBackend(simulator, 1, clock);
@@ -40,6 +44,7 @@ class SimulatorTest : public QObject {
   void cleanup() {
     form.reset();
     backend = PortBackend{};
+    workDir.reset();
   }
 
   void captionSaysTheRotatorIsSimulated() {

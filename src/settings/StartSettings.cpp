@@ -1,0 +1,18 @@
+#include "settings/StartSettings.h"
+
+#include "settings/Settings.h"
+
+namespace zabs {
+
+StartSettings ReadStartSettings(const std::string& directory) {
+  const IniFile file = IniFile::Load(SettingsFilePath(directory));
+  StartSettings start;
+  start.Interface = LoadPortInterfaceSettings(file);
+  StationState scratch;
+  const StationLoadResult loaded = LoadStationSettings(file, scratch);
+  start.LptPort = loaded.LptChosen ? scratch.LptPort : 1;
+  start.ReadProblem = loaded.ReadProblem;
+  return start;
+}
+
+}  // namespace zabs
