@@ -11,9 +11,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(302, 147);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  setFont(font);
+  setFont(ui::WindowFont());
 
   auto* panel = new QFrame(this);
   panel->setGeometry(8, 8, 286, 100);

@@ -124,4 +124,15 @@ QPixmap AboutPicture() {
   return pm;
 }
 
+QFont WindowFont() {
+  static const bool substituted = [] {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    return true;
+  }();
+  (void)substituted;
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  return font;
+}
+
 }  // namespace zabs::ui

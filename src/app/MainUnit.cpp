@@ -1,5 +1,6 @@
 #include "app/MainUnit.h"
 
+#include <algorithm>
 #include <QAbstractEventDispatcher>
 #include <QActionGroup>
 #include <QApplication>
@@ -88,9 +89,7 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
   setWindowIcon(ui::WindowIcon());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  setFont(font);
+  setFont(ui::WindowFont());
 
   BuildMenu();
   BuildControls();
@@ -316,14 +315,20 @@ void TMainForm::BuildControls() {
   StatusBar1 = new QStatusBar(client);
   StatusBar1->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
   StatusBar1->setSizeGripEnabled(false);
+  // The panels stand side by side with a 2-pixel gap; as in a classic status bar the
+  // last one reaches to the right edge, so the UTC time has room beyond its nominal
+  // 60 pixels. They are placed by hand: the status bar's own layout adds margins
+  // that would leave the time cut off.
   const int widths[3] = {195, 65, 60};
+  int x = 0;
   for (int i = 0; i < 3; ++i) {
     StatusPanel[i] = new QLabel(StatusBar1);
-    StatusPanel[i]->setFixedWidth(widths[i]);
     StatusPanel[i]->setFrameShape(QFrame::Panel);
     StatusPanel[i]->setFrameShadow(QFrame::Sunken);
     if (i > 0) StatusPanel[i]->setAlignment(Qt::AlignCenter);
-    StatusBar1->addWidget(StatusPanel[i]);
+    const int width = i < 2 ? widths[i] : std::max(widths[i], kClientWidth - x);
+    StatusPanel[i]->setGeometry(x, 0, width, 19);
+    x += width + 2;
   }
   StatusPanel[0]->setText(QStringLiteral("Status = ok!"));
 

@@ -14,8 +14,6 @@
 int main(int argc, char** argv) {
   zabs::ZentavorApplication app(argc, argv);
   zabs::ZentavorApplication::setApplicationName(QStringLiteral("Zentavor_Abs"));
-  // The window font "MS Sans Serif" is not on Linux; Liberation Sans looks closest.
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 
   zabs::SystemClock clock;
   const zabs::StartSettings start = zabs::ReadStartSettings(QDir::currentPath().toStdString());

@@ -354,6 +354,14 @@ class MainFormTest : public QObject {
     QVERIFY(!form->StartTracking->isEnabled());  // no target shown yet
     QVERIFY(form->StatusPanel[2]->text().startsWith(QStringLiteral("UTC = ")));
     QVERIFY(form->StatusPanel[2]->text().contains(QStringLiteral("15")));
+    // The clock panel is wide enough for its whole text.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QLabel* panel = form->StatusPanel[2];
+    QVERIFY2(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width(),
+             qPrintable(QStringLiteral("text %1 px, panel %2 px")
+                            .arg(panel->fontMetrics().horizontalAdvance(panel->text()))
+                            .arg(panel->contentsRect().width())));
 
     form->ParkAntennaClick();  // a target is shown and tracking is on
     form->UtcTimerTimer();
