@@ -1,0 +1,69 @@
+// Cost of the celestial computations: one call each of Mond_Epemeriden, Sonne and
+// HimmelsKoerper, and a day of Moon rows at one-minute steps with their cell texts
+// (what the ephemeris tool prints for --count 1440).
+
+#include <benchmark/benchmark.h>
+
+#include "astro/Ephemeris.h"
+#include "astro/TrackRow.h"
+
+namespace {
+
+constexpr double kLat = 46.7292;
+constexpr double kLon = -11.625;
+const double kStart = static_cast<double>(zabs::DayNumberFromDate(2026, 12, 15));
+
+void BM_MondEpemeriden(benchmark::State& state) {
+  zabs::TrackResult r;
+  double t = kStart;
+  for (auto _ : state) {
+    zabs::Mond_Epemeriden(1296, t, 2.0, kLon, kLat, 384000.0, r);
+    benchmark::DoNotOptimize(r);
+    t += 1.0 / 1440;
+  }
+}
+BENCHMARK(BM_MondEpemeriden);
+
+void BM_Sonne(benchmark::State& state) {
+  zabs::TrackResult r;
+  double t = kStart;
+  for (auto _ : state) {
+    zabs::Sonne(t, kLon, kLat, r);
+    benchmark::DoNotOptimize(r);
+    t += 1.0 / 1440;
+  }
+}
+BENCHMARK(BM_Sonne);
+
+void BM_HimmelsKoerper(benchmark::State& state) {
+  zabs::TrackResult r;
+  double t = kStart;
+  for (auto _ : state) {
+    zabs::HimmelsKoerper("23:23:00", "58:49.00", t, kLon, kLat, r);
+    benchmark::DoNotOptimize(r);
+    t += 1.0 / 1440;
+  }
+}
+BENCHMARK(BM_HimmelsKoerper);
+
+void BM_MoonTable1440(benchmark::State& state) {
+  zabs::StationState station;
+  station.QthLatitude = kLat;
+  station.QthLongitude = kLon;
+  station.TargetKind = zabs::TargetKind::Moon;
+  station.MoonBand = 10368;
+  for (auto _ : state) {
+    zabs::TrackResult r;
+    double previous = 0;
+    for (int i = 0; i < 1440; ++i) {
+      zabs::ComputeTrackTarget(station, kStart + i / 1440.0, 60.0, previous, r);
+      previous = r.MoonCentreDistance;
+      benchmark::DoNotOptimize(zabs::TrackRowCellTexts(zabs::TargetKind::Moon, r, i > 0));
+    }
+  }
+}
+BENCHMARK(BM_MoonTable1440)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,65 @@
+#include "astro/TrackRow.h"
+
+#include "astro/Ephemeris.h"
+#include "common/NumberText.h"
+
+namespace zabs {
+
+namespace {
+
+constexpr std::size_t kCellLength = 10;
+
+std::string NumberCell(double value, int decimals, int minWidth) {
+  return CutText(FormatFixed(value, decimals, minWidth), kCellLength);
+}
+
+}  // namespace
+
+bool ComputeTrackTarget(const StationState& station, double utc, double intervalSeconds,
+                        double previousMoonCentre, TrackResult& result) {
+  const double lon = station.QthLongitude;
+  const double lat = station.QthLatitude;
+  switch (station.TargetKind) {
+    case TargetKind::Sun:
+      Sonne(utc, lon, lat, result);
+      return true;
+    case TargetKind::Cassiopeia:
+      HimmelsKoerper(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, result);
+      return true;
+    case TargetKind::Cygnus:
+      HimmelsKoerper(station.CygnusRa, station.CygnusDec, utc, lon, lat, result);
+      return true;
+    case TargetKind::Moon:
+      if (station.MoonBand == 0) return false;  // no wavelength
+      Mond_Epemeriden(station.MoonBand, utc, intervalSeconds / 60.0, lon, lat, previousMoonCentre,
+                      result);
+      return true;
+    default:
+      return false;
+  }
+}
+
+TrackRowCells TrackRowCellTexts(TargetKind target, const TrackResult& result, bool shiftValid) {
+  TrackRowCells cells;
+  const bool isMoon = target == TargetKind::Moon;
+  const bool isSun = target == TargetKind::Sun;
+  const bool isStar = target == TargetKind::Cassiopeia || target == TargetKind::Cygnus;
+  if (!isMoon && !isSun && !isStar) return cells;
+
+  cells.Azimut = NumberCell(result.Azimuth, 2, 4);
+  cells.Elevation = NumberCell(result.Elevation, 2, 4);
+  cells.Gha = NumberCell(result.Gha, 2, 4);
+  cells.Dec = NumberCell(result.Declination, 2, 4);
+  if (isMoon) {
+    cells.Shift = shiftValid ? NumberCell(result.Shift, 3, 5) : kNoValueCell;
+    cells.Attenuation = NumberCell(result.Attenuation, 2, 4);
+    cells.Distance = NumberCell(result.Distance, 0, 7);
+  } else {
+    cells.Shift = kNoValueCell;
+    cells.Attenuation = kNoValueCell;
+    cells.Distance = isSun ? NumberCell(result.Distance, 0, 9) : kNoValueCell;
+  }
+  return cells;
+}
+
+}  // namespace zabs

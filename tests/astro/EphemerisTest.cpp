@@ -1,0 +1,356 @@
+// The Sun, the Moon with its EME figures, the fixed stars and the fixed-point
+// direction.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "astro/Ephemeris.h"
+
+namespace zabs {
+namespace {
+
+double DateTime(std::int64_t y, int m, int d, int hour = 0, int minute = 0, double second = 0) {
+  return static_cast<double>(DayNumberFromDate(y, m, d)) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+// Smallest difference of two angles, 0..180.
+double AngleApart(double a, double b) {
+  const double d = std::fabs(Mod360(a - b));
+  return d > 180 ? 360 - d : d;
+}
+
+// Great-circle angle between two horizontal directions.
+double DirectionsApart(double az1, double el1, double az2, double el2) {
+  const double c = SinDeg(el1) * SinDeg(el2) + CosDeg(el1) * CosDeg(el2) * CosDeg(az1 - az2);
+  return std::acos(std::fmin(1.0, std::fmax(-1.0, c))) * 180.0 / M_PI;
+}
+
+// Fields a computation must not touch hold these.
+TrackResult Sentinel() {
+  TrackResult r;
+  r.Azimuth = r.Elevation = r.Gha = r.Declination = -1;
+  r.Distance = -2;
+  r.Attenuation = -3;
+  r.Shift = -4;
+  r.MoonCentreDistance = -5;
+  return r;
+}
+
+struct Station { const char* name; double lon, lat; };
+// West-positive longitudes.
+const Station kStations[] = {
+    {"default", -11.625, 46.7292},
+    {"Sydney", -151.2, -33.9},
+    {"Reykjavik", 21.9, 64.1},
+};
+
+constexpr double kDefaultLat = 46.7292;
+constexpr double kDefaultLon = -11.625;
+
+// ---------------------------------------------------------------- Sun
+
+TEST(SunTest, EquatorialAtEquinoxesAndSolstices) {
+  struct Case { double lambda, ra, dec; };
+  const Case cases[] = {{0, 0, 0}, {90, 90, 23.43999}, {270, -90, -23.43999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lambda);
+    const Equatorial e = SunEquatorialFromLongitude(c.lambda);
+    EXPECT_NEAR(e.RightAscension, c.ra, 1e-9);
+    EXPECT_NEAR(e.Declination, c.dec, 1e-9);
+  }
+}
+
+TEST(SunTest, KnownPositions) {
+  // Meeus, example 25.a: 1992 October 13.0, true longitude 199.90988.
+  EXPECT_NEAR(SunTrueLongitude(2448908.5), 199.90988, 0.01);
+  // 2024 March equinox 03:06 UTC and June solstice 20:51 UTC.
+  TrackResult r = Sentinel();
+  Sonne(DateTime(2024, 3, 20, 3, 6), kDefaultLon, kDefaultLat, r);
+  EXPECT_NEAR(r.Declination, 0.0, 0.01);
+  Sonne(DateTime(2024, 6, 20, 20, 51), kDefaultLon, kDefaultLat, r);
+  EXPECT_NEAR(r.Declination, 23.44, 0.01);
+  // Only the Sun's five fields are written.
+  EXPECT_EQ(r.Distance, 149600055.0);
+  EXPECT_EQ(r.Attenuation, -3);
+  EXPECT_EQ(r.Shift, -4);
+  EXPECT_EQ(r.MoonCentreDistance, -5);
+}
+
+TEST(SunTest, NoonAtTheDefaultStation) {
+  // 2024-06-20 at the station's local apparent noon (about 11:13 UTC) the Sun stands
+  // due south at 90 − (46.7292 − 23.44) degrees.
+  double best = 0;
+  double bestEl = -100;
+  TrackResult r;
+  for (int s = 0; s < 7200; ++s) {
+    const double t = DateTime(2024, 6, 20, 10, 30) + s / 86400.0;
+    Sonne(t, kDefaultLon, kDefaultLat, r);
+    if (r.Elevation > bestEl) { bestEl = r.Elevation; best = r.Azimuth; }
+  }
+  EXPECT_NEAR(best, 180.0, 0.1);
+  EXPECT_NEAR(bestEl, 90 - (kDefaultLat - 23.44), 0.02);
+}
+
+TEST(SunTest, InvariantsOverAYear) {
+  for (int hour = 0; hour < 366 * 24; hour += 5) {
+    const double t = DateTime(2026, 1, 1) + hour / 24.0;
+    TrackResult atGreenwich;
+    Sonne(t, 0.0, 0.0, atGreenwich);
+    for (const Station& s : kStations) {
+      TrackResult r;
+      Sonne(t, s.lon, s.lat, r);
+      ASSERT_GE(r.Azimuth, 0.0) << s.name << " " << t;
+      ASSERT_LT(r.Azimuth, 360.0) << s.name << " " << t;
+      ASSERT_LE(std::fabs(r.Elevation), 90.0) << s.name << " " << t;
+      ASSERT_LE(std::fabs(r.Declination), 23.44) << s.name << " " << t;
+      // The Greenwich hour angle belongs to the Sun, not to the station.
+      ASSERT_LT(AngleApart(r.Gha, atGreenwich.Gha), 1e-9) << s.name << " " << t;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- stars
+
+// The instant after `from` when the source at right ascension `ra` crosses the
+// meridian of a station at west longitude `lon`.
+double TransitAfter(double from, double ra, double lon) {
+  double t = from;
+  for (int i = 0; i < 3; ++i) {
+    const double theta = GreenwichSiderealTime(JulianDate(t));
+    double dh = Mod360(ra + lon - theta);
+    if (dh > 180) dh -= 360;
+    t += dh / 360.98564736629;
+  }
+  return t;
+}
+
+TEST(StarTest, DefaultSourcesOnTheMeridian) {
+  struct Case { const char* ra; const char* dec; double alpha, delta, az; };
+  const Case cases[] = {
+      {"23:23:00", "58:49.00", 350.75, 58.816667, 0.0},   // Cassiopeia, north of the zenith
+      {"19:59:00", "40:29.00", 299.75, 40.483333, 180.0},  // Cygnus, south of the zenith
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ra);
+    EXPECT_NEAR(15 * RaTextToHours(c.ra), c.alpha, 1e-9);
+    EXPECT_NEAR(DecTextToDegrees(c.dec), c.delta, 1e-6);
+    const double t = TransitAfter(DateTime(2026, 3, 1), c.alpha, kDefaultLon);
+    TrackResult r = Sentinel();
+    HimmelsKoerper(c.ra, c.dec, t, kDefaultLon, kDefaultLat, r);
+    EXPECT_NEAR(AngleApart(r.Azimuth, c.az), 0.0, 1e-5);
+    EXPECT_NEAR(r.Elevation, 90 - std::fabs(kDefaultLat - c.delta), 1e-5);
+    EXPECT_NEAR(r.Declination, c.delta, 1e-6);
+    EXPECT_NEAR(AngleApart(r.Gha, kDefaultLon), 0.0, 1e-6);  // H = 0: Gha is the longitude
+    EXPECT_EQ(r.Distance, -2);
+    EXPECT_EQ(r.Attenuation, -3);
+    EXPECT_EQ(r.Shift, -4);
+    EXPECT_EQ(r.MoonCentreDistance, -5);
+  }
+}
+
+TEST(StarTest, CassiopeiaNeverSetsAtTheDefaultStation) {
+  double lowest = 90;
+  for (int minute = 0; minute < 1440; ++minute) {
+    TrackResult r;
+    HimmelsKoerper("23:23:00", "58:49.00", DateTime(2026, 7, 1) + minute / 1440.0, kDefaultLon,
+                   kDefaultLat, r);
+    ASSERT_GE(r.Azimuth, 0.0);
+    ASSERT_LT(r.Azimuth, 360.0);
+    lowest = std::fmin(lowest, r.Elevation);
+  }
+  EXPECT_GE(lowest, 15.545867 - 1e-6);
+  EXPECT_NEAR(lowest, 15.545867, 0.01);  // reached at the lower culmination
+}
+
+TEST(StarTest, EmptyDeclinationIsTheEquator) {
+  TrackResult r;
+  HimmelsKoerper("12:00:00", "", DateTime(2026, 1, 1), kDefaultLon, kDefaultLat, r);
+  EXPECT_EQ(r.Declination, 0.0);
+}
+
+// ---------------------------------------------------------------- Moon steps
+
+TEST(MoonTest, DayCount) {
+  struct Case { std::int64_t y; int m, d; double ut, count; };
+  const Case cases[] = {
+      {2024, 3, 15, 0, 45364.5}, {2024, 3, 14, 0, 45363.5}, {2024, 1, 15, 0, 45304.5},
+      {1900, 1, 1, 0, 0.5},      {1900, 3, 1, 0, 59.5},     {1901, 1, 1, 12, 366.0},
+      {2100, 3, 1, 0, 73108.5},  // 2100 counted as leap in the tally, not in its own year
+      {1896, 3, 1, 0, -1400.5},  // before the epoch the count runs on backwards
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
+    EXPECT_DOUBLE_EQ(MoonDayCount(c.y, c.m, c.d, c.ut), c.count);
+  }
+}
+
+TEST(MoonTest, DayCountMatchesJulianDateFrom1901To2100) {
+  for (std::int64_t y = 1901; y <= 2100; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d : {1, 28}) {
+        const double jd = JulianDate(static_cast<double>(DayNumberFromDate(y, m, d)));
+        ASSERT_DOUBLE_EQ(MoonDayCount(y, m, d, 0), jd - 2415020.0) << y << "-" << m << "-" << d;
+      }
+    }
+  }
+  // From 2101 on the every-fourth-year tally counts 2100 as well.
+  const double jd = JulianDate(static_cast<double>(DayNumberFromDate(2101, 6, 1)));
+  EXPECT_DOUBLE_EQ(MoonDayCount(2101, 6, 1, 0), jd - 2415020.0 + 1.0);
+}
+
+TEST(MoonTest, EastLongitude) {
+  struct Case { double west, east; };
+  const Case cases[] = {{-11.625, 11.625}, {30, 330}, {-180, 180}, {360, 0}, {0, 360}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.west);
+    EXPECT_DOUBLE_EQ(MoonEastLongitude(c.west), c.east);
+  }
+}
+
+TEST(MoonTest, Attenuation) {
+  EXPECT_EQ(MoonAttenuation(350012.0), 0.0);
+  EXPECT_NEAR(MoonAttenuation(400000.0), 2.32, 0.005);
+  EXPECT_LT(MoonAttenuation(348000.0), 0.0);
+}
+
+TEST(MoonTest, DopplerTerms) {
+  // Radial term: twice the approach speed over the wavelength, truncated toward zero.
+  struct Case { double speedMs, intervalMinutes; std::uint16_t band; double hz; };
+  const Case cases[] = {
+      {40, 1, 144, 38},   {-40, 1, 144, -38},   // 38.4 → 38, −38.4 → −38 (not −39)
+      {40, 2, 144, 38},   {40, 1, 1296, 345},   // 345.6
+      {40, 0, 144, 0},    {40, -1, 144, 0},     // no time between: no radial term
+      {40, NAN, 144, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speedMs << " m/s over " << c.intervalMinutes << " min on " << c.band);
+    const double minutes = std::isfinite(c.intervalMinutes) && c.intervalMinutes > 0 ? c.intervalMinutes : 1;
+    const double centre = 384400.0;
+    const double previous = centre + c.speedMs * minutes * 60.0 / 1000.0;
+    EXPECT_EQ(MoonRadialTermHz(previous, centre, c.intervalMinutes, c.band), c.hz);
+  }
+  // Rotation term: 0 on the meridian, positive while rising, on the equator at the
+  // horizon 80047.78 / (86.4 · w).
+  EXPECT_EQ(MoonRotationTermHz(kDefaultLat, 0.0, 12.0, 1296), 0.0);
+  EXPECT_NEAR(MoonRotationTermHz(0.0, 90.0, 0.0, 144), 80047.78081346793 / (86.4 * 300.0 / 144), 1e-9);
+  EXPECT_LT(MoonRotationTermHz(kDefaultLat, -60.0, 12.0, 1296), 0.0);
+}
+
+TEST(MoonTest, GeocentricAgainstMeeus) {
+  // Meeus, Astronomical Algorithms, example 47.a: 1992 April 12, 0h TD (the 59 s
+  // between TD and UT move the Moon by 0.01 degree): λ 133.162655, β −3.229126,
+  // Δ 368409.7 km, α 134.688470, δ 13.768368. The short series holds a few tenths of
+  // a degree; its five parallax terms leave the distance a few hundred km out.
+  const MoonGeocentric g = MoonGeocentricPosition(DateTime(1992, 4, 12), 0.0);
+  EXPECT_NEAR(g.Longitude, 133.162655, 0.3);
+  EXPECT_NEAR(g.Latitude, -3.229126, 0.1);
+  EXPECT_NEAR(g.Distance, 368409.7, 500.0);
+  EXPECT_NEAR(g.RightAscension, 134.688470, 0.3);
+  EXPECT_NEAR(g.Declination, 13.768368, 0.2);
+}
+
+// ---------------------------------------------------------------- Moon results
+
+TEST(MoonTest, WritesAllEightFields) {
+  TrackResult r = Sentinel();
+  Mond_Epemeriden(1296, DateTime(2026, 12, 15), 2.0, kDefaultLon, kDefaultLat, 0.0, r);
+  for (double v : {r.Azimuth, r.Elevation, r.Gha, r.Declination, r.Distance, r.Attenuation, r.Shift,
+                   r.MoonCentreDistance}) {
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  EXPECT_GT(r.MoonCentreDistance, 350000.0);
+  EXPECT_NEAR(r.Distance * 10, std::round(r.Distance * 10), 1e-6);  // 0.1 km steps
+}
+
+TEST(MoonTest, ZeroIntervalGivesOnlyTheRotationTerm) {
+  const double t = DateTime(2026, 12, 15, 6);
+  TrackResult first;
+  Mond_Epemeriden(144, t - 60 / 86400.0, 1.0, kDefaultLon, kDefaultLat, 0.0, first);
+  TrackResult withInterval, noInterval, previousIsSame;
+  Mond_Epemeriden(144, t, 1.0, kDefaultLon, kDefaultLat, first.MoonCentreDistance, withInterval);
+  Mond_Epemeriden(144, t, 0.0, kDefaultLon, kDefaultLat, first.MoonCentreDistance, noInterval);
+  // Same instant and distance: no radial speed either way.
+  Mond_Epemeriden(144, t, 1.0, kDefaultLon, kDefaultLat, withInterval.MoonCentreDistance, previousIsSame);
+  EXPECT_EQ(noInterval.Shift, previousIsSame.Shift);
+  EXPECT_NE(noInterval.Shift, withInterval.Shift);
+  EXPECT_EQ(noInterval.Azimuth, withInterval.Azimuth);
+  EXPECT_EQ(noInterval.Distance, withInterval.Distance);
+  EXPECT_EQ(noInterval.Attenuation, withInterval.Attenuation);
+}
+
+TEST(MoonTest, RadialTermFollowsTheDistance) {
+  // Over one minute the radial term is 2·v/w of the centre distance change.
+  const double t = DateTime(2026, 12, 20, 3);
+  TrackResult before, now;
+  Mond_Epemeriden(10368, t - 60 / 86400.0, 1.0, kDefaultLon, kDefaultLat, 0.0, before);
+  Mond_Epemeriden(10368, t, 1.0, kDefaultLon, kDefaultLat, before.MoonCentreDistance, now);
+  TrackResult rotationOnly;
+  Mond_Epemeriden(10368, t, 0.0, kDefaultLon, kDefaultLat, 0.0, rotationOnly);
+  const double speed = (before.MoonCentreDistance - now.MoonCentreDistance) * 1000.0 / 60.0;
+  EXPECT_NEAR((now.Shift - rotationOnly.Shift) * 1000.0, std::trunc(2 * speed / (300.0 / 10368)), 1e-6);
+}
+
+// The topocentric direction is the geocentric one moved toward the horizon by at most
+// the horizontal parallax (about 1 degree). Checked over a year for three stations;
+// the sample includes instants where the parallax carries the Moon across 0h or 12h
+// of right ascension.
+TEST(MoonTest, InvariantsOverAYear) {
+  int crossings = 0;
+  for (const Station& s : kStations) {
+    double previous = 0;
+    for (int step = 0; step < 365 * 24 * 4; ++step) {  // every 15 minutes of 2026
+      const double t = DateTime(2026, 1, 1) + step / 96.0;
+      TrackResult r;
+      Mond_Epemeriden(432, t, 15.0, s.lon, s.lat, previous, r);
+      previous = r.MoonCentreDistance;
+      const std::string where = std::string(s.name) + " step " + std::to_string(step);
+      ASSERT_GE(r.Azimuth, 0.0) << where;
+      ASSERT_LT(r.Azimuth, 360.0) << where;
+      ASSERT_LE(std::fabs(r.Elevation), 90.0) << where;
+      ASSERT_GE(r.Gha, 0.0) << where;
+      ASSERT_LE(r.Gha, 360.0) << where;
+      ASSERT_GE(r.MoonCentreDistance, 350000.0) << where;
+      ASSERT_LE(r.MoonCentreDistance, 410000.0) << where;
+      // Station to near surface: the centre distance ± one Earth radius, less the
+      // Moon's radius.
+      ASSERT_LE(std::fabs(r.Distance + 1738.2 - r.MoonCentreDistance), 6378.14 + 0.1) << where;
+      ASSERT_NEAR(350012.0 * std::pow(10.0, r.Attenuation / 40.0), r.Distance, 1e-6) << where;
+
+      const MoonGeocentric g = MoonGeocentricPosition(t, MoonEastLongitude(s.lon));
+      const double theta = 15 * g.LocalSiderealHours;
+      const Horizontal geo = HorizontalFromEquatorial(g.Declination, theta - g.RightAscension, s.lat);
+      ASSERT_LT(DirectionsApart(r.Azimuth, r.Elevation, geo.Azimuth, geo.Elevation), 1.05) << where;
+      ASSERT_LE(r.Elevation, geo.Elevation + 1e-6) << where;
+      // Topocentric right ascension back from the Greenwich hour angle.
+      const double alphaTopo = Mod360(360.0 - MoonEastLongitude(s.lon) + theta - r.Gha);
+      ASSERT_LT(AngleApart(alphaTopo, g.RightAscension), 1.5) << where;
+      if ((alphaTopo > 180) != (g.RightAscension > 180)) ++crossings;
+    }
+  }
+  EXPECT_GT(crossings, 0) << "no instant where the parallax moves the Moon across 0h or 12h";
+}
+
+// ---------------------------------------------------------------- fixed place
+
+TEST(FixPunktTest, Examples) {
+  struct Case { double lon, lat, az, el, tolerance; };
+  const Case cases[] = {
+      {-16.37, 48.2, 63.63, 86.47, 0.005},
+      {100, -30, 262.20, -35.65, 0.005},
+      {kDefaultLon, kDefaultLat, NAN, 89.99943, 1e-5},  // the station itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lon << " " << c.lat);
+    const Horizontal h = FixPunkt(c.lon, c.lat, kDefaultLon, kDefaultLat);
+    EXPECT_NEAR(h.Elevation, c.el, c.tolerance);
+    if (!std::isnan(c.az)) {
+      EXPECT_NEAR(h.Azimuth, c.az, c.tolerance);
+    }
+    EXPECT_GE(h.Azimuth, 0.0);
+    EXPECT_LT(h.Azimuth, 360.0);
+  }
+}
+
+}  // namespace
+}  // namespace zabs

@@ -1,0 +1,414 @@
+#include "EphemTool.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "astro/AstroMath.h"
+#include "astro/TrackRow.h"
+#include "common/Clock.h"
+#include "common/NumberText.h"
+#include "settings/IniFile.h"
+#include "settings/Locator.h"
+#include "settings/Settings.h"
+
+namespace zabs {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 6> kBands = {144, 432, 1296, 2304, 5760, 10368};
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool IsLeapYear(std::int64_t y) { return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0); }
+
+int DaysInMonth(std::int64_t y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+// Exactly `n` digits at `pos`, as a number.
+std::optional<int> Digits(const std::string& s, std::size_t pos, std::size_t n) {
+  if (pos + n > s.size()) return std::nullopt;
+  int v = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+// A six-character Maidenhead locator: field letters A..R, square digits, sub-square
+// letters A..X, letters in either case.
+bool IsProperLocator(const std::string& upper) {
+  if (upper.size() != 6) return false;
+  auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
+  return in(upper[0], 'A', 'R') && in(upper[1], 'A', 'R') && in(upper[2], '0', '9') &&
+         in(upper[3], '0', '9') && in(upper[4], 'A', 'X') && in(upper[5], 'A', 'X');
+}
+
+// Station and star texts as a settings file without keys gives them.
+void TakeSettingsDefaults(StationState& station) {
+  LoadStationSettings(IniFile::Load(std::string()), station);
+}
+
+std::string Number(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+// The fields a target's computation writes, in output order after the instant.
+struct RowFields {
+  std::array<std::optional<double>, 8> Values;  // Azimuth .. MoonCentreDistance
+};
+
+constexpr std::array<const char*, 9> kFieldNames = {
+    "UTC", "Azimuth", "Elevation", "Gha", "Declination", "Distance", "Attenuation", "Shift",
+    "MoonCentreDistance"};
+
+RowFields FieldsOf(TargetKind target, const TrackResult& r, bool shiftValid) {
+  RowFields f;
+  f.Values[0] = r.Azimuth;
+  f.Values[1] = r.Elevation;
+  f.Values[2] = r.Gha;
+  f.Values[3] = r.Declination;
+  if (target == TargetKind::Sun || target == TargetKind::Moon) f.Values[4] = r.Distance;
+  if (target == TargetKind::Moon) {
+    f.Values[5] = r.Attenuation;
+    if (shiftValid) f.Values[6] = r.Shift;
+    f.Values[7] = r.MoonCentreDistance;
+  }
+  return f;
+}
+
+std::string Pad(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::optional<double> ParseIsoUtc(const std::string& text) {
+  // YYYY-MM-DD
+  const auto year = Digits(text, 0, 4);
+  const auto month = Digits(text, 5, 2);
+  const auto day = Digits(text, 8, 2);
+  if (!year || !month || !day || text.size() < 10 || text[4] != '-' || text[7] != '-') {
+    return std::nullopt;
+  }
+  if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month)) {
+    return std::nullopt;
+  }
+  std::size_t pos = 10;
+  int hour = 0, minute = 0;
+  double second = 0;
+  if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {
+    const auto h = Digits(text, pos + 1, 2);
+    const auto m = Digits(text, pos + 4, 2);
+    if (!h || !m || text[pos + 3] != ':' || *h > 23 || *m > 59) return std::nullopt;
+    hour = *h;
+    minute = *m;
+    pos += 6;
+    if (pos < text.size() && text[pos] == ':') {
+      const auto s = Digits(text, pos + 1, 2);
+      if (!s || *s > 59) return std::nullopt;
+      second = *s;
+      pos += 3;
+      if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+        std::size_t end = pos + 1;
+        double scale = 0.1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+          second += (text[end] - '0') * scale;
+          scale /= 10;
+          ++end;
+        }
+        if (end == pos + 1) return std::nullopt;
+        pos = end;
+      }
+    }
+  }
+  const std::string zone = text.substr(pos);
+  if (!(zone.empty() || zone == "Z" || zone == "z" || zone == "+00:00" || zone == "+0000" ||
+        zone == "+00")) {
+    return std::nullopt;
+  }
+  return static_cast<double>(DayNumberFromDate(*year, *month, *day)) +
+         (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+std::string IsoUtcText(double utc) {
+  const DateTimeParts t = DecodeDateTime(utc);
+  char buffer[64];
+  int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02d",
+                        static_cast<long long>(t.Year), t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  if (t.Millisecond != 0 && n > 0) {
+    n += std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), ".%03d", t.Millisecond);
+  }
+  return std::string(buffer) + "Z";
+}
+
+std::string EphemHelpText() {
+  return R"(Usage: zentavor-ephem --target moon|sun|cassiopeia|cygnus [--band MHz]
+                      (--lat DEG --lon DEG | --locator LOC | --ini FILE)
+                      [--start UTC] [--step SECONDS] [--count ROWS]
+                      [--format table|csv|json]
+
+Prints the rows of the tracking data table for a celestial target as seen from
+the station, oldest first: one row every --step seconds from --start on. Each
+value is computed exactly as the tracking data window computes it; each Moon
+row after the first takes its Doppler shift from the change of the Moon's
+centre distance since the previous row over the step.
+
+Station (one of these is needed):
+  --lat DEG       latitude in degrees, NORTH positive (-90 to 90)
+  --lon DEG       longitude in degrees, WEST positive, east negative
+                  (-180 to 360), as in the settings file: 11.625 degrees east
+                  is -11.625
+  --locator LOC   six-character QTH locator such as JN56TR (centre of the
+                  sub-square)
+  --ini FILE      settings file: the station and the Cassiopeia and Cygnus
+                  texts; --lat/--lon or --locator given as well replace its
+                  station
+
+Target:
+  --target NAME   moon, sun, cassiopeia or cygnus (the star coordinates are
+                  those of the settings file, or its defaults 23:23:00 58:49.00
+                  and 19:59:00 40:29.00)
+  --band MHz      for the Moon: 144, 432, 1296, 2304, 5760 or 10368
+
+Rows:
+  --start UTC     first instant in UTC, ISO 8601: 2026-12-15T18:30:00Z,
+                  optional fractional seconds; a date alone means 00:00.
+                  Default: now
+  --step SECONDS  time between rows, above 0 (default 120)
+  --count ROWS    number of rows, at least 1 (default 20)
+
+Output:
+  --format table  the table window's cell texts (default): Date and Time in
+                  UTC (YYYY-MM-DD, HH:MM:SS), Azimut, Elevation, GHA, DEC,
+                  Shift, Attenuation, Distance; "******" marks a cell without
+                  value for the target, and the first Moon row's Shift
+  --format csv    header UTC,Azimuth,Elevation,Gha,Declination,Distance,
+                  Attenuation,Shift,MoonCentreDistance and one line per row with
+                  every value the target's computation writes at full precision;
+                  the others are left empty
+  --format json   the same as an array of objects with those keys (null for a
+                  value not written)
+  --help          this text
+
+Conventions: azimuth in degrees from north (0) through east (90); elevation
+above the horizon, negative below it; GHA is the Greenwich hour angle, degrees
+westward. The Moon's DEC is its topocentric declination plus 0.5 degree,
+Distance is km from the station to the Moon's near surface, Attenuation the
+extra path loss in dB against 350012 km, Shift the Doppler shift of the echo in
+kHz; MoonCentreDistance is km from the Earth's centre. The Sun's Distance is
+the fixed 149600055 km. No refraction is applied.
+
+Exit status: 0 done, 2 unusable arguments, 1 output could not be written.
+)";
+}
+
+EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
+  EphemParse result;
+  auto fail = [&](std::string message) {
+    result.Error = std::move(message);
+    return result;
+  };
+  // --help answers whatever else stands beside it.
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    result.Options = EphemOptions{};
+    result.Options->Help = true;
+    return result;
+  }
+  std::optional<std::string> lat, lon, locator, ini, target, band, start, step, count, format;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (name.rfind("--", 0) != 0) return fail("unexpected argument \"" + name + "\" (see --help)");
+    const std::size_t eq = name.find('=');
+    if (eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    std::optional<std::string>* slot = nullptr;
+    if (name == "--lat") slot = &lat;
+    else if (name == "--lon") slot = &lon;
+    else if (name == "--locator") slot = &locator;
+    else if (name == "--ini") slot = &ini;
+    else if (name == "--target") slot = &target;
+    else if (name == "--band") slot = &band;
+    else if (name == "--start") slot = &start;
+    else if (name == "--step") slot = &step;
+    else if (name == "--count") slot = &count;
+    else if (name == "--format") slot = &format;
+    else return fail("unknown option " + name + " (see --help)");
+    if (!value) {
+      if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
+      value = args[++i];
+    }
+    *slot = *value;
+  }
+
+  EphemOptions o;
+
+  StationState& s = o.Station;
+  TakeSettingsDefaults(s);
+  if (ini) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*ini, ec)) return fail("settings file " + *ini + " not found");
+    const IniFile file = IniFile::Load(*ini);
+    if (!file.ReadProblem().empty()) return fail(file.ReadProblem());
+    LoadStationSettings(file, s);
+  }
+  if (locator && (lat || lon)) return fail("give either --locator or --lat and --lon, not both");
+  if (lat.has_value() != lon.has_value()) return fail("--lat and --lon go together");
+  if (!ini && !locator && !lat) return fail("no station: give --lat and --lon, --locator or --ini");
+  if (lat) {
+    const auto la = ParseStrictNumber(*lat);
+    if (!la || *la < -90 || *la > 90) return fail("bad --lat \"" + *lat + "\": degrees from -90 to 90");
+    const auto lo = ParseStrictNumber(*lon);
+    if (!lo || *lo < -180 || *lo > 360) {
+      return fail("bad --lon \"" + *lon + "\": degrees from -180 to 360, west positive");
+    }
+    s.QthLatitude = *la;
+    s.QthLongitude = *lo;
+  }
+  if (locator) {
+    std::string upper = *locator;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const auto position = IsProperLocator(upper) ? LocatorToPosition(upper) : std::nullopt;
+    if (!position) return fail("bad --locator \"" + *locator + "\": six characters such as JN56TR");
+    s.QthLatitude = position->Latitude;
+    s.QthLongitude = position->Longitude;
+  }
+
+  if (!target) return fail("no target: give --target moon, sun, cassiopeia or cygnus");
+  const std::string t = Lower(*target);
+  if (t == "moon") s.TargetKind = TargetKind::Moon;
+  else if (t == "sun") s.TargetKind = TargetKind::Sun;
+  else if (t == "cassiopeia") s.TargetKind = TargetKind::Cassiopeia;
+  else if (t == "cygnus") s.TargetKind = TargetKind::Cygnus;
+  else return fail("bad --target \"" + *target + "\": moon, sun, cassiopeia or cygnus");
+  if (s.TargetKind == TargetKind::Moon) {
+    if (!band) return fail("--target moon needs --band (144, 432, 1296, 2304, 5760 or 10368)");
+    const auto b = ParseStrictNumber(*band);
+    const auto known = b ? std::find(kBands.begin(), kBands.end(), *b) : kBands.end();
+    if (known == kBands.end()) return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760 or 10368");
+    s.MoonBand = *known;
+  } else if (band) {
+    return fail("--band is for --target moon only");
+  }
+
+  if (start) {
+    const auto utc = ParseIsoUtc(*start);
+    if (!utc) return fail("bad --start \"" + *start + "\": a UTC instant such as 2026-12-15T00:00:00Z");
+    o.StartUtc = *utc;
+  } else {
+    o.StartUtc = clock.LocalNow() + UTCOffset(clock);
+  }
+  if (step) {
+    const auto v = ParseStrictNumber(*step);
+    if (!v || !(*v > 0) || !std::isfinite(*v)) return fail("bad --step \"" + *step + "\": seconds above 0");
+    o.StepSeconds = *v;
+  }
+  if (count) {
+    const auto v = ParseStrictNumber(*count);
+    if (!v || *v < 1 || *v != std::floor(*v) || *v > 1e12) {
+      return fail("bad --count \"" + *count + "\": a whole number of rows, at least 1");
+    }
+    o.Count = static_cast<std::int64_t>(*v);
+  }
+  // The rows must stay inside the calendar years 1 to 9999.
+  const double last = o.StartUtc + static_cast<double>(o.Count - 1) * o.StepSeconds / 86400.0;
+  if (o.StartUtc < static_cast<double>(DayNumberFromDate(1, 1, 1)) ||
+      !(last < static_cast<double>(DayNumberFromDate(10000, 1, 1)))) {
+    return fail("the rows would run past the year 9999");
+  }
+  if (format) {
+    const std::string f = Lower(*format);
+    if (f == "table") o.Format = EphemFormat::Table;
+    else if (f == "csv") o.Format = EphemFormat::Csv;
+    else if (f == "json") o.Format = EphemFormat::Json;
+    else return fail("bad --format \"" + *format + "\": table, csv or json");
+  }
+  result.Options = o;
+  return result;
+}
+
+void WriteEphemeris(const EphemOptions& options, std::ostream& out) {
+  const TargetKind target = options.Station.TargetKind;
+  static constexpr std::array<const char*, 9> kColumns = {
+      "Date", "Time", "Azimut", "Elevation", "GHA", "DEC", "Shift", "Attenuation", "Distance"};
+  static constexpr std::array<std::size_t, 9> kWidths = {10, 12, 10, 10, 10, 10, 10, 11, 10};
+
+  std::string line;
+  switch (options.Format) {
+    case EphemFormat::Table:
+      for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        line += (c ? " " : "") + Pad(kColumns[c], kWidths[c]);
+      }
+      out << line << '\n';
+      break;
+    case EphemFormat::Csv:
+      for (std::size_t c = 0; c < kFieldNames.size(); ++c) line += (c ? "," : "") + std::string(kFieldNames[c]);
+      out << line << '\n';
+      break;
+    case EphemFormat::Json:
+      out << "[\n";
+      break;
+  }
+
+  TrackResult result;
+  double previousCentre = 0;
+  // The start split into whole days and seconds, so that the instants of far rows
+  // do not drift by repeated addition.
+  const double startDay = std::floor(options.StartUtc);
+  const double startSeconds = (options.StartUtc - startDay) * 86400.0;
+  for (std::int64_t i = 0; i < options.Count; ++i) {
+    const double utc = startDay + (startSeconds + static_cast<double>(i) * options.StepSeconds) / 86400.0;
+    const bool shiftValid = i > 0;
+    ComputeTrackTarget(options.Station, utc, options.StepSeconds, previousCentre, result);
+    previousCentre = result.MoonCentreDistance;
+    line.clear();
+    switch (options.Format) {
+      case EphemFormat::Table: {
+        const TrackRowCells cells = TrackRowCellTexts(target, result, shiftValid);
+        const std::string iso = IsoUtcText(utc);  // YYYY-MM-DDTHH:MM:SS[.mmm]Z
+        const std::array<std::string, 9> texts = {
+            iso.substr(0, 10), iso.substr(11, iso.size() - 12), cells.Azimut, cells.Elevation,
+            cells.Gha, cells.Dec, cells.Shift, cells.Attenuation, cells.Distance};
+        for (std::size_t c = 0; c < texts.size(); ++c) line += (c ? " " : "") + Pad(texts[c], kWidths[c]);
+        break;
+      }
+      case EphemFormat::Csv: {
+        const RowFields f = FieldsOf(target, result, shiftValid);
+        line = IsoUtcText(utc);
+        for (const auto& v : f.Values) line += "," + (v ? Number(*v) : std::string());
+        break;
+      }
+      case EphemFormat::Json: {
+        const RowFields f = FieldsOf(target, result, shiftValid);
+        line = "  {\"UTC\": \"" + IsoUtcText(utc) + "\"";
+        for (std::size_t c = 0; c < f.Values.size(); ++c) {
+          const auto& v = f.Values[c];
+          line += ", \"" + std::string(kFieldNames[c + 1]) + "\": " +
+                  (v && std::isfinite(*v) ? Number(*v) : std::string("null"));
+        }
+        line += i + 1 < options.Count ? "}," : "}";
+        break;
+      }
+    }
+    out << line << '\n';
+  }
+  if (options.Format == EphemFormat::Json) out << "]\n";
+}
+
+}  // namespace zabs

@@ -1,0 +1,57 @@
+#pragma once
+// zentavor-ephem: the tracking data table of a celestial target as a forecast, for
+// planning an EME session. Option reading and the output formats live here so that
+// they can be tested without running the program.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+class Clock;
+
+enum class EphemFormat { Table, Csv, Json };
+
+struct EphemOptions {
+  bool Help = false;
+  // Station position (QthLatitude north positive, QthLongitude WEST positive), the
+  // star texts, the target (TargetKind) and for the Moon its band (MoonBand).
+  StationState Station;
+  double StartUtc = 0;       // days since 1899-12-30 00:00 UTC
+  double StepSeconds = 120;  // time between rows
+  std::int64_t Count = 20;   // rows
+  EphemFormat Format = EphemFormat::Table;
+};
+
+struct EphemParse {
+  std::optional<EphemOptions> Options;  // set when the arguments were usable
+  std::string Error;                    // one line, set otherwise
+};
+
+// Reads the arguments after the program name. The default start is the clock's
+// present local time plus its UTC offset.
+EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock);
+
+// The text of --help.
+std::string EphemHelpText();
+
+// A UTC instant written in ISO 8601: YYYY-MM-DD, optionally followed by "T" (or a
+// blank) and HH:MM, HH:MM:SS or HH:MM:SS.fraction, optionally ending in "Z" or
+// "+00:00". Nothing for an impossible date or time, or any other offset.
+std::optional<double> ParseIsoUtc(const std::string& text);
+
+// "YYYY-MM-DDTHH:MM:SSZ", with ".mmm" before the "Z" when the instant is not on a
+// whole second (rounded to milliseconds).
+std::string IsoUtcText(double utc);
+
+// Writes `options.Count` rows, oldest first, computed as the tracking data window
+// computes them: each Moon row after the first takes the previous row's centre
+// distance and the step for its radial Doppler term.
+void WriteEphemeris(const EphemOptions& options, std::ostream& out);
+
+}  // namespace zabs

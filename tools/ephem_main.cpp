@@ -1,0 +1,32 @@
+// zentavor-ephem: see EphemTool.h. Exit status 0 on success, 2 for unusable
+// arguments, 1 when the output could not be written.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "EphemTool.h"
+#include "common/Clock.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  zabs::SystemClock clock;
+  const zabs::EphemParse parsed = zabs::ParseEphemArgs(args, clock);
+  if (!parsed.Options) {
+    std::fprintf(stderr, "zentavor-ephem: %s\n", parsed.Error.c_str());
+    return 2;
+  }
+  if (parsed.Options->Help) {
+    std::cout << zabs::EphemHelpText();
+  } else {
+    std::ios::sync_with_stdio(false);
+    zabs::WriteEphemeris(*parsed.Options, std::cout);
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::fprintf(stderr, "zentavor-ephem: could not write the output\n");
+    return 1;
+  }
+  return 0;
+}
