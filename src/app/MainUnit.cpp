@@ -1,6 +1,5 @@
 #include "app/MainUnit.h"
 
-#include <algorithm>
 #include <QAbstractEventDispatcher>
 #include <QActionGroup>
 #include <QApplication>
@@ -12,11 +11,14 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimeZone>
+#include <algorithm>
 #include <exception>
 
 #include "app/Autor.h"
 #include "app/Dialogs.h"
+#include "app/FisPointUnit.h"
 #include "app/Glyphs.h"
+#include "app/TrackDataUnit.h"
 #include "app/TimeText.h"
 #include "port/ReadCycle.h"
 #include "rotor/GrayTable.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr int kClientWidth = 346;
 constexpr int kClientHeight = 186;
 const QColor kNavy(0, 0, 128);
+const QColor kMaroon(128, 0, 0);
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -195,6 +198,13 @@ void TMainForm::BuildMenu() {
   for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368, Sun, Cassiopeia, Cygnus, Fixpoint}) {
     a->setCheckable(true);
   }
+  // A check mark is set and removed only by the handlers, never by the click itself.
+  for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368}) {
+    connect(a, &QAction::triggered, this, [this, a] { a->setChecked(!a->isChecked()); MoonClick(a); });
+  }
+  for (QAction* a : {Sun, Cassiopeia, Cygnus, Fixpoint}) {
+    connect(a, &QAction::triggered, this, [this, a] { a->setChecked(!a->isChecked()); FP_Click(a); });
+  }
   WinOrbit = TrackMenu->addAction(QStringLiteral("WinOrbit"));
   WinOrbit->setToolTip(QStringLiteral("WinOrbitClient"));
   ParkAntenna = TrackMenu->addAction(QStringLiteral("Park Antenna"));
@@ -205,11 +215,16 @@ void TMainForm::BuildMenu() {
   N1Min = interval->addAction(QStringLiteral("1 Min."));
   N2Min = interval->addAction(QStringLiteral("2 Min"));
   N5Min = interval->addAction(QStringLiteral("5 Min"));
-  for (QAction* a : {N30Sec, N1Min, N2Min, N5Min}) a->setCheckable(true);
+  for (QAction* a : {N30Sec, N1Min, N2Min, N5Min}) {
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a] { intervalClick(a); });
+  }
   TrackMenu->addSeparator();
   StopCalc = TrackMenu->addAction(QStringLiteral("Stop Calc."));
+  connect(StopCalc, &QAction::triggered, this, [this] { StopCalcClick(); });
   StartTracking = TrackMenu->addAction(QStringLiteral("Start tracking"));
   StartTracking->setEnabled(false);
+  connect(StartTracking, &QAction::triggered, this, [this] { StartTrackingClick(); });
   Stoptracking = TrackMenu->addAction(QStringLiteral("Stop tracking"));
   connect(Stoptracking, &QAction::triggered, this, [this] { StopTrackingClick(); });
 
@@ -246,7 +261,10 @@ void TMainForm::BuildToolBar(QWidget* client) {
   SpeedButton5 = tool(45, QStringLiteral("Calculate sun tracking data"), ui::Glyph::Sun, true);
   SpeedButton4 = tool(45, QStringLiteral("Calculate moon tracking data"), ui::Glyph::Moon, true);
   SpeedButton7 = tool(45, QStringLiteral("Move to park position"), ui::Glyph::Park, false);
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { StartTrackingClick(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { StopTrackingClick(); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { MoonClick(SpeedButton4); });
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { FP_Click(SpeedButton5); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { ParkAntennaClick(); });
 }
 
@@ -438,9 +456,123 @@ void TMainForm::StopTrackingClick() {
   ShowIndicators();
 }
 
+void TMainForm::ColourTargetLabels(bool aboveHorizon) {
+  const QColor colour = aboveHorizon ? kNavy : kMaroon;
+  for (QLabel* l : {ObjektLabel, TrackAzLabel, TrackElLabel}) SetColor(l, colour);
+}
+
+void TMainForm::StartTrackingClick() {
+  Station.TrackingActive = Station.ElTarget >= 0;
+  if (!Station.TrackingActive) {
+    // A target below the horizon is refused, and the command says so from now on.
+    StartTracking->setText(QStringLiteral("StartTracking"));
+    SetStatus(QStringLiteral("Status = not tracking"));
+    Station.DriveWord = 0;
+    WriteDrive();
+    Ind = Indicators{};
+    ShowIndicators();
+    return;
+  }
+  // Without a target shown the pointing step takes over from the next poll tick.
+  if (TrackAzLabel->text() == QString::fromUtf8(kAzPlaceholder)) return;
+  SetStatus(QStringLiteral("Status = tracking"));
+  StartTrackingDrive(Station, Ind, [this] { WriteDrive(); });
+  ShowIndicators();
+}
+
+void TMainForm::StopWinOrbitLink() {
+  WinOrbitTimer->stop();
+  SetStatus(QStringLiteral("WinOrbit not connected!"));
+}
+
+void TMainForm::HaltWinOrbitPoll() { WinOrbitTimer->stop(); }
+
+void TMainForm::MoonClick(QObject* sender) {
+  StopTrackingClick();
+  ObjektLabel->setText(QStringLiteral("Object = Moon"));
+  for (QAction* a : {Sun, Cassiopeia, Cygnus}) a->setChecked(false);
+  if (WinOrbitTimer->isActive()) StopWinOrbitLink();
+  struct Band {
+    QAction* command;
+    std::uint16_t mhz;
+  };
+  const Band bands[] = {{On144, 144},   {On432, 432},   {On1296, 1296},
+                        {On2304, 2304}, {On5760, 5760}, {On10368, 10368}};
+  for (const Band& b : bands) {
+    const bool chosen = sender == b.command || (sender == SpeedButton4 && b.mhz == 1296);
+    if (chosen) Station.MoonBand = b.mhz;
+    b.command->setChecked(chosen);
+  }
+  Station.TargetKind = TargetKind::Moon;
+  if (TrackDataForm) {
+    TrackDataForm->setWindowTitle(QStringLiteral(" Moon tracking data:   %1MHz").arg(Station.MoonBand));
+    TrackDataForm->ShowAnew();
+  }
+  AzLeftButton->setFocus();
+}
+
+void TMainForm::FP_Click(QObject* sender) {
+  StopTrackingClick();
+  for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368}) a->setChecked(false);
+  if (WinOrbitTimer->isActive()) StopWinOrbitLink();
+  QAction* chosen = sender == SpeedButton5 ? Sun : qobject_cast<QAction*>(sender);
+  for (QAction* a : {Sun, Cassiopeia, Cygnus, Fixpoint}) a->setChecked(a == chosen);
+  struct Object {
+    QAction* command;
+    TargetKind kind;
+    const char* name;
+  };
+  const Object objects[] = {{Sun, TargetKind::Sun, "Sun"},
+                            {Cassiopeia, TargetKind::Cassiopeia, "Cassiopeia"},
+                            {Cygnus, TargetKind::Cygnus, "Cygnus"},
+                            {Fixpoint, TargetKind::Fixpoint, nullptr}};
+  const Object* object = nullptr;
+  for (const Object& o : objects) {
+    if (o.command == chosen) object = &o;
+  }
+  if (!object) return;
+  Station.TargetKind = object->kind;
+  if (object->name) {
+    ObjektLabel->setText(QStringLiteral("Object = ") + QString::fromLatin1(object->name));
+    if (TrackDataForm) {
+      TrackDataForm->setWindowTitle(QStringLiteral(" %1 tracking data:").arg(QString::fromLatin1(object->name)));
+    }
+  }
+  if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
+  if (object->name) {
+    if (TrackDataForm) TrackDataForm->ShowAnew();
+  } else {
+    // The fixed point is computed in its own window; until "Go" the last target stays.
+    if (TrackDataForm) TrackDataForm->Timer1->stop();
+    if (FixPointForm) FixPointForm->ShowAtDesignedPlace();
+  }
+}
+
+void TMainForm::StopCalcClick() {
+  if (TrackDataForm) TrackDataForm->Timer1->stop();
+  HaltWinOrbitPoll();
+  for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368, Cygnus, Cassiopeia}) {
+    a->setChecked(false);
+  }
+  Station.TargetKind = TargetKind::None;
+  TrackAzLabel->setText(QString::fromUtf8(kAzPlaceholder));
+  TrackElLabel->setText(QString::fromUtf8(kElPlaceholder));
+  ObjektLabel->setText(QString::fromUtf8(kObjectPlaceholder));
+}
+
+void TMainForm::intervalClick(QAction* sender) {
+  QAction* const commands[] = {N30Sec, N1Min, N2Min, N5Min};
+  for (std::size_t i = 0; i < kIntervalCommandSeconds.size(); ++i) {
+    commands[i]->setChecked(commands[i] == sender);
+    if (commands[i] == sender) Station.TrackInterval = kIntervalCommandSeconds[i];
+  }
+}
+
 void TMainForm::ParkAntennaClick() {
   StopTrackingClick();
+  if (TrackDataForm) TrackDataForm->Timer1->stop();
   WinOrbitTimer->stop();
+  if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
   for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368, Cygnus, Cassiopeia}) {
     a->setChecked(false);
   }
@@ -488,6 +620,8 @@ void TMainForm::About1Click() {
 void TMainForm::Beenden() {
   LptComp.SetWriteReg0(0);
   LptComp.SetWriteReg2(0);
+  HaltWinOrbitPoll();
+  if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
   IniFileSchreiben();
 }
 

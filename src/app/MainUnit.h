@@ -27,6 +27,8 @@
 namespace zabs {
 
 class TAboutBox;
+class TTrackDataForm;
+class TFixPointForm;
 
 // What the program start hands to the main window: the chosen port backend and the
 // clock. Tests pass a simulated or recording bus and a manual clock.
@@ -135,7 +137,10 @@ class TMainForm : public QMainWindow {
   QTimer* WinOrbitTimer = nullptr;  // the satellite tracker poll
   QTimer* IdleTimer = nullptr;      // the port component's idle poll
 
-  TAboutBox* AboutBox = nullptr;    // set by the program start
+  // The other windows, created by the program start after the main window.
+  TAboutBox* AboutBox = nullptr;
+  TTrackDataForm* TrackDataForm = nullptr;
+  TFixPointForm* FixPointForm = nullptr;
 
   // --- handlers and working methods ---
   void FormCreate();
@@ -149,6 +154,18 @@ class TMainForm : public QMainWindow {
   void TrackingObject();
   void ParkAntennaClick();
   void StopTrackingClick();
+  void StartTrackingClick();
+  // The Moon band commands and the moon tool button (which acts as "On 1296").
+  void MoonClick(QObject* sender);
+  // "Sun", "Cassiopeia", "Cygnus", "Fixpoint" and the sun tool button ("Sun").
+  void FP_Click(QObject* sender);
+  void StopCalcClick();
+  void intervalClick(QAction* sender);
+  // The satellite tracker link as the Track menu and parking use it: stopping the
+  // link switches its poll off, closes the conversation and says so in the status
+  // line; halting the poll leaves the status line alone.
+  void StopWinOrbitLink();
+  void HaltWinOrbitPoll();
   void ExitClick();
   void CfgSaveClick();
   void LPTxClick(QAction* sender);
@@ -168,6 +185,10 @@ class TMainForm : public QMainWindow {
   // Status line (panel 0 of the status bar).
   void SetStatus(const QString& text);
   QString Status() const;
+
+  // Colours the three target labels navy for a target above the horizon, maroon
+  // otherwise.
+  void ColourTargetLabels(bool aboveHorizon);
 
   // Puts DriveWord's low byte on the data register.
   void WriteDrive();

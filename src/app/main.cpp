@@ -6,6 +6,8 @@
 
 #include "app/Application.h"
 #include "app/Autor.h"
+#include "app/FisPointUnit.h"
+#include "app/TrackDataUnit.h"
 #include "app/MainUnit.h"
 #include "settings/StartSettings.h"
 #include "port/PortFactory.h"
@@ -25,6 +27,12 @@ int main(int argc, char** argv) {
   {
     zabs::TMainForm mainForm(setup);
     if (backend.Simulator) backend.Simulator->FollowStation(&mainForm.Station);
+    // The other windows, created hidden in the program's start order; they belong to
+    // the main window, so closing it ends the program even while one is open.
+    zabs::TTrackDataForm trackDataForm(mainForm, &mainForm);
+    mainForm.TrackDataForm = &trackDataForm;
+    zabs::TFixPointForm fixPointForm(mainForm, &mainForm);
+    mainForm.FixPointForm = &fixPointForm;
     zabs::TAboutBox aboutBox(&mainForm);
     mainForm.AboutBox = &aboutBox;
     zabs::InstallSignalHandlers(&mainForm, backend.Bus.get());

@@ -54,4 +54,10 @@ std::optional<double> ParseStrictNumber(std::string_view text) {
   return value;
 }
 
+std::optional<double> ParseNumberInRange(std::string_view text, double lowest, double highest) {
+  const std::optional<double> value = ParseStrictNumber(text);
+  if (!value || !(*value >= lowest && *value <= highest)) return std::nullopt;
+  return value;
+}
+
 }  // namespace zabs

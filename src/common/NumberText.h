@@ -23,4 +23,8 @@ std::string CutText(std::string_view text, std::size_t maxLength);
 // trailing characters or an empty text give no value.
 std::optional<double> ParseStrictNumber(std::string_view text);
 
+// The strict reader's number when it lies within [lowest, highest] (bounds
+// included); no value otherwise.
+std::optional<double> ParseNumberInRange(std::string_view text, double lowest, double highest);
+
 }  // namespace zabs

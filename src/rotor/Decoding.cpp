@@ -100,4 +100,9 @@ std::string PositionText(bool azimuth, double value, bool error) {
 std::string TargetAzText(double value) { return "AZ = " + FormatFixed(value, 1, 3) + "\u00B0"; }
 std::string TargetElText(double value) { return "EL = " + FormatFixed(value, 1, 3) + "\u00B0"; }
 
+std::string TargetLabelText(bool azimuth, double value, int decimals) {
+  return std::string(azimuth ? "AZ = " : "EL = ") + CutText(FormatFixed(value, decimals, 3), 6) +
+         "\u00B0";
+}
+
 }  // namespace zabs

@@ -55,4 +55,10 @@ inline constexpr const char* kElPlaceholder = "EL = ***.*\u00B0";
 std::string TargetAzText(double value);
 std::string TargetElText(double value);
 
+// The target label texts of a computed target: "AZ = " / "EL = ", the value with
+// `decimals` decimals, at least 3 wide, cut to 6 characters, then "°" (UTF-8).
+// The tracking data window shows one decimal ("AZ = 63.6°"), the fixed point two
+// ("AZ = 63.63°").
+std::string TargetLabelText(bool azimuth, double value, int decimals);
+
 }  // namespace zabs

@@ -169,4 +169,21 @@ void ParkDrive(StationState& st, Indicators& ind, const DriveWrite& write) {
   write();
 }
 
+void StartTrackingDrive(StationState& st, Indicators& ind, const DriveWrite& write) {
+  std::uint16_t w = 0;
+  auto axis = [&](double actual, double target, std::uint16_t up, std::uint16_t down,
+                  bool Indicators::*upInd, bool Indicators::*downInd) {
+    ind.*upInd = actual < target;
+    ind.*downInd = actual > target;
+    if (actual < target) w = static_cast<std::uint16_t>(w | up);
+    if (actual > target) w = static_cast<std::uint16_t>(w | down);
+  };
+  axis(st.AzActual, st.AzTarget, DriveBit::AzRight, DriveBit::AzLeft, &Indicators::AzRight,
+       &Indicators::AzLeft);
+  axis(st.ElActual, st.ElTarget, DriveBit::ElUp, DriveBit::ElDown, &Indicators::ElUp,
+       &Indicators::ElDown);
+  st.DriveWord = w;
+  write();
+}
+
 }  // namespace zabs

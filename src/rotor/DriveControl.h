@@ -76,6 +76,13 @@ bool TrackingObject(StationState& station, Indicators& indicators, const DriveWr
 // direction indicators, then writes.
 void ParkDrive(StationState& station, Indicators& indicators, const DriveWrite& write);
 
+// The first drive word of "Start tracking" with a target shown: a plain comparison
+// of reading and target, without offsets, tolerance or fast lines. On each axis the
+// line toward the target is on and its indicator bold, the opposite one regular; an
+// axis exactly on target has both lines off and both indicators regular. The fast
+// indicators are left alone. Writes the word.
+void StartTrackingDrive(StationState& station, Indicators& indicators, const DriveWrite& write);
+
 // Indicators matching a drive word.
 Indicators IndicatorsFor(std::uint16_t driveWord);
 

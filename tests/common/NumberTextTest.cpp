@@ -58,5 +58,17 @@ TEST(ParseStrictNumber, AcceptsTheDecimalFormsOnly) {
   }
 }
 
+TEST(ParseNumberInRange, BoundsAreInclusive) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {{"360", true}, {"-180", true},  {"360.01", false}, {"-180.5", false},
+                        {"8,5", false}, {"", false},     {"1e2", true},     {"nan", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseNumberInRange(c.text, -180, 360).has_value(), c.accepted) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace zabs

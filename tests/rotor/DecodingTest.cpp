@@ -174,5 +174,21 @@ TEST(PositionText, Examples) {
   EXPECT_EQ(TargetElText(-3.25), "EL = -3.2\u00B0");
 }
 
+TEST(TargetLabelText, DecimalsWidthAndCut) {
+  struct Case {
+    bool az;
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, 63.634, 2, "AZ = 63.63\u00B0"},   {false, 86.469, 2, "EL = 86.47\u00B0"},
+      {true, 262.204, 2, "AZ = 262.20\u00B0"}, {false, -35.654, 2, "EL = -35.65\u00B0"},
+      {true, 5, 1, "AZ = 5.0\u00B0"},          {false, -5.04, 1, "EL = -5.0\u00B0"},
+      {true, 359.96, 1, "AZ = 360.0\u00B0"},   {false, -123.456, 2, "EL = -123.4\u00B0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TargetLabelText(c.az, c.value, c.decimals), c.text);
+}
+
 }  // namespace
 }  // namespace zabs

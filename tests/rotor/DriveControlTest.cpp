@@ -192,5 +192,38 @@ TEST(ParkDrive, PlainComparisonWithoutOffsetsOrFastLines) {
   }
 }
 
+TEST(StartTrackingDrive, PlainComparisonAndIndicatorsFollowTheWord) {
+  struct Case {
+    const char* name;
+    double azActual, azTarget, elActual, elTarget;
+    std::uint16_t word;
+  };
+  const Case cases[] = {
+      {"below and left of the target: right and up", 10, 20, 0, 30, 1 + 8},
+      {"beyond the target: left and down", 30, 20, 40, 30, 2 + 4},
+      {"exactly on target: nothing on", 20, 20, 30, 30, 0},
+      {"far away: still no fast line", 0, 300, 0, 80, 1 + 8},
+  };
+  for (const auto& c : cases) {
+    StationState st;
+    st.AzOffset = 50;  // not applied by the first drive
+    st.AzActual = c.azActual;
+    st.AzTarget = c.azTarget;
+    st.ElActual = c.elActual;
+    st.ElTarget = c.elTarget;
+    // Indicators left bold by manual control are put right, fast ones are kept.
+    Indicators ind{true, true, true, true, true, false};
+    int writes = 0;
+    StartTrackingDrive(st, ind, [&] { ++writes; });
+    EXPECT_EQ(st.DriveWord, c.word) << c.name;
+    EXPECT_EQ(writes, 1) << c.name;
+    EXPECT_EQ(ind.AzRight, (c.word & 1) != 0) << c.name;
+    EXPECT_EQ(ind.AzLeft, (c.word & 2) != 0) << c.name;
+    EXPECT_EQ(ind.ElDown, (c.word & 4) != 0) << c.name;
+    EXPECT_EQ(ind.ElUp, (c.word & 8) != 0) << c.name;
+    EXPECT_TRUE(ind.AzFast) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zabs
