@@ -15,53 +15,7 @@ using namespace zabs;
 
 namespace {
 
-// A port that keeps the last byte written to each register and logs every access;
-// its status register reads the lines of a test word (azimuth in the groups of
-// control values 2, 1, 0, elevation in 7, 6).
-class TestBus : public PortBus {
- public:
-  struct Access {
-    bool out;
-    std::uint16_t address;
-    std::uint8_t value;
-  };
-  void PortOut(std::uint16_t address, std::uint8_t value) override {
-    log.push_back({true, address, value});
-    regs[address] = value;
-  }
-  std::uint8_t PortIn(std::uint16_t address) override {
-    log.push_back({false, address, 0});
-    const std::uint8_t control = regs[static_cast<std::uint16_t>(address + 1)];
-    int first = -1;
-    std::uint16_t word = azWord;
-    switch (control) {
-      case 2: first = 0; break;
-      case 1: first = 5; break;
-      case 0: first = 10; break;
-      case 7: first = 0; word = elWord; break;
-      case 6: first = 5; word = elWord; break;
-      default: break;
-    }
-    std::uint8_t status = 0x78;  // no line
-    if (first >= 0) {
-      const int bitsHighFirst[5] = {7, 6, 5, 4, 3};
-      for (int k = 0; k < 5; ++k) {
-        const bool line = (word >> (first + 4 - k)) & 1;
-        const int b = bitsHighFirst[k];
-        if (b == 7) status = static_cast<std::uint8_t>(line ? status | 0x80 : status & ~0x80);
-        else status = static_cast<std::uint8_t>(line ? status & ~(1 << b) : status | (1 << b));
-      }
-    }
-    return status;
-  }
-  void EmergencyStop() noexcept override { regs[kLpt1Base] = regs[kLpt2Base] = 0; }
-  std::uint8_t Data(std::uint16_t base = kLpt1Base) { return regs[base]; }
-
-  std::vector<Access> log;
-  std::map<std::uint16_t, std::uint8_t> regs;
-  std::uint16_t azWord = 0;
-  std::uint16_t elWord = 0;
-};
+using test::TestBus;
 
 bool IsBold(QWidget* w) { return w->font().bold(); }
 
