@@ -6,6 +6,8 @@
 
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/TrackDataUnit.h"
+#include "astro/Ephemeris.h"
 #include "TestSupport.h"
 #include "port/SimulatedRotator.h"
 
@@ -86,6 +88,45 @@ class SimulatorTest : public QObject {
     QVERIFY(std::fabs(backend.Simulator->TrueAzimuth() - 180.0) < 2.0);
     QVERIFY(std::fabs(backend.Simulator->TrueElevation() - 45.0) < 2.0);
     QCOMPARE(form->Status(), QStringLiteral("Status = Find parking position!"));
+  }
+
+  void trackingTheSunFollowsItWithinTheTolerance() {
+    // A morning with the Sun well up for the default station.
+    TrackResult sun;
+    double utc = 46000.0;
+    for (; utc < 46002.0; utc += 5.0 / 1440.0) {
+      Sonne(utc, form->Station.QthLongitude, form->Station.QthLatitude, sun);
+      if (sun.Elevation > 10 && sun.Azimuth < 170) break;
+    }
+    QVERIFY(sun.Elevation > 10);
+    clock.SetUtcOffsetDays(0);
+    clock.SetLocalNow(utc);
+    auto* data = new TTrackDataForm(*form, form.get());
+    form->TrackDataForm = data;
+    form->N30Sec->trigger();
+    backend.Simulator->SetTruePosition(100, 5);
+    Tick();
+    form->Sun->trigger();
+    form->UtcTimerTimer();
+    form->StartTracking->trigger();
+    QCOMPARE(form->Status(), QStringLiteral("Status = tracking"));
+
+    // 20 minutes of poll ticks, with a new Sun position every 30 s (150 ticks).
+    const StationState& st = form->Station;
+    int onTarget = 0, ticks = 0;  // ticks with both axes inside the band
+    for (; ticks < 6000; ++ticks) {
+      Tick();
+      if (ticks % 150 == 149) data->Timer1Timer();
+      const bool inBand = std::fabs(st.AzActual - (st.AzTarget + st.AzOffset)) <= st.AzPrecision &&
+                          std::fabs(st.ElActual - (st.ElTarget + st.ElOffset)) <= st.ElPrecision;
+      onTarget += inBand ? 1 : 0;
+      // A new target may lie just outside the band; by the next one the antenna
+      // has caught up.
+      if (ticks > 1500 && ticks % 150 == 148) QVERIFY2(inBand, qPrintable(QStringLiteral("%1 az %2/%3 el %4/%5 prec %6 %7").arg(ticks).arg(st.AzActual).arg(st.AzTarget + st.AzOffset).arg(st.ElActual).arg(st.ElTarget + st.ElOffset).arg(st.AzPrecision).arg(st.ElPrecision)));
+    }
+    QVERIFY(onTarget > 5000);
+    QVERIFY(std::fabs(st.AzTarget - sun.Azimuth) > 1.0);  // the target did move
+    QCOMPARE(data->ListView->topLevelItemCount(), 20);
   }
 
   void everyEncoderCodeReadsTheTruePosition_data() {

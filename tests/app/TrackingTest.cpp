@@ -223,6 +223,27 @@ class TrackingTest : public QObject {
     QVERIFY(!form->On1296->isChecked());
   }
 
+  void stopCalcWithTrackingOnHoldsTheLastTarget() {
+    SetUtc(46000.5);  // noon, the Sun is up
+    form->Sun->trigger();
+    form->UtcTimerTimer();
+    form->StartTrackingClick();
+    const double az = form->Station.AzTarget, el = form->Station.ElTarget;
+    form->SetStatus(QStringLiteral("Status = tracking"));
+    form->StopCalcClick();
+    QVERIFY(form->Station.TrackingActive);
+    QCOMPARE(form->Station.AzTarget, az);
+    QCOMPARE(form->Station.ElTarget, el);
+    QCOMPARE(form->Status(), QStringLiteral("Status = tracking"));
+    QCOMPARE(form->TrackAzLabel->text(), QStringLiteral("AZ = ***.*\u00B0"));
+    QCOMPARE(form->TrackElLabel->text(), QStringLiteral("EL = ***.*\u00B0"));
+    // The clock leaves the tracking commands as they were.
+    const bool start = form->StartTracking->isEnabled(), stop = form->Stoptracking->isEnabled();
+    form->UtcTimerTimer();
+    QCOMPARE(form->StartTracking->isEnabled(), start);
+    QCOMPARE(form->Stoptracking->isEnabled(), stop);
+  }
+
   void choosingTheCurrentTargetAgainStartsAfresh() {
     form->Sun->trigger();
     TimerTick();
