@@ -276,16 +276,20 @@ void TMainForm::BuildControls() {
 
   GroupBox2 = new QGroupBox(QStringLiteral("Tracking Data:"), client);
   GroupBox2->setGeometry(8, 28, 329, 38);
-  auto targetLabel = [this](const char* text, int left) {
+  // Each target label reaches to the next one (the last to the group's edge), so
+  // that longer texts than the placeholders ("AZ = 262.20°", a satellite's name)
+  // are shown whole.
+  auto targetLabel = [this](const char* text, int left, int right) {
     auto* l = new QLabel(QString::fromUtf8(text), GroupBox2);
-    l->move(left, 16);
     SetColor(l, kNavy);
     SetBold(l, true);
+    l->adjustSize();
+    l->setGeometry(left, 16, right - left, l->height());
     return l;
   };
-  ObjektLabel = targetLabel(kObjectPlaceholder, 8);
-  TrackAzLabel = targetLabel(kAzPlaceholder, 152);
-  TrackElLabel = targetLabel(kElPlaceholder, 256);
+  ObjektLabel = targetLabel(kObjectPlaceholder, 8, 150);
+  TrackAzLabel = targetLabel(kAzPlaceholder, 152, 254);
+  TrackElLabel = targetLabel(kElPlaceholder, 256, 327);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Antenna Data:"), client);
   GroupBox1->setGeometry(8, 72, 329, 55);

@@ -35,7 +35,11 @@ TTrackDataForm::TTrackDataForm(TMainForm& mainForm, QWidget* parent)
   ListView->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView->setStyleSheet(QStringLiteral(
       "QTreeWidget { background: white; }"
-      "QTreeWidget::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"));
+      "QTreeWidget::item { padding: 0px 1px; border-right: 1px solid #c0c0c0;"
+      " border-bottom: 1px solid #c0c0c0; }"));
+  // A cell too narrow for its text shows as much as fits, as a classic list view
+  // does, rather than an ellipsis in place of the date's year.
+  ListView->setTextElideMode(Qt::ElideNone);
   const QStringList titles = {QStringLiteral("Date"),      QStringLiteral("Time"),
                               QStringLiteral("Azimut"),    QStringLiteral("Elevation"),
                               QStringLiteral("GHA"),       QStringLiteral("DEC"),
