@@ -6,6 +6,8 @@
 
 #include "app/Application.h"
 #include "app/Autor.h"
+#include "app/CfgTableUnit.h"
+#include "app/EncoderUnit.h"
 #include "app/MainUnit.h"
 #include "settings/StartSettings.h"
 #include "port/PortFactory.h"
@@ -27,12 +29,22 @@ int main(int argc, char** argv) {
   {
     zabs::TMainForm mainForm(setup);
     if (backend.Simulator) backend.Simulator->FollowStation(&mainForm.Station);
+    // The other windows, hidden, in the program's start order.
+    zabs::TCfgForm cfgForm(
+        [&mainForm] { return std::pair{mainForm.LPT1->isChecked(), mainForm.LPT2->isChecked()}; },
+        &mainForm);
+    mainForm.CfgForm = &cfgForm;
     zabs::TAboutBox aboutBox(&mainForm);
     mainForm.AboutBox = &aboutBox;
+    zabs::TEncoderForm encoderForm(mainForm.Station, &mainForm);
+    mainForm.EncoderForm = &encoderForm;
     zabs::InstallSignalHandlers(&mainForm, backend.Bus.get());
     mainForm.show();
     result = app.exec();
     zabs::RemoveSignalHandlers();
+    mainForm.EncoderForm = nullptr;
+    mainForm.AboutBox = nullptr;
+    mainForm.CfgForm = nullptr;
     if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
   return result;
