@@ -1,5 +1,6 @@
 #include "app/EncoderUnit.h"
 
+#include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -154,8 +155,13 @@ bool TEncoderForm::eventFilter(QObject* watched, QEvent* event) {
       return true;  // the character is dropped
     }
     if (event->type() == QEvent::FocusOut) {
-      if (watched == Edit1) Edit1Exit();
-      else Edit2Exit();
+      // Only a move to another control of the dialog leaves the field; switching
+      // to another window or opening the field's context menu does not.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (watched == Edit1) Edit1Exit();
+        else Edit2Exit();
+      }
     }
   }
   return QDialog::eventFilter(watched, event);
