@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "app/Dialogs.h"
+#include "app/FormSize.h"
 #include "app/Glyphs.h"
 #include "app/MainUnit.h"
 #include "astro/Ephemeris.h"
@@ -72,6 +73,7 @@ TFixPointForm::TFixPointForm(TMainForm& mainForm, QWidget* parent)
 void TFixPointForm::ShowAtDesignedPlace() {
   move(259, 177);
   show();
+  ui::HoldOuterSize(*this, QSize(158, 130));
   raise();
   activateWindow();
 }

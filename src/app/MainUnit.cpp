@@ -15,13 +15,16 @@
 #include <exception>
 
 #include "app/Autor.h"
+#include "app/CfgTableUnit.h"
 #include "app/Dialogs.h"
 #include "app/FisPointUnit.h"
+#include "app/EncoderUnit.h"
 #include "app/Glyphs.h"
 #include "app/TrackDataUnit.h"
 #include "app/TimeText.h"
 #include "port/ReadCycle.h"
 #include "rotor/GrayTable.h"
+#include "settings/Locator.h"
 #include "settings/Settings.h"
 
 namespace zabs {
@@ -95,6 +98,7 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
   setFont(ui::WindowFont());
 
   BuildMenu();
+  ConnectConfigMenu();
   BuildControls();
 
   TimerT = new QTimer(this);
@@ -611,6 +615,7 @@ void TMainForm::LPTxClick(QAction* sender) {
   LPT2->setChecked(n == 2);
   LptComp.SetLpt(n);
   Station.LptPort = n;
+  if (CfgForm && CfgForm->isVisible()) CfgForm->Label102->setText(QString::number(n));
 }
 
 void TMainForm::CfgSaveClick() { IniFileSchreiben(); }
@@ -621,11 +626,89 @@ void TMainForm::About1Click() {
   AboutBox->exec();
 }
 
+void TMainForm::ConnectConfigMenu() {
+  // Opening the Config menu refreshes the table window's copy of the settings.
+  connect(ConfigMenu, &QMenu::aboutToShow, this, [this] { Config1Click(); });
+  connect(CfgTable, &QAction::triggered, this, Guarded(this, [this] { CfgTableClick(); }));
+  connect(AZP3601, &QAction::triggered, this, Guarded(this, [this] { AZP3601Click(); }));
+  connect(ELP3601, &QAction::triggered, this, Guarded(this, [this] { ELP3601Click(); }));
+  connect(AntAZOffset, &QAction::triggered, this, Guarded(this, [this] { AntAZOffsetClick(); }));
+  connect(AntElOffset, &QAction::triggered, this, Guarded(this, [this] { AntElOffsetClick(); }));
+  connect(Latitude, &QAction::triggered, this, Guarded(this, [this] { LatitudeClick(); }));
+  connect(Longitude, &QAction::triggered, this, Guarded(this, [this] { LongitudeClick(); }));
+  connect(AzParkPos, &QAction::triggered, this, Guarded(this, [this] { AzParkPosClick(); }));
+  connect(ELParkpos, &QAction::triggered, this, Guarded(this, [this] { ELParkposClick(); }));
+  connect(AZPrec, &QAction::triggered, this, Guarded(this, [this] { AZPrecClick(); }));
+  connect(ElPrec, &QAction::triggered, this, Guarded(this, [this] { ElPrecClick(); }));
+  connect(QTHLocator, &QAction::triggered, this, Guarded(this, [this] { QTHLocatorClick(); }));
+}
+
+void TMainForm::Config1Click() {
+  if (CfgForm) CfgForm->Snapshot = TakeCfgSnapshot(Station);
+}
+
+void TMainForm::CfgTableClick() {
+  if (CfgForm) CfgForm->show();  // an open window is not filled again
+  activateWindow();
+  AzLeftButton->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::AZP3601Click() {
+  if (EncoderForm) EncoderForm->OpenFor(EncoderAxis::Az);
+}
+
+void TMainForm::ELP3601Click() {
+  if (EncoderForm) EncoderForm->OpenFor(EncoderAxis::El);
+}
+
+void TMainForm::SettingPrompt(NumericPrompt which) {
+  const NumericPromptSpec& spec = NumericPromptFor(which);
+  const QString typed = ui::InputBox(this, QString::fromUtf8(spec.Caption),
+                                     QString::fromUtf8(spec.Prompt),
+                                     Qs(PromptDefaultText(which, Station)));
+  CfgSnapshot unused;
+  CfgSnapshot& snapshot = CfgForm ? CfgForm->Snapshot : unused;
+  const PromptOutcome outcome = ApplyPromptEntry(which, typed.toStdString(), Station, snapshot);
+  if (!outcome.Accepted) {
+    ui::WarningBox(this, QString::fromLatin1(kInputErrorText));
+    return;
+  }
+  if (CfgForm && CfgForm->isVisible()) {
+    CfgForm->ValueLabel(spec.TableRow)->setText(Qs(outcome.LabelText));
+  }
+}
+
+void TMainForm::AntAZOffsetClick() { SettingPrompt(NumericPrompt::AzOffset); }
+void TMainForm::AntElOffsetClick() { SettingPrompt(NumericPrompt::ElOffset); }
+void TMainForm::LatitudeClick() { SettingPrompt(NumericPrompt::Latitude); }
+void TMainForm::LongitudeClick() { SettingPrompt(NumericPrompt::Longitude); }
+void TMainForm::AzParkPosClick() { SettingPrompt(NumericPrompt::AzParkPosition); }
+void TMainForm::ELParkposClick() { SettingPrompt(NumericPrompt::ElParkPosition); }
+void TMainForm::AZPrecClick() { SettingPrompt(NumericPrompt::AzPrecision); }
+void TMainForm::ElPrecClick() { SettingPrompt(NumericPrompt::ElPrecision); }
+
+void TMainForm::QTHLocatorClick() {
+  const QString typed = ui::InputBox(this, QString::fromLatin1(kLocatorCaption),
+                                     QString::fromLatin1(kLocatorPrompt), Qs(QthLocatorText));
+  const LocatorOutcome outcome = ApplyLocatorEntry(typed.toStdString(), QthLocatorText, Station);
+  if (!outcome.Accepted) {
+    ui::WarningBox(this, QString::fromLatin1(kInputErrorText));
+    return;
+  }
+  // Only the labels of an open table window; its copies wait for the next opening
+  // of the Config menu.
+  if (CfgForm && CfgForm->isVisible()) {
+    CfgForm->ValueLabel(CfgRow::QthLatitude)->setText(Qs(outcome.LatitudeLabelText));
+    CfgForm->ValueLabel(CfgRow::QthLongitude)->setText(Qs(outcome.LongitudeLabelText));
+  }
+}
+
 void TMainForm::Beenden() {
   LptComp.SetWriteReg0(0);
   LptComp.SetWriteReg2(0);
   HaltWinOrbitPoll();
   if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
+  if (CfgForm && CfgForm->isVisible()) CfgForm->close();
   IniFileSchreiben();
 }
 

@@ -23,12 +23,15 @@
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
 #include "rotor/StationState.h"
+#include "settings/Prompts.h"
 
 namespace zabs {
 
 class TAboutBox;
 class TTrackDataForm;
 class TFixPointForm;
+class TCfgForm;
+class TEncoderForm;
 
 // What the program start hands to the main window: the chosen port backend and the
 // clock. Tests pass a simulated or recording bus and a manual clock.
@@ -139,8 +142,14 @@ class TMainForm : public QMainWindow {
 
   // The other windows, created by the program start after the main window.
   TAboutBox* AboutBox = nullptr;
+  TCfgForm* CfgForm = nullptr;
   TTrackDataForm* TrackDataForm = nullptr;
   TFixPointForm* FixPointForm = nullptr;
+  TEncoderForm* EncoderForm = nullptr;
+
+  // The last text entered in the QTH locator command (at most 7 characters), the
+  // default of its next prompt; empty at start and never saved.
+  std::string QthLocatorText;
 
   // --- handlers and working methods ---
   void FormCreate();
@@ -170,6 +179,21 @@ class TMainForm : public QMainWindow {
   void CfgSaveClick();
   void LPTxClick(QAction* sender);
   void About1Click();
+
+  // --- Config menu ---
+  void Config1Click();
+  void CfgTableClick();
+  void AZP3601Click();
+  void ELP3601Click();
+  void AntAZOffsetClick();
+  void AntElOffsetClick();
+  void LatitudeClick();
+  void LongitudeClick();
+  void AzParkPosClick();
+  void ELParkposClick();
+  void AZPrecClick();
+  void ElPrecClick();
+  void QTHLocatorClick();
 
   void AzleftButtonMouseDown();
   void AzleftButtonMouseUp();
@@ -208,6 +232,9 @@ class TMainForm : public QMainWindow {
   void BuildControls();
   void BuildMenu();
   void BuildToolBar(QWidget* client);
+  void ConnectConfigMenu();
+  // The numeric setting prompts: one procedure, the prompt's own parameters.
+  void SettingPrompt(NumericPrompt which);
   void ReportTickFailure(const QString& what);
   bool tickFailureReported_ = false;
   QString portProblem_;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/FormSize.h"
 #include "app/Glyphs.h"
 #include "app/MainUnit.h"
 #include "app/TimeText.h"
@@ -66,8 +67,9 @@ void TTrackDataForm::showEvent(QShowEvent* event) {
 
 void TTrackDataForm::ShowAnew() {
   if (isVisible()) close();
-  setGeometry(287, 61, 500, 132);
+  move(287, 61);
   show();
+  resize(ui::ClientSizeForOuter(*this, QSize(500, 132)));
 }
 
 void TTrackDataForm::FormShow() {

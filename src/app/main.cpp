@@ -8,6 +8,8 @@
 #include "app/Autor.h"
 #include "app/FisPointUnit.h"
 #include "app/TrackDataUnit.h"
+#include "app/CfgTableUnit.h"
+#include "app/EncoderUnit.h"
 #include "app/MainUnit.h"
 #include "settings/StartSettings.h"
 #include "port/PortFactory.h"
@@ -29,16 +31,27 @@ int main(int argc, char** argv) {
     if (backend.Simulator) backend.Simulator->FollowStation(&mainForm.Station);
     // The other windows, created hidden in the program's start order; they belong to
     // the main window, so closing it ends the program even while one is open.
+    zabs::TCfgForm cfgForm(
+        [&mainForm] { return std::pair{mainForm.LPT1->isChecked(), mainForm.LPT2->isChecked()}; },
+        &mainForm);
+    mainForm.CfgForm = &cfgForm;
     zabs::TTrackDataForm trackDataForm(mainForm, &mainForm);
     mainForm.TrackDataForm = &trackDataForm;
     zabs::TFixPointForm fixPointForm(mainForm, &mainForm);
     mainForm.FixPointForm = &fixPointForm;
     zabs::TAboutBox aboutBox(&mainForm);
     mainForm.AboutBox = &aboutBox;
+    zabs::TEncoderForm encoderForm(mainForm.Station, &mainForm);
+    mainForm.EncoderForm = &encoderForm;
     zabs::InstallSignalHandlers(&mainForm, backend.Bus.get());
     mainForm.show();
     result = app.exec();
     zabs::RemoveSignalHandlers();
+    mainForm.EncoderForm = nullptr;
+    mainForm.AboutBox = nullptr;
+    mainForm.FixPointForm = nullptr;
+    mainForm.TrackDataForm = nullptr;
+    mainForm.CfgForm = nullptr;
     if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
   return result;

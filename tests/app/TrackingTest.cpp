@@ -91,7 +91,7 @@ class TrackingTest : public QObject {
 
     QCOMPARE(data->windowTitle(), QStringLiteral(" Moon tracking data:   1296MHz"));
     QVERIFY(data->isVisible());
-    QCOMPARE(data->geometry(), QRect(287, 61, 500, 132));
+    QCOMPARE(data->frameGeometry(), QRect(287, 61, 500, 132));
     QVERIFY(form->On1296->isChecked());
     QCOMPARE(form->Station.MoonBand, std::uint16_t{1296});
     QCOMPARE(form->ObjektLabel->text(), QStringLiteral("Object = Moon"));
@@ -359,7 +359,7 @@ class TrackingTest : public QObject {
     for (const Case& c : cases) {
       form->Fixpoint->trigger();
       QVERIFY(fix->isVisible());
-      QCOMPARE(fix->pos(), QPoint(259, 177));
+      QCOMPARE(fix->frameGeometry(), QRect(259, 177, 158, 130));
       fix->Edit1->setText(QStringLiteral("Vienna"));
       fix->Edit2->setText(QString::fromLatin1(c.longitude));
       fix->Edit2KeyPress();
