@@ -116,13 +116,16 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
   WinOrbitTimer->setObjectName(QStringLiteral("WinOrbitTimer"));
   WinOrbitTimer->setInterval(500);
 
-  // The idle poll: a zero-interval timer fires whenever the event queue is empty.
-  // When the component answers "done" (Pause set) the poll waits until the event
-  // loop wakes up for the next message.
+  // The idle poll: a status read about once a millisecond while nothing else is to
+  // do. The 1 ms wait is the event loop's own, so a message that arrives meanwhile
+  // is handled at once and the wait costs a single system call. When the
+  // component answers "done" (Pause set) the poll rests until the event loop wakes
+  // up for the next message.
   IdleTimer = new QTimer(this);
-  IdleTimer->setInterval(0);
+  IdleTimer->setTimerType(Qt::PreciseTimer);
+  IdleTimer->setInterval(1);
   connect(IdleTimer, &QTimer::timeout, this, [this] {
-    if (LptComp.IdlePoll()) IdleTimer->stop();
+    if (LptComp.IdleRead()) IdleTimer->stop();
   });
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this, enabled = setup.IdlePollEnabled] {

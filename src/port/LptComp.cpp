@@ -44,12 +44,14 @@ int TLptComp::ReadReg1() {
   return s;
 }
 
+bool TLptComp::IdleRead() {
+  if (!ValidBase()) return true;
+  ReadStatus();
+  return Pause;
+}
+
 bool TLptComp::IdlePoll() {
-  bool done = true;
-  if (ValidBase()) {
-    ReadStatus();
-    done = Pause;
-  }
+  const bool done = IdleRead();
   clock_.SleepMs(1);
   return done;
 }

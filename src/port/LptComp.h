@@ -56,6 +56,10 @@ class TLptComp {
   // The application's idle handler: a status read, then a 1 ms wait. Returns the
   // "done" answer: true lets the toolkit wait for the next message.
   bool IdlePoll();
+  // The idle handler's status read without its wait, for an event loop that does
+  // the 1 ms wait itself (a 1 ms timer), so that a message arriving meanwhile is
+  // handled at once. Returns the same "done" answer.
+  bool IdleRead();
 
   // Writes 0 to the data register of every port the bus has opened. Safe in a
   // signal handler.

@@ -125,6 +125,14 @@ TEST_F(LptCompTest, IdlePollReadsTheStatusAndAnswersPause) {
   EXPECT_EQ(bus.log, expected);
   EXPECT_EQ(lpt.LastStatus(), 0x40);
   EXPECT_EQ(clock.sleeps(), 2);
+
+  // The event loop's variant reads alike and leaves the wait to the loop.
+  bus.log.clear();
+  EXPECT_TRUE(lpt.IdleRead());
+  lpt.Pause = false;
+  EXPECT_FALSE(lpt.IdleRead());
+  EXPECT_EQ(bus.log, expected);
+  EXPECT_EQ(clock.sleeps(), 2);
 }
 
 }  // namespace
