@@ -131,6 +131,8 @@ struct NameCase {
   const char* label;
 };
 
+std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << '"' << c.reply << '"'; }
+
 class NameReply : public LinkFixture, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NameReply, ShowsTheNameCutTo30Characters) {
