@@ -240,7 +240,4 @@ class TMainForm : public QMainWindow {
   QString portProblem_;
 };
 
-// The placeholders of the target labels.
-inline constexpr const char* kObjectPlaceholder = "Object = ******";
-
 }  // namespace zabs

@@ -46,9 +46,10 @@ DecodeResult DecodeEncoders(StationState& station, const EncoderLines& lines,
 // characters, then "°" (UTF-8). `error` puts "error" in place of the number.
 std::string PositionText(bool azimuth, double value, bool error = false);
 
-// The initial texts of the position labels before the first tick.
+// The placeholders of the position and target labels: no value shown.
 inline constexpr const char* kAzPlaceholder = "AZ = ***.*\u00B0";
 inline constexpr const char* kElPlaceholder = "EL = ***.*\u00B0";
+inline constexpr const char* kObjectPlaceholder = "Object = ******";
 
 // The target label texts of the park command and the target sources:
 // "AZ = 180.0°", "EL = 45.0°" (one decimal, at least 3 wide).

@@ -1,0 +1,19 @@
+#include "link/TrackerConversation.h"
+
+#ifdef _WIN32
+#include "link/DdeClientConv.h"
+#else
+#include "link/NoServerConversation.h"
+#endif
+
+namespace zabs {
+
+std::unique_ptr<TrackerConversation> MakeTrackerConversation() {
+#ifdef _WIN32
+  return std::make_unique<DdeClientConv>();
+#else
+  return std::make_unique<NoServerConversation>();
+#endif
+}
+
+}  // namespace zabs
