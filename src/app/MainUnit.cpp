@@ -83,6 +83,7 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
       Time(*setup.Time),
       LptComp(*setup.Bus, *setup.Time),
       Manual(Station, Ind, [this] { WriteDrive(); }),
+      Link(setup.MakeConversation ? setup.MakeConversation() : MakeTrackerConversation()),
       portProblem_(setup.PortProblem) {
   // The stored values of the port component, in this order: all motor lines and
   // the group select of LPT1 are off before anything else happens.
@@ -114,7 +115,8 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
 
   WinOrbitTimer = new QTimer(this);
   WinOrbitTimer->setObjectName(QStringLiteral("WinOrbitTimer"));
-  WinOrbitTimer->setInterval(500);
+  WinOrbitTimer->setInterval(kWinOrbitPollIntervalMs);
+  connect(WinOrbitTimer, &QTimer::timeout, this, &TMainForm::WinOrbitTimerTimer);
 
   // The idle poll: a status read about once a millisecond while nothing else is to
   // do. The 1 ms wait is the event loop's own, so a message that arrives meanwhile
@@ -214,6 +216,7 @@ void TMainForm::BuildMenu() {
   }
   WinOrbit = TrackMenu->addAction(QStringLiteral("WinOrbit"));
   WinOrbit->setToolTip(QStringLiteral("WinOrbitClient"));
+  connect(WinOrbit, &QAction::triggered, this, [this] { WinOrbitClick(); });
   ParkAntenna = TrackMenu->addAction(QStringLiteral("Park Antenna"));
   ParkAntenna->setEnabled(false);
   connect(ParkAntenna, &QAction::triggered, this, [this] { ParkAntennaClick(); });
@@ -270,6 +273,7 @@ void TMainForm::BuildToolBar(QWidget* client) {
   SpeedButton7 = tool(45, QStringLiteral("Move to park position"), ui::Glyph::Park, false);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { StartTrackingClick(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { StopTrackingClick(); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { WinOrbitClick(); });
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { MoonClick(SpeedButton4); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { FP_Click(SpeedButton5); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { ParkAntennaClick(); });
@@ -493,7 +497,35 @@ void TMainForm::StartTrackingClick() {
 
 void TMainForm::StopWinOrbitLink() {
   WinOrbitTimer->stop();
-  SetStatus(QStringLiteral("WinOrbit not connected!"));
+  Link.Stop();
+  SetStatus(QString::fromLatin1(kWinOrbitNotConnected));
+}
+
+void TMainForm::WinOrbitClick() {
+  StopTrackingClick();
+  if (TrackDataForm) {
+    TrackDataForm->Timer1->stop();
+    if (TrackDataForm->isVisible()) TrackDataForm->close();
+  }
+  TrackAzLabel->setText(QString::fromUtf8(kAzPlaceholder));
+  TrackElLabel->setText(QString::fromUtf8(kElPlaceholder));
+  for (QAction* a : {On144, On432, On1296, On2304, On5760, On10368, Cygnus, Cassiopeia, Sun}) {
+    a->setChecked(false);
+  }
+  Station.TargetKind = TargetKind::WinOrbit;
+  ObjektLabel->setText(QString::fromLatin1(kWinOrbitObjectText));
+  // The first poll comes one period later; the target stays until a position comes.
+  WinOrbitTimer->start(kWinOrbitPollIntervalMs);
+}
+
+void TMainForm::WinOrbitTimerTimer() {
+  const WinOrbitPoll poll = Link.Poll(Station);
+  SetStatus(Qs(poll.Status));
+  if (poll.ObjektText) ObjektLabel->setText(Qs(*poll.ObjektText));
+  if (poll.TrackAzText) TrackAzLabel->setText(Qs(*poll.TrackAzText));
+  if (poll.TrackElText) TrackElLabel->setText(Qs(*poll.TrackElText));
+  if (poll.Colour) ColourTargetLabels(*poll.Colour == LabelColour::Navy);
+  if (poll.PointingDue) TrackingObject();
 }
 
 void TMainForm::HaltWinOrbitPoll() { WinOrbitTimer->stop(); }
@@ -710,6 +742,7 @@ void TMainForm::Beenden() {
   LptComp.SetWriteReg0(0);
   LptComp.SetWriteReg2(0);
   HaltWinOrbitPoll();
+  Link.Stop();
   if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
   if (CfgForm && CfgForm->isVisible()) CfgForm->close();
   IniFileSchreiben();

@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "common/Clock.h"
+#include "link/WinOrbitLink.h"
 #include "port/LptComp.h"
 #include "port/PortFactory.h"
 #include "rotor/Decoding.h"
@@ -46,6 +48,9 @@ struct MainFormSetup {
   // The idle poll reads the status register about once a millisecond; window tests
   // that run on a manual clock switch it off.
   bool IdlePollEnabled = true;
+  // Makes the satellite tracker conversation; empty gives the platform's own (DDE on
+  // Windows, none elsewhere). Window tests pass a scripted one.
+  std::function<std::unique_ptr<TrackerConversation>()> MakeConversation;
 };
 
 // The setup for a backend chosen at start: the caption note says when the rotator
@@ -68,6 +73,7 @@ class TMainForm : public QMainWindow {
   Clock& Time;
   TLptComp LptComp;
   ManualControl Manual;
+  WinOrbitLink Link;              // the satellite tracker link and its conversation
 
   // --- controls ---
   QToolBar* ToolBar1 = nullptr;
@@ -174,6 +180,8 @@ class TMainForm : public QMainWindow {
   // link switches its poll off, closes the conversation and says so in the status
   // line; halting the poll leaves the status line alone.
   void StopWinOrbitLink();
+  void WinOrbitClick();
+  void WinOrbitTimerTimer();
   void HaltWinOrbitPoll();
   void ExitClick();
   void CfgSaveClick();
