@@ -34,15 +34,10 @@ class ClockPanelTest : public QObject {
     };
     for (const Case& c : cases) {
       ManualClock clock(c.local, c.utcOffset);
-      MainFormSetup setup;
-      setup.Bus = &bus;
-      setup.Time = &clock;
-      setup.IdlePollEnabled = false;
-      TMainForm form(setup);
-      form.TimerT->stop();
-      form.UtcTimerTimer();
-      QCOMPARE(form.StatusPanel[1]->text(), c.date);
-      QCOMPARE(form.StatusPanel[2]->text(), c.time);
+      auto form = test::QuietMainForm(bus, clock);
+      form->UtcTimerTimer();
+      QCOMPARE(form->StatusPanel[1]->text(), c.date);
+      QCOMPARE(form->StatusPanel[2]->text(), c.time);
     }
   }
 };

@@ -86,13 +86,7 @@ class ConfigWindowsTest : public QObject {
     form.reset();
     bus = std::make_unique<NullBus>();
     clock = std::make_unique<ManualClock>();
-    MainFormSetup setup;
-    setup.Bus = bus.get();
-    setup.Time = clock.get();
-    setup.IdlePollEnabled = false;
-    form = std::make_unique<TMainForm>(setup);
-    form->TimerT->stop();
-    form->UtcTimer->stop();
+    form = test::QuietMainForm(*bus, *clock);
     // The program's start order: the table window, then (after the about box) the
     // encoder dialog.
     TMainForm* main = form.get();

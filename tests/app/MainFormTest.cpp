@@ -48,13 +48,7 @@ class MainFormTest : public QObject {
     form.reset();  // the old window zeroes its port while it still exists
     bus = std::make_unique<TestBus>();
     clock = std::make_unique<ManualClock>();
-    MainFormSetup setup;
-    setup.Bus = bus.get();
-    setup.Time = clock.get();
-    setup.IdlePollEnabled = false;
-    form = std::make_unique<TMainForm>(setup);
-    form->TimerT->stop();
-    form->UtcTimer->stop();
+    form = test::QuietMainForm(*bus, *clock);
   }
 
  private slots:

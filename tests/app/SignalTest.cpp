@@ -50,18 +50,13 @@ class SignalTest : public QObject {
     std::uint8_t data = 0;
     SharedBus bus(&data);
     ManualClock clock;
-    MainFormSetup setup;
-    setup.Bus = &bus;
-    setup.Time = &clock;
-    setup.IdlePollEnabled = false;
-    TMainForm form(setup);
-    form.TimerT->stop();
-    form.show();
-    QTest::mousePress(form.AzRightButton, Qt::LeftButton);
+    auto form = test::QuietMainForm(bus, clock);
+    form->show();
+    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
     QCOMPARE(data, std::uint8_t{1});
-    InstallSignalHandlers(&form, &bus);
+    InstallSignalHandlers(form.get(), &bus);
     std::raise(sig);
-    QTRY_VERIFY(!form.isVisible());
+    QTRY_VERIFY(!form->isVisible());
     QCOMPARE(data, std::uint8_t{0});
     RemoveSignalHandlers();
   }

@@ -7,8 +7,11 @@
 #include <QtTest>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "app/MainUnit.h"
+#include "common/Clock.h"
 #include "port/PortBus.h"
 
 namespace zabs::test {
@@ -75,5 +78,17 @@ class TestBus : public PortBus {
   std::uint16_t azWord = 0;
   std::uint16_t elWord = 0;
 };
+
+// A main window that only the test drives: on the given port and clock, with the
+// idle poll off and the poll and clock timers stopped.
+inline std::unique_ptr<TMainForm> QuietMainForm(PortBus& bus, Clock& clock, MainFormSetup setup = {}) {
+  setup.Bus = &bus;
+  setup.Time = &clock;
+  setup.IdlePollEnabled = false;
+  auto form = std::make_unique<TMainForm>(setup);
+  form->TimerT->stop();
+  form->UtcTimer->stop();
+  return form;
+}
 
 }  // namespace zabs::test

@@ -63,13 +63,7 @@ class TrackingTest : public QObject {
     workDir = std::make_unique<test::TempWorkingDir>();
     bus = std::make_unique<TestBus>();
     clock = std::make_unique<ManualClock>(46000.0, kUtcOffset);
-    MainFormSetup setup;
-    setup.Bus = bus.get();
-    setup.Time = clock.get();
-    setup.IdlePollEnabled = false;
-    form = std::make_unique<TMainForm>(setup);
-    form->TimerT->stop();
-    form->UtcTimer->stop();
+    form = test::QuietMainForm(*bus, *clock);
     data = new TTrackDataForm(*form, form.get());
     form->TrackDataForm = data;
     fix = new TFixPointForm(*form, form.get());

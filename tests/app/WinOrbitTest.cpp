@@ -36,9 +36,6 @@ class WinOrbitTest : public QObject {
     bus = std::make_unique<TestBus>();
     clock = std::make_unique<ManualClock>(46000.5, 0.0);
     MainFormSetup setup;
-    setup.Bus = bus.get();
-    setup.Time = clock.get();
-    setup.IdlePollEnabled = false;
     if (scripted) {
       setup.MakeConversation = [this] {
         auto c = std::make_unique<ScriptedConversation>();
@@ -46,9 +43,7 @@ class WinOrbitTest : public QObject {
         return c;
       };
     }
-    form = std::make_unique<TMainForm>(setup);
-    form->TimerT->stop();
-    form->UtcTimer->stop();
+    form = test::QuietMainForm(*bus, *clock, setup);
     data = new TTrackDataForm(*form, form.get());
     form->TrackDataForm = data;
   }
