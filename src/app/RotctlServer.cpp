@@ -88,7 +88,12 @@ void RotctlServer::Read(QTcpSocket* socket) {
   const SessionEnd end = it->second->Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), reply);
   // All replies to one read go out in one write, so a client that reads once per
   // request gets the whole reply (the two lines of "p" together).
-  if (!reply.empty()) socket->write(reply.data(), static_cast<qint64>(reply.size()));
+  if (!reply.empty()) {
+    socket->write(reply.data(), static_cast<qint64>(reply.size()));
+    // Out now rather than on the next turn of the event loop: a tracker waits for
+    // this reply before it sends anything else.
+    socket->flush();
+  }
   switch (end) {
     case SessionEnd::Open:
       break;
