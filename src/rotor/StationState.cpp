@@ -30,6 +30,7 @@ const char* TargetKindName(zabs::TargetKind kind) {
     case TargetKind::Moon: return "Moon";
     case TargetKind::WinOrbit: return "WinOrbit";
     case TargetKind::ParkPosition: return "ParkPosition";
+    case TargetKind::Network: return "Network";
   }
   return "";
 }

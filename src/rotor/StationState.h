@@ -21,8 +21,9 @@ enum class EncoderCode { Binary, Gray, GrayExcess, Bcd360 };
 // An axis may be left without a code (an unknown code text in the settings file).
 using AxisCode = std::optional<EncoderCode>;
 
-// Which source supplies AzTarget and ElTarget.
-enum class TargetKind { None, Sun, Cassiopeia, Cygnus, Fixpoint, Moon, WinOrbit, ParkPosition };
+// Which source supplies AzTarget and ElTarget. Network: a client of the rotator
+// control server ("P az el").
+enum class TargetKind { None, Sun, Cassiopeia, Cygnus, Fixpoint, Moon, WinOrbit, ParkPosition, Network };
 
 // Bits of DriveWord: the motor lines on the port's data register.
 namespace DriveBit {

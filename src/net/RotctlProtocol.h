@@ -1,0 +1,148 @@
+#pragma once
+// The rotator control protocol of Hamlib's rotctld, as a byte-in, byte-out session
+// without any I/O of its own: the network server feeds it what a client sent and
+// writes back what it returns. One session per client connection.
+//
+// Commands are read one line at a time (a line ends with "\n"; "\r" counts as a
+// blank). On a line, commands follow each other as rotctld reads them: a single
+// character ("p", "P 10 20", "S", "K", "_", "s", "q") or "\" and a long name
+// ("\get_pos", "\set_pos 10 20", "\dump_state"). A leading "+" or another
+// punctuation character asks for the extended response protocol with that
+// character as the separator between reply fields; every extended reply ends in
+// "RPRT n\n". Errors are Hamlib's error numbers, negated on the wire ("RPRT -1").
+//
+// Angles on the wire are degrees: azimuth from north through east, elevation above
+// the horizon, in the frame the client sets with "P" (see RotatorControl). Numbers
+// are read and written with "." whatever the process's locale; "P" also takes a
+// "," as the decimal separator, as clients in comma locales send it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zabs {
+
+// Hamlib's error numbers (the positive values; the wire carries them negated).
+namespace RotErr {
+inline constexpr int Ok = 0;
+inline constexpr int Inval = 1;     // invalid parameter
+inline constexpr int Conf = 2;      // invalid configuration
+inline constexpr int NoMem = 3;     // memory shortage
+inline constexpr int NotImpl = 4;   // function not implemented
+inline constexpr int Timeout = 5;   // communication timed out
+inline constexpr int Io = 6;        // I/O error
+inline constexpr int Internal = 7;  // internal error
+inline constexpr int Proto = 8;     // protocol error
+inline constexpr int Rejected = 9;  // command rejected
+}  // namespace RotErr
+
+// Hamlib's rotator status flags, as "s" reports them.
+namespace RotStatus {
+inline constexpr std::uint32_t Busy = 1u << 0;
+inline constexpr std::uint32_t Moving = 1u << 1;
+inline constexpr std::uint32_t MovingAz = 1u << 2;
+inline constexpr std::uint32_t MovingLeft = 1u << 3;
+inline constexpr std::uint32_t MovingRight = 1u << 4;
+inline constexpr std::uint32_t MovingEl = 1u << 5;
+inline constexpr std::uint32_t MovingUp = 1u << 6;
+inline constexpr std::uint32_t MovingDown = 1u << 7;
+inline constexpr std::uint32_t LimitUp = 1u << 8;
+inline constexpr std::uint32_t LimitDown = 1u << 9;
+inline constexpr std::uint32_t LimitLeft = 1u << 10;
+inline constexpr std::uint32_t LimitRight = 1u << 11;
+inline constexpr std::uint32_t OverlapUp = 1u << 12;
+inline constexpr std::uint32_t OverlapDown = 1u << 13;
+inline constexpr std::uint32_t OverlapLeft = 1u << 14;
+inline constexpr std::uint32_t OverlapRight = 1u << 15;
+}  // namespace RotStatus
+
+// The flag names in bit order, each followed by one blank ("MOVING MOVING_AZ "),
+// as Hamlib writes them; no flags give an empty text. Unknown bits are left out.
+std::string StatusFlagsText(std::uint32_t flags);
+
+// The movement flags that the motor lines of a drive word stand for: a direction
+// line sets MOVING, the axis flag and the direction flag. A fast line alone moves
+// nothing and sets no flag.
+std::uint32_t StatusFromDriveWord(std::uint16_t driveWord);
+
+struct RotatorPosition {
+  double Az = 0;  // degrees
+  double El = 0;  // degrees
+};
+
+// What the protocol asks of the rotator. Error returns are 0 or a negated Hamlib
+// error number (-RotErr::Inval); the session sends them as "RPRT n".
+class RotatorControl {
+ public:
+  virtual ~RotatorControl() = default;
+  // Where the antenna points, in the frame of SetPosition: after SetPosition(a, e)
+  // and arrival this gives a and e within the pointing tolerance.
+  virtual RotatorPosition GetPosition() = 0;
+  // A new target. The session has already checked it against the limits.
+  virtual int SetPosition(double az, double el) = 0;
+  virtual int Stop() = 0;
+  virtual int Park() = 0;
+  // RotStatus flags.
+  virtual std::uint32_t Status() = 0;
+  // One line naming the rotator controller.
+  virtual std::string Info() = 0;
+};
+
+// The range a client may ask for, reported by "\dump_state" and enforced on "P":
+// a position outside it is answered "RPRT -1" and not passed on.
+struct RotctlLimits {
+  double MinAz = 0;
+  double MaxAz = 360;
+  double MinEl = 0;
+  double MaxEl = 90;
+};
+
+// The model number "\dump_state" and "\dump_caps" report. Clients read the line
+// and discard it; 1 is the number of Hamlib's own dummy rotator behind rotctld.
+inline constexpr int kRotctlModel = 1;
+
+// Why a session has ended (or that it has not).
+enum class SessionEnd {
+  Open,         // go on reading
+  Quit,         // the client said "q" or "Q"
+  LineTooLong,  // more than kMaxLineBytes before a line feed
+  Garbage,      // a byte that is neither printable ASCII nor a tab, CR or LF
+};
+
+class RotctlSession {
+ public:
+  // The longest line taken, without its line feed.
+  static constexpr std::size_t kMaxLineBytes = 1024;
+
+  explicit RotctlSession(RotatorControl& rotator, RotctlLimits limits = {});
+
+  // Takes the bytes a client sent, runs every command on the lines they complete,
+  // and appends the replies to `reply`. A line that is not complete yet waits for
+  // the next call; one that never completes never runs. Once the result is not
+  // Open, the session takes nothing more and keeps returning that result; the
+  // replies to the lines before the end are in `reply` and should still be sent.
+  SessionEnd Feed(std::string_view bytes, std::string& reply);
+
+  // Bytes of a line not yet complete.
+  std::size_t Pending() const { return pending_.size(); }
+
+ private:
+  void RunLine(std::string_view line, std::string& reply);
+
+  RotatorControl& rotator_;
+  RotctlLimits limits_;
+  std::string pending_;
+  SessionEnd end_ = SessionEnd::Open;
+};
+
+// A number of a "P" command: optional sign, digits with an optional fraction and
+// an optional exponent, nothing else; the first "," is taken as the decimal point.
+// Independent of the process's locale. Infinite and NaN texts give no value.
+bool ParseRotctlNumber(std::string_view text, double& value);
+
+// `value` with `decimals` digits after a "." whatever the locale, as printf's
+// "%.*f" writes it in the C locale.
+std::string FormatRotctlNumber(double value, int decimals);
+
+}  // namespace zabs

@@ -1,0 +1,39 @@
+#pragma once
+// Section "Network" of the settings file: the rotator control server that lets
+// network clients (satellite trackers, logging programs) read and set the antenna
+// position with Hamlib's rotctld protocol.
+//
+//   [Network]
+//   Rotctld=1          "1" on, anything else off; missing: off
+//   Address=127.0.0.1  the address to listen on; missing or empty: 127.0.0.1
+//   Port=4533          TCP port; missing or not a number from 0 to 65535: 4533
+//
+// Only the settings file can name an address other than the loopback one: the
+// program itself saves nothing but the on/off choice.
+
+#include <cstdint>
+#include <string>
+
+#include "settings/IniFile.h"
+
+namespace zabs {
+
+inline constexpr const char* kNetworkSection = "Network";
+inline constexpr const char* kDefaultRotctlAddress = "127.0.0.1";
+inline constexpr std::uint16_t kDefaultRotctlPort = 4533;
+
+struct NetworkSettings {
+  bool Enabled = false;
+  std::string Address = kDefaultRotctlAddress;
+  std::uint16_t Port = kDefaultRotctlPort;
+};
+
+NetworkSettings LoadNetworkSettings(const IniFile& file);
+NetworkSettings LoadNetworkSettings(const std::string& path);
+
+// Writes "Rotctld" ("1" or "0") into the "Network" section of the file at `path`,
+// durably, leaving every other line as it is. Throws IniWriteError when the file
+// cannot be written.
+void SaveNetworkEnabled(const std::string& path, bool enabled);
+
+}  // namespace zabs

@@ -1,0 +1,316 @@
+// The rotator control server over real loopback sockets: the exact bytes clients
+// get, a satellite tracker's session, and the limits that protect the program
+// (client count, line length, binary bytes, unread replies, broken lines).
+// Servers listen on 127.0.0.1 port 0, so parallel tests never collide.
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "app/RotctlServer.h"
+
+using namespace zabs;
+
+namespace {
+
+class FakeRotator : public RotatorControl {
+ public:
+  RotatorPosition position{123.456, 7.891};
+  std::uint32_t status = 0;
+  std::vector<QString> calls;
+
+  RotatorPosition GetPosition() override { return position; }
+  int SetPosition(double az, double el) override {
+    calls.push_back(QStringLiteral("set %1 %2").arg(az, 0, 'f', 2).arg(el, 0, 'f', 2));
+    position = {az, el};
+    return 0;
+  }
+  int Stop() override {
+    calls.push_back(QStringLiteral("stop"));
+    return 0;
+  }
+  int Park() override {
+    calls.push_back(QStringLiteral("park"));
+    return 0;
+  }
+  std::uint32_t Status() override { return status; }
+  std::string Info() override { return "Test rotator"; }
+};
+
+constexpr int kWaitMs = 5000;
+
+}  // namespace
+
+class RotctlServerTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<FakeRotator> rotator;
+  std::unique_ptr<RotctlServer> server;
+
+  std::unique_ptr<QTcpSocket> Connect() {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, server->Port());
+    if (!QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, kWaitMs)) {
+      return nullptr;
+    }
+    return socket;
+  }
+
+  // Waits for the first bytes of a reply and takes them in one read, as a client
+  // that reads once per request does.
+  static QByteArray ReadOnce(QTcpSocket& socket) {
+    (void)QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, kWaitMs);
+    return socket.readAll();
+  }
+
+  // Reads until `size` bytes have come or the wait runs out.
+  static QByteArray ReadBytes(QTcpSocket& socket, int size) {
+    QByteArray got;
+    (void)QTest::qWaitFor(
+        [&] {
+          got += socket.readAll();
+          return got.size() >= size;
+        },
+        kWaitMs);
+    return got;
+  }
+
+  static bool WaitClosed(QTcpSocket& socket) {
+    return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs);
+  }
+
+  bool WaitClientCount(int n) {
+    return QTest::qWaitFor([&] { return server->ClientCount() == n; }, kWaitMs);
+  }
+
+ private slots:
+  void init() {
+    rotator = std::make_unique<FakeRotator>();
+    server = std::make_unique<RotctlServer>(*rotator);
+    QVERIFY2(server->Start(QStringLiteral("127.0.0.1"), 0), qPrintable(server->Problem()));
+    QVERIFY(server->Port() != 0);
+  }
+  void cleanup() {
+    server.reset();
+    rotator.reset();
+  }
+
+  void repliesWithExactBytes_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("get_pos") << QByteArray("p\n") << QByteArray("123.46\n7.89\n");
+    QTest::newRow("get_pos long") << QByteArray("\\get_pos\n") << QByteArray("123.46\n7.89\n");
+    QTest::newRow("set_pos") << QByteArray("P 200 30\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("set_pos long") << QByteArray("\\set_pos 200 30\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("set_pos comma") << QByteArray("P 123,45 10,00\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("set_pos out of range") << QByteArray("P 361 10\n") << QByteArray("RPRT -1\n");
+    QTest::newRow("stop") << QByteArray("S\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("park") << QByteArray("\\park\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("get_info") << QByteArray("_\n") << QByteArray("Test rotator\n");
+    QTest::newRow("get_status") << QByteArray("s\n") << QByteArray("\n");
+    QTest::newRow("dump_state") << QByteArray("\\dump_state\n")
+                                << QByteArray("1\n1\nmin_az=0.000000\nmax_az=360.000000\nmin_el=0.000000\n"
+                                              "max_el=90.000000\nsouth_zero=0\nrot_type=AzEl\ndone\n");
+    QTest::newRow("extended get_pos") << QByteArray("+p\n")
+                                      << QByteArray("get_pos:\nAzimuth: 123.46\nElevation: 7.89\nRPRT 0\n");
+    QTest::newRow("extended set_pos ;") << QByteArray(";P 10 20\n") << QByteArray("set_pos: 10 20;RPRT 0\n");
+    QTest::newRow("extended get_pos |") << QByteArray("|\\get_pos\n")
+                                        << QByteArray("get_pos:|Azimuth: 123.46|Elevation: 7.89|RPRT 0\n");
+    QTest::newRow("unknown") << QByteArray("Z\n") << QByteArray("RPRT -4\n");
+  }
+  void repliesWithExactBytes() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    auto client = Connect();
+    QVERIFY(client);
+    client->write(request);
+    QCOMPARE(ReadBytes(*client, static_cast<int>(reply.size())), reply);
+    // Nothing more follows.
+    QTest::qWait(20);
+    QCOMPARE(client->readAll(), QByteArray());
+  }
+
+  void statusShowsTheRotatorsFlags() {
+    rotator->status = RotStatus::Moving | RotStatus::MovingEl | RotStatus::MovingUp;
+    auto client = Connect();
+    QVERIFY(client);
+    client->write("s\n");
+    QCOMPARE(ReadOnce(*client), QByteArray("MOVING MOVING_EL MOVING_UP \n"));
+  }
+
+  // A satellite tracker: "P %.2f %.2f", then "p" again and again, one read each.
+  void trackerSessionGetsEachReplyInOneRead() {
+    auto client = Connect();
+    QVERIFY(client);
+    for (int i = 0; i < 5; ++i) {
+      const double az = 180.25 + i;
+      client->write(QStringLiteral("P %1 %2\n").arg(az, 0, 'f', 2).arg(45.5, 0, 'f', 2).toLatin1());
+      QCOMPARE(ReadOnce(*client), QByteArray("RPRT 0\n"));
+      for (int k = 0; k < 3; ++k) {
+        client->write("p\n");
+        QCOMPARE(ReadOnce(*client), QStringLiteral("%1\n45.50\n").arg(az, 0, 'f', 2).toLatin1());
+      }
+      QTest::qWait(10);
+    }
+    QCOMPARE(rotator->calls.size(), std::size_t{5});
+    QCOMPARE(rotator->calls.back(), QStringLiteral("set 184.25 45.50"));
+  }
+
+  void aLineInPiecesRunsOnceWhenComplete() {
+    auto client = Connect();
+    QVERIFY(client);
+    client->write("P 12");
+    QTest::qWait(30);
+    QVERIFY(rotator->calls.empty());
+    client->write("3,45 10,00\n");
+    QCOMPARE(ReadOnce(*client), QByteArray("RPRT 0\n"));
+    QCOMPARE(rotator->calls, std::vector<QString>{QStringLiteral("set 123.45 10.00")});
+  }
+
+  void ninthClientIsRefusedPolitely() {
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < RotctlServer::kMaxClients; ++i) {
+      clients.push_back(Connect());
+      QVERIFY(clients.back());
+      clients.back()->write("p\n");
+      QCOMPARE(ReadOnce(*clients.back()), QByteArray("123.46\n7.89\n"));
+    }
+    QCOMPARE(server->ClientCount(), 8);
+    auto ninth = Connect();
+    QVERIFY(ninth);
+    QCOMPARE(ReadBytes(*ninth, 8), QByteArray("RPRT -9\n"));
+    QVERIFY(WaitClosed(*ninth));
+    QCOMPARE(server->ClientCount(), 8);
+    // The eight are served as before; when one leaves, a newcomer gets its place.
+    clients.front()->write("S\n");
+    QCOMPARE(ReadOnce(*clients.front()), QByteArray("RPRT 0\n"));
+    clients.front()->disconnectFromHost();
+    QVERIFY(WaitClientCount(7));
+    auto tenth = Connect();
+    QVERIFY(tenth);
+    tenth->write("p\n");
+    QCOMPARE(ReadOnce(*tenth), QByteArray("123.46\n7.89\n"));
+  }
+
+  void badInputClosesOnlyThatClient_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("2 KiB line") << QByteArray(2048, 'P');
+    QTest::newRow("1025 bytes then line feed") << QByteArray(1024, ' ') + "S\n";
+    QTest::newRow("nul bytes") << QByteArray("S\0\0\n", 4);
+    QTest::newRow("binary") << QByteArray::fromHex("fffb01fffd03c0ffee");
+    QTest::newRow("garbage after a half command") << QByteArray("P 10 20\x01\n");
+  }
+  void badInputClosesOnlyThatClient() {
+    QFETCH(QByteArray, bytes);
+    auto bystander = Connect();
+    QVERIFY(bystander);
+    auto client = Connect();
+    QVERIFY(client);
+    QVERIFY(WaitClientCount(2));
+    client->write(bytes);
+    QVERIFY(WaitClosed(*client));
+    QVERIFY(rotator->calls.empty());
+    QVERIFY(WaitClientCount(1));
+    bystander->write("p\n");
+    QCOMPARE(ReadOnce(*bystander), QByteArray("123.46\n7.89\n"));
+  }
+
+  void aHalfLineThenDisconnectChangesNothing() {
+    auto client = Connect();
+    QVERIFY(client);
+    QVERIFY(WaitClientCount(1));
+    client->write("P 100 20");
+    QVERIFY(client->waitForBytesWritten(kWaitMs));
+    QTest::qWait(30);
+    client->disconnectFromHost();
+    QVERIFY(WaitClientCount(0));
+    QTest::qWait(30);
+    QVERIFY(rotator->calls.empty());
+  }
+
+  void aClientThatNeverReadsIsClosed() {
+    auto client = Connect();
+    QVERIFY(client);
+    client->setReadBufferSize(1024);  // the client's socket stops taking replies in
+    QByteArray flood;
+    for (int i = 0; i < 4000; ++i) flood += "\\dump_caps\n";
+    bool closed = false;
+    for (int round = 0; round < 20 && !closed; ++round) {
+      client->write(flood);
+      closed = QTest::qWaitFor([&] { return server->ClientCount() == 0; }, 500);
+    }
+    QVERIFY2(closed, "the server kept a client that never reads");
+  }
+
+  void quitClosesTheConnection() {
+    auto client = Connect();
+    QVERIFY(client);
+    client->write("S\nq\nK\n");
+    QCOMPARE(ReadBytes(*client, 7), QByteArray("RPRT 0\n"));
+    QVERIFY(WaitClosed(*client));
+    QCOMPARE(rotator->calls, std::vector<QString>{QStringLiteral("stop")});
+  }
+
+  void stopClosesEveryClientAndTheListener() {
+    auto a = Connect();
+    auto b = Connect();
+    QVERIFY(a && b);
+    QVERIFY(WaitClientCount(2));
+    const quint16 port = server->Port();
+    server->Stop();
+    QVERIFY(!server->IsListening());
+    QVERIFY(WaitClosed(*a));
+    QVERIFY(WaitClosed(*b));
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  }
+
+  void aPortInUseIsReportedAndTheServerStaysOff() {
+    FakeRotator other;
+    RotctlServer second(other);
+    QSignalSpy spy(&second, &RotctlServer::ProblemReported);
+    QVERIFY(!second.Start(QStringLiteral("127.0.0.1"), server->Port()));
+    QVERIFY(!second.IsListening());
+    const QString expected = QStringLiteral("Network control off: port %1 is already in use").arg(server->Port());
+    QCOMPARE(second.Problem(), expected);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), expected);
+    // The first server is untouched.
+    auto client = Connect();
+    QVERIFY(client);
+    client->write("p\n");
+    QCOMPARE(ReadOnce(*client), QByteArray("123.46\n7.89\n"));
+  }
+
+  void listenAddressesFromTheSettingsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("loopback") << "127.0.0.1" << "127.0.0.1";
+    QTest::newRow("localhost") << "localhost" << "127.0.0.1";
+    QTest::newRow("blanks") << " 127.0.0.1 " << "127.0.0.1";
+    QTest::newRow("ipv6 loopback") << "::1" << "::1";
+    QTest::newRow("any") << "0.0.0.0" << "0.0.0.0";
+    QTest::newRow("host name") << "example.org" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bad dotted") << "127.0.0.300" << "";
+  }
+  void listenAddressesFromTheSettingsText() {
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    const QHostAddress got = RotctlListenAddress(text);
+    QCOMPARE(got.isNull() ? QString() : got.toString(), address);
+  }
+
+  void anAddressThatIsNoAddressIsReported() {
+    FakeRotator other;
+    RotctlServer second(other);
+    QVERIFY(!second.Start(QStringLiteral("rotator.example"), 0));
+    QCOMPARE(second.Problem(), QStringLiteral("Network control off: \"rotator.example\" is not an IP address"));
+  }
+};
+
+QTEST_MAIN(RotctlServerTest)
+#include "RotctlServerTest.moc"

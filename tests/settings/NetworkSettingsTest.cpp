@@ -1,0 +1,83 @@
+#include "settings/NetworkSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+
+namespace zabs {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+struct LoadCase {
+  const char* name;
+  const char* fileText;
+  bool enabled;
+  const char* address;
+  std::uint16_t port;
+};
+
+TEST(NetworkSettings, LoadTakesEachKeyOrItsDefault) {
+  const LoadCase cases[] = {
+      {"no section", "[Zentavor ABS]\nLPT-Port=LPT1\n", false, "127.0.0.1", 4533},
+      {"on", "[Network]\nRotctld=1\n", true, "127.0.0.1", 4533},
+      {"off", "[Network]\nRotctld=0\n", false, "127.0.0.1", 4533},
+      {"other text is off", "[Network]\nRotctld=yes\n", false, "127.0.0.1", 4533},
+      {"names case-blind", "[network]\nrotctld = 1\naddress = 0.0.0.0\nport = 7000\n", true, "0.0.0.0", 7000},
+      {"empty address keeps loopback", "[Network]\nAddress=\n", false, "127.0.0.1", 4533},
+      {"ipv6 loopback", "[Network]\nAddress=::1\n", false, "::1", 4533},
+      {"port zero", "[Network]\nPort=0\n", false, "127.0.0.1", 0},
+      {"port 65535", "[Network]\nPort=65535\n", false, "127.0.0.1", 65535},
+      {"port beyond 16 bits", "[Network]\nPort=65536\n", false, "127.0.0.1", 4533},
+      {"negative port", "[Network]\nPort=-1\n", false, "127.0.0.1", 4533},
+      {"port not a number", "[Network]\nPort=45x\n", false, "127.0.0.1", 4533},
+      {"hex port as the other integer keys", "[Network]\nPort=$1000\n", false, "127.0.0.1", 4096},
+  };
+  for (const LoadCase& c : cases) {
+    TempFolder folder;
+    const std::string path = folder.File("ZentavorABS.ini");
+    WriteBytes(path, c.fileText);
+    const NetworkSettings s = LoadNetworkSettings(path);
+    EXPECT_EQ(s.Enabled, c.enabled) << c.name;
+    EXPECT_EQ(s.Address, c.address) << c.name;
+    EXPECT_EQ(s.Port, c.port) << c.name;
+  }
+}
+
+TEST(NetworkSettings, MissingFileGivesTheDefaults) {
+  TempFolder folder;
+  const NetworkSettings s = LoadNetworkSettings(folder.File("ZentavorABS.ini"));
+  EXPECT_FALSE(s.Enabled);
+  EXPECT_EQ(s.Address, "127.0.0.1");
+  EXPECT_EQ(s.Port, 4533);
+}
+
+TEST(NetworkSettings, SavingTheChoiceWritesOnlyThatKey) {
+  TempFolder folder;
+  const std::string path = folder.File("ZentavorABS.ini");
+  WriteBytes(path, "[Zentavor ABS]\r\nLPT-Port=LPT2\r\n");
+  SaveNetworkEnabled(path, true);
+  EXPECT_EQ(ReadBytes(path), "[Zentavor ABS]\r\nLPT-Port=LPT2\r\n\r\n[Network]\r\nRotctld=1\r\n");
+  EXPECT_TRUE(LoadNetworkSettings(path).Enabled);
+  SaveNetworkEnabled(path, false);
+  EXPECT_EQ(ReadBytes(path), "[Zentavor ABS]\r\nLPT-Port=LPT2\r\n\r\n[Network]\r\nRotctld=0\r\n");
+}
+
+TEST(NetworkSettings, SavingKeepsAnAddressTheUserWrote) {
+  TempFolder folder;
+  const std::string path = folder.File("ZentavorABS.ini");
+  WriteBytes(path, "[Network]\nAddress=192.0.2.7\nRotctld=0\nPort=4600\n");
+  SaveNetworkEnabled(path, true);
+  EXPECT_EQ(ReadBytes(path), "[Network]\nAddress=192.0.2.7\nRotctld=1\nPort=4600\n");
+}
+
+TEST(NetworkSettings, AFileThatCannotBeWrittenIsReported) {
+  TempFolder folder;
+  const std::string path = folder.File("missing-folder/ZentavorABS.ini");
+  EXPECT_THROW(SaveNetworkEnabled(path, true), IniWriteError);
+}
+
+}  // namespace
+}  // namespace zabs
