@@ -1,7 +1,5 @@
 #include "app/MainFormRotator.h"
 
-#include <QPalette>
-
 #include "rotor/Decoding.h"
 
 namespace zabs {
@@ -15,7 +13,7 @@ int MainFormRotator::SetPosition(double az, double el) {
   StationState& st = form_.Station;
   if (!(st.TargetKind == TargetKind::Network && st.TrackingActive)) {
     form_.StopTrackingClick();
-    form_.WinOrbitTimer->stop();
+    form_.HaltWinOrbitPoll();
     if (HaltOtherSources) HaltOtherSources();
     for (QAction* a : {form_.On144, form_.On432, form_.On1296, form_.On2304, form_.On5760, form_.On10368,
                        form_.Sun, form_.Cassiopeia, form_.Cygnus}) {
@@ -28,13 +26,7 @@ int MainFormRotator::SetPosition(double az, double el) {
   form_.ObjektLabel->setText(QStringLiteral("Object = ") + QString::fromUtf8(TargetKindName(st.TargetKind)));
   form_.TrackAzLabel->setText(QString::fromStdString(TargetAzText(az)));
   form_.TrackElLabel->setText(QString::fromStdString(TargetElText(el)));
-  // Navy above the horizon, maroon below; a client's elevation is never below 0.
-  const QColor colour = el >= 0 ? QColor(0, 0, 128) : QColor(128, 0, 0);
-  for (QLabel* l : {form_.ObjektLabel, form_.TrackAzLabel, form_.TrackElLabel}) {
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-  }
+  form_.ColourTargetLabels(el > 0);
   if (!st.TrackingActive) {
     st.TrackingActive = true;
     form_.SetStatus(QStringLiteral("Status = tracking"));

@@ -20,11 +20,14 @@
 #include "app/FisPointUnit.h"
 #include "app/EncoderUnit.h"
 #include "app/Glyphs.h"
+#include "app/MainFormRotator.h"
+#include "app/RotctlServer.h"
 #include "app/TrackDataUnit.h"
 #include "app/TimeText.h"
 #include "port/ReadCycle.h"
 #include "rotor/GrayTable.h"
 #include "settings/Locator.h"
+#include "settings/NetworkSettings.h"
 #include "settings/Settings.h"
 
 namespace zabs {
@@ -147,6 +150,9 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  // The server goes before the rotator it serves.
+  delete NetServer;
+  NetServer = nullptr;
   // Whatever ended the program, no motor line stays on.
   LptComp.SetWriteReg0(0);
 }
@@ -237,6 +243,10 @@ void TMainForm::BuildMenu() {
   connect(StartTracking, &QAction::triggered, this, [this] { StartTrackingClick(); });
   Stoptracking = TrackMenu->addAction(QStringLiteral("Stop tracking"));
   connect(Stoptracking, &QAction::triggered, this, [this] { StopTrackingClick(); });
+  TrackMenu->addSeparator();
+  NetworkControl = TrackMenu->addAction(QStringLiteral("Network control (rotctld)"));
+  NetworkControl->setCheckable(true);
+  connect(NetworkControl, &QAction::triggered, this, [this](bool on) { NetworkControlClick(on); });
 
   About1 = bar->addAction(QStringLiteral("About"));
   connect(About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -375,6 +385,36 @@ void TMainForm::FormCreate() {
   Station.AzExcessValue = 0;
   Station.ElExcessValue = 0;
   IniFileLesen();
+  StartNetworkControl();
+}
+
+void TMainForm::StartNetworkControl() {
+  netRotator_ = std::make_unique<MainFormRotator>(*this);
+  netRotator_->HaltOtherSources = [this] {
+    if (TrackDataForm) TrackDataForm->Timer1->stop();
+  };
+  NetServer = new RotctlServer(*netRotator_, this);
+  connect(NetServer, &RotctlServer::ProblemReported, this, [this](const QString& text) { SetStatus(text); });
+  const NetworkSettings net = LoadNetworkSettings(SettingsFilePath(CurrentDirectoryText()));
+  NetworkControl->setChecked(net.Enabled);
+  if (net.Enabled) NetServer->Start(Qs(net.Address), net.Port);
+}
+
+void TMainForm::NetworkControlClick(bool on) {
+  NetworkControl->setChecked(on);
+  if (on) {
+    // The address and port come from the settings file only (loopback unless the
+    // file names another address).
+    const NetworkSettings net = LoadNetworkSettings(SettingsFilePath(CurrentDirectoryText()));
+    NetServer->Start(Qs(net.Address), net.Port);
+  } else {
+    NetServer->Stop();
+  }
+  try {
+    SaveNetworkEnabled(SettingsFilePath(CurrentDirectoryText()), on);
+  } catch (const std::exception& e) {
+    ui::ErrorBox(this, QString::fromLocal8Bit(e.what()));
+  }
 }
 
 void TMainForm::FormActivate() {
@@ -743,6 +783,7 @@ void TMainForm::Beenden() {
   LptComp.SetWriteReg2(0);
   HaltWinOrbitPoll();
   Link.Stop();
+  if (NetServer) NetServer->Stop();
   if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
   if (CfgForm && CfgForm->isVisible()) CfgForm->close();
   IniFileSchreiben();

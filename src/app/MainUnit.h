@@ -32,6 +32,8 @@ namespace zabs {
 class TAboutBox;
 class TTrackDataForm;
 class TFixPointForm;
+class MainFormRotator;
+class RotctlServer;
 class TCfgForm;
 class TEncoderForm;
 
@@ -138,6 +140,7 @@ class TMainForm : public QMainWindow {
   QAction* StopCalc = nullptr;
   QAction* StartTracking = nullptr;
   QAction* Stoptracking = nullptr;
+  QAction* NetworkControl = nullptr;  // "Network control (rotctld)", checkable
   QAction* About1 = nullptr;
 
   // --- timers ---
@@ -181,6 +184,10 @@ class TMainForm : public QMainWindow {
   // line; halting the poll leaves the status line alone.
   void StopWinOrbitLink();
   void WinOrbitClick();
+  // Switches the network control server on or off and saves the choice.
+  void NetworkControlClick(bool on);
+  // The network control server (rotctld protocol) and the main window as its rotator.
+  RotctlServer* NetServer = nullptr;
   void WinOrbitTimerTimer();
   void HaltWinOrbitPoll();
   void ExitClick();
@@ -246,6 +253,8 @@ class TMainForm : public QMainWindow {
   void ReportTickFailure(const QString& what);
   bool tickFailureReported_ = false;
   QString portProblem_;
+  std::unique_ptr<MainFormRotator> netRotator_;
+  void StartNetworkControl();
 };
 
 }  // namespace zabs

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "app/MainFormRotator.h"
 #include "app/MainUnit.h"
 #include "app/RotctlServer.h"
+#include "settings/NetworkSettings.h"
 #include "port/SimulatedRotator.h"
 
 using namespace zabs;
@@ -250,6 +252,46 @@ class RotctlMainFormTest : public QObject {
     QCOMPARE(form->Station.TargetKind, TargetKind::ParkPosition);
 
     QVERIFY2(!rotctlLog.contains(QStringLiteral("Protocol error"), Qt::CaseInsensitive), qPrintable(rotctlLog));
+  }
+
+  // The Track menu's switch: the choice is saved in the settings file, the server
+  // listens where the file says, a taken port is reported and the program goes on.
+  void menuSwitchStartsStopsAndIsSaved() {
+    QFile ini(workDir->file(QStringLiteral("ZentavorABS.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Network]\nPort=0\n");  // any free port
+    ini.close();
+    QVERIFY(!form->NetworkControl->isChecked());
+    QVERIFY(!form->NetServer->IsListening());
+    form->NetworkControl->trigger();
+    QVERIFY(form->NetworkControl->isChecked());
+    QVERIFY(form->NetServer->IsListening());
+    QCOMPARE(LoadNetworkSettings(workDir->file(QStringLiteral("ZentavorABS.ini")).toStdString()).Enabled, true);
+
+    // A client reads the position from the window's own server.
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), form->NetServer->Port());
+    QVERIFY(client.waitForConnected(2000));
+    client.write("p\n");
+    QTRY_VERIFY(client.bytesAvailable() > 0 || client.waitForReadyRead(50));
+    QVERIFY(client.readAll().contains('\n'));
+
+    form->NetworkControl->trigger();
+    QVERIFY(!form->NetServer->IsListening());
+    QCOMPARE(LoadNetworkSettings(workDir->file(QStringLiteral("ZentavorABS.ini")).toStdString()).Enabled, false);
+
+    // The next start follows the saved choice; a port in use is only reported.
+    QTcpServer occupier;
+    QVERIFY(occupier.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Network]\nRotctld=1\nPort=%1\n").arg(occupier.serverPort()).toUtf8());
+    ini.close();
+    MainFormSetup setup = SetupForBackend(backend, clock);
+    setup.IdlePollEnabled = false;
+    auto second = std::make_unique<TMainForm>(setup);
+    QVERIFY(second->NetworkControl->isChecked());
+    QVERIFY(!second->NetServer->IsListening());
+    QVERIFY2(second->Status().contains(QString::number(occupier.serverPort())), qPrintable(second->Status()));
   }
 };
 
