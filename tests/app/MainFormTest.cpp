@@ -132,7 +132,7 @@ class MainFormTest : public QObject {
              (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table"}));
     QCOMPARE(texts(form->TrackMenu),
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
-                          "Start tracking", "Stop tracking"}));
+                          "Start tracking", "Stop tracking", "-", "Network control (rotctld)"}));
     QCOMPARE(texts(form->On144->menu() ? form->On144->menu() : qobject_cast<QMenu*>(form->On144->parent())),
              (QStringList{"On 144", "On 432", "On 1296", "On 2304", "On 5760", "On 10368"}));
     QCOMPARE(texts(qobject_cast<QMenu*>(form->Sun->parent())),
