@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -30,6 +31,12 @@ void OnTermination(int sig) {
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
   }
   errno = saved;
+}
+
+// Runs when the process ends through exit() while the handlers are installed, that
+// is without the normal shut-down (a library giving up, e.g. on losing the display).
+void OnExit() {
+  if (PortBus* bus = g_bus.load()) bus->EmergencyStop();
 }
 
 void OnCrash(int sig) {
@@ -79,6 +86,8 @@ void InstallSignalHandlers(QWidget* window, PortBus* bus) {
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig : kCrashSignals) sigaction(sig, &crash, nullptr);
+  static const bool exitHandler = std::atexit(OnExit) == 0;
+  (void)exitHandler;
   std::set_terminate([] {
     if (PortBus* b = g_bus.load()) b->EmergencyStop();
     std::abort();

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,26 +72,45 @@ class SignalTest : public QObject {
   }
   void crashSignalsSwitchTheMotorsOff() {
     QFETCH(int, sig);
+    const ChildEnd end = RunChild([sig] { std::raise(sig); });
+    QVERIFY(WIFSIGNALED(end.status));
+    QCOMPARE(WTERMSIG(end.status), sig);
+    QCOMPARE(end.data, 0);
+  }
+
+  // A library that ends the process with exit() (as the X11 connection's loss
+  // does) skips the shut-down sequence; the exit handler still switches off.
+  void exitWithoutTheShutDownSwitchesTheMotorsOff() {
+    const ChildEnd end = RunChild([] { std::exit(1); });
+    QVERIFY(WIFEXITED(end.status));
+    QCOMPARE(WEXITSTATUS(end.status), 1);
+    QCOMPARE(end.data, 0);
+  }
+
+ private:
+  struct ChildEnd {
+    int status = 0;
+    int data = -1;  // the data register when the child had ended
+  };
+  // Runs `end` in a child process that has switched a motor on and installed the
+  // handlers. No Qt calls after fork.
+  static ChildEnd RunChild(const std::function<void()>& end) {
+    ChildEnd result;
     auto* shared = static_cast<volatile std::uint8_t*>(
         mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    QVERIFY(shared != MAP_FAILED);
+    if (shared == MAP_FAILED) return result;
     *shared = 0;
     const pid_t child = fork();
-    QVERIFY(child >= 0);
     if (child == 0) {
-      // The child: motors on, then the crash. No Qt calls after fork.
       SharedBus bus(shared);
       bus.PortOut(kLpt1Base, 0x19);
       InstallSignalHandlers(nullptr, &bus);
-      std::raise(sig);
-      _exit(0);  // not reached: the handler re-raises with the default action
+      end();
+      _exit(0);  // not reached
     }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), sig);
-    QCOMPARE(static_cast<int>(*shared), 0);
+    if (child > 0 && waitpid(child, &result.status, 0) == child) result.data = *shared;
     munmap(const_cast<std::uint8_t*>(shared), 1);
+    return result;
   }
 };
 
