@@ -76,17 +76,9 @@ class RotctlMainFormTest : public QObject {
   void init() {
     workDir = std::make_unique<test::TempWorkingDir>();
     rotctlLog.clear();
-    PortInterfaceSettings simulator;
-    simulator.Driver = "simulator";
-    backend = CreatePortBackend(simulator, 1, clock);
+    backend = test::SimulatorBackend(clock);
     QVERIFY(backend.Simulator != nullptr);
-    MainFormSetup setup = SetupForBackend(backend, clock);
-    setup.IdlePollEnabled = false;
-    form = std::make_unique<TMainForm>(setup);
-    backend.Simulator->FollowStation(&form->Station);
-    form->TimerT->stop();
-    form->UtcTimer->stop();
-    form->FormActivate();
+    form = test::QuietSimulatedMainForm(backend, clock);
     form->Station.AzPrecision = 1;
     form->Station.ElPrecision = 1;
     rotator = std::make_unique<MainFormRotator>(*form);

@@ -31,17 +31,9 @@ class SimulatorTest : public QObject {
  private slots:
   void init() {
     workDir = std::make_unique<test::TempWorkingDir>();
-    PortInterfaceSettings simulator;
-    simulator.Driver = "simulator";
-    backend = CreatePortBackend(simulator, 1, clock);
+    backend = test::SimulatorBackend(clock);
     QVERIFY(backend.Simulator != nullptr);
-    MainFormSetup setup = SetupForBackend(backend, clock);
-    setup.IdlePollEnabled = false;
-    form = std::make_unique<TMainForm>(setup);
-    backend.Simulator->FollowStation(&form->Station);
-    form->TimerT->stop();
-    form->UtcTimer->stop();
-    form->FormActivate();
+    form = test::QuietSimulatedMainForm(backend, clock);
   }
   void cleanup() {
     form.reset();

@@ -13,6 +13,8 @@
 #include "app/MainUnit.h"
 #include "common/Clock.h"
 #include "port/PortBus.h"
+#include "port/PortFactory.h"
+#include "port/SimulatedRotator.h"
 
 namespace zabs::test {
 
@@ -88,6 +90,27 @@ inline std::unique_ptr<TMainForm> QuietMainForm(PortBus& bus, Clock& clock, Main
   auto form = std::make_unique<TMainForm>(setup);
   form->TimerT->stop();
   form->UtcTimer->stop();
+  return form;
+}
+
+// The simulated rotator's backend, as the "simulator" driver of the settings file
+// gives it, on LPT1.
+inline PortBackend SimulatorBackend(Clock& clock) {
+  PortInterfaceSettings simulator;
+  simulator.Driver = "simulator";
+  return CreatePortBackend(simulator, 1, clock);
+}
+
+// A quiet main window on the simulated rotator, whose encoders follow the station's
+// settings; the Gray table is built as the first activation builds it.
+inline std::unique_ptr<TMainForm> QuietSimulatedMainForm(PortBackend& backend, Clock& clock) {
+  MainFormSetup setup = SetupForBackend(backend, clock);
+  setup.IdlePollEnabled = false;
+  auto form = std::make_unique<TMainForm>(setup);
+  backend.Simulator->FollowStation(&form->Station);
+  form->TimerT->stop();
+  form->UtcTimer->stop();
+  form->FormActivate();
   return form;
 }
 
