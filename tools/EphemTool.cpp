@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "astro/AstroMath.h"
@@ -37,12 +36,10 @@ int DaysInMonth(std::int64_t y, int m) {
 // Exactly `n` digits at `pos`, as a number.
 std::optional<int> Digits(const std::string& s, std::size_t pos, std::size_t n) {
   if (pos + n > s.size()) return std::nullopt;
-  int v = 0;
   for (std::size_t i = pos; i < pos + n; ++i) {
     if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    v = v * 10 + (s[i] - '0');
   }
-  return v;
+  return ParseIniInteger(std::string_view(s).substr(pos, n));
 }
 
 // A six-character Maidenhead locator: field letters A..R, square digits, sub-square
@@ -59,11 +56,8 @@ void TakeSettingsDefaults(StationState& station) {
   LoadStationSettings(IniFile::Load(std::string()), station);
 }
 
-std::string Number(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", v);
-  return buffer;
-}
+// Every digit a double holds, so the value reads back exactly.
+std::string Number(double v) { return FormatGeneral(v, 17); }
 
 // The fields a target's computation writes, in output order after the instant.
 struct RowFields {
@@ -122,14 +116,13 @@ std::optional<double> ParseIsoUtc(const std::string& text) {
       second = *s;
       pos += 3;
       if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+        // ISO 8601 allows either mark before the fraction of a second.
         std::size_t end = pos + 1;
-        double scale = 0.1;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
-          second += (text[end] - '0') * scale;
-          scale /= 10;
-          ++end;
-        }
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
         if (end == pos + 1) return std::nullopt;
+        const auto fraction = ParseStrictNumber("0." + text.substr(pos + 1, end - pos - 1));
+        if (!fraction) return std::nullopt;
+        second += *fraction;
         pos = end;
       }
     }
@@ -145,13 +138,11 @@ std::optional<double> ParseIsoUtc(const std::string& text) {
 
 std::string IsoUtcText(double utc) {
   const DateTimeParts t = DecodeDateTime(utc);
-  char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02d",
-                        static_cast<long long>(t.Year), t.Month, t.Day, t.Hour, t.Minute, t.Second);
-  if (t.Millisecond != 0 && n > 0) {
-    n += std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), ".%03d", t.Millisecond);
-  }
-  return std::string(buffer) + "Z";
+  std::string text = IntegerText(t.Year, 4) + "-" + IntegerText(t.Month, 2) + "-" +
+                     IntegerText(t.Day, 2) + "T" + IntegerText(t.Hour, 2) + ":" +
+                     IntegerText(t.Minute, 2) + ":" + IntegerText(t.Second, 2);
+  if (t.Millisecond != 0) text += "." + IntegerText(t.Millisecond, 3);
+  return text + "Z";
 }
 
 std::string EphemHelpText() {

@@ -24,6 +24,7 @@
 #include "app/RotctlServer.h"
 #include "app/TrackDataUnit.h"
 #include "app/TimeText.h"
+#include "common/NumberText.h"
 #include "port/ReadCycle.h"
 #include "rotor/GrayTable.h"
 #include "settings/Locator.h"
@@ -588,7 +589,8 @@ void TMainForm::MoonClick(QObject* sender) {
   }
   Station.TargetKind = TargetKind::Moon;
   if (TrackDataForm) {
-    TrackDataForm->setWindowTitle(QStringLiteral(" Moon tracking data:   %1MHz").arg(Station.MoonBand));
+    TrackDataForm->setWindowTitle(QStringLiteral(" Moon tracking data:   ") + Qs(IntegerText(Station.MoonBand)) +
+                                   QStringLiteral("MHz"));
     TrackDataForm->ShowAnew();
   }
   AzLeftButton->setFocus();
@@ -690,7 +692,7 @@ void TMainForm::LPTxClick(QAction* sender) {
   LPT2->setChecked(n == 2);
   LptComp.SetLpt(n);
   Station.LptPort = n;
-  if (CfgForm && CfgForm->isVisible()) CfgForm->Label102->setText(QString::number(n));
+  if (CfgForm && CfgForm->isVisible()) CfgForm->Label102->setText(Qs(IntegerText(n)));
 }
 
 void TMainForm::CfgSaveClick() { IniFileSchreiben(); }

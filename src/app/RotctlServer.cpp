@@ -1,6 +1,13 @@
 #include "app/RotctlServer.h"
 
+#include "common/NumberText.h"
+
 namespace zabs {
+namespace {
+
+QString PortText(quint16 port) { return QString::fromStdString(IntegerText(port)); }
+
+}  // namespace
 
 QHostAddress RotctlListenAddress(const QString& text) {
   const QString t = text.trimmed();
@@ -26,9 +33,9 @@ bool RotctlServer::Start(const QString& address, quint16 port) {
   }
   if (!server_.listen(host, port)) {
     if (server_.serverError() == QAbstractSocket::AddressInUseError) {
-      Fail(QStringLiteral("Network control off: port %1 is already in use").arg(port));
+      Fail(QStringLiteral("Network control off: port %1 is already in use").arg(PortText(port)));
     } else {
-      Fail(QStringLiteral("Network control off: %1 port %2: %3").arg(address).arg(port).arg(server_.errorString()));
+      Fail(QStringLiteral("Network control off: %1 port %2: %3").arg(address, PortText(port), server_.errorString()));
     }
     return false;
   }
@@ -55,7 +62,7 @@ void RotctlServer::TakeConnections() {
     if (static_cast<int>(clients_.size()) >= kMaxClients) {
       // Told why, then closed once the reply is out; never read.
       connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      socket->write("RPRT -" + QByteArray::number(RotErr::Rejected) + "\n");
+      socket->write(QByteArray::fromStdString("RPRT " + IntegerText(-RotErr::Rejected) + "\n"));
       socket->disconnectFromHost();
       continue;
     }

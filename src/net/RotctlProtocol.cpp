@@ -1,10 +1,11 @@
 #include "net/RotctlProtocol.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "rotor/StationState.h"
 
 namespace zabs {
@@ -66,7 +67,7 @@ bool IsPunct(char c) {
 
 bool IsWireByte(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string RprtLine(int code) { return "RPRT " + std::to_string(code) + "\n"; }
+std::string RprtLine(int code) { return "RPRT " + IntegerText(code) + "\n"; }
 
 // One reply under construction: in the extended protocol a header naming the
 // command, fields with their labels separated by `sep`, and "RPRT n\n" at the end;
@@ -123,7 +124,7 @@ std::string OneLine(std::string text) {
 
 std::string CapsText(const RotctlLimits& limits, const std::string& info) {
   std::string t;
-  t += "Caps dump for model:\t" + std::to_string(kRotctlModel) + "\n";
+  t += "Caps dump for model:\t" + IntegerText(kRotctlModel) + "\n";
   t += "Model name:\t\t" + OneLine(info) + "\n";
   t += "Mfg name:\t\tZentavor\n";
   t += "Backend version:\t1.5\n";
@@ -182,45 +183,16 @@ std::uint32_t StatusFromDriveWord(std::uint16_t driveWord) {
 bool ParseRotctlNumber(std::string_view text, double& value) {
   std::string s(text);
   if (const std::size_t comma = s.find(','); comma != std::string::npos) s[comma] = '.';
-  // Same shape as the program's strict number reader, without leading blanks.
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  bool negative = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  const std::size_t start = i;
-  std::size_t digits = 0;
-  while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
-  }
-  if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++expDigits; }
-    if (expDigits == 0) return false;
-  }
-  if (i != n) return false;
-  // from_chars ignores the locale, unlike strtod: a process whose LC_NUMERIC uses
-  // "," must still read "123.45".
-  double parsed = 0;
-  const auto [end, ec] = std::from_chars(s.data() + start, s.data() + n, parsed);
-  if (ec != std::errc() || end != s.data() + n || !std::isfinite(parsed)) return false;
-  value = negative ? -parsed : parsed;
+  // The strict reader would skip leading blanks; a token has none. Infinities (an
+  // overflowing exponent) are no position.
+  if (!s.empty() && s.front() == ' ') return false;
+  const std::optional<double> parsed = ParseStrictNumber(s);
+  if (!parsed || !std::isfinite(*parsed)) return false;
+  value = *parsed;
   return true;
 }
 
-std::string FormatRotctlNumber(double value, int decimals) {
-  // to_chars ignores the locale, so replies always carry "." as printf's "%.2f"
-  // does in the C locale (rounding of the binary value included).
-  std::array<char, 400> buffer{};
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "nan";
-  return std::string(buffer.data(), end);
-}
+std::string FormatRotctlNumber(double value, int decimals) { return FormatFixed(value, decimals); }
 
 RotctlSession::RotctlSession(RotatorControl& rotator, RotctlLimits limits)
     : rotator_(rotator), limits_(limits) {}
@@ -352,7 +324,7 @@ void RotctlSession::RunLine(std::string_view line, std::string& out) {
         const bool ext = reply.Extended();
         reply.Header(cmd->Name, {});
         reply.Raw(std::string(ext ? "rotctld Protocol Ver: " : "") + "1");
-        reply.Raw(std::string(ext ? "Rotor Model: " : "") + std::to_string(kRotctlModel));
+        reply.Raw(std::string(ext ? "Rotor Model: " : "") + IntegerText(kRotctlModel));
         reply.Raw(std::string(ext ? "Minimum Azimuth: " : "min_az=") + FormatRotctlNumber(limits_.MinAz, 6));
         reply.Raw(std::string(ext ? "Maximum Azimuth: " : "max_az=") + FormatRotctlNumber(limits_.MaxAz, 6));
         reply.Raw(std::string(ext ? "Minimum Elevation: " : "min_el=") + FormatRotctlNumber(limits_.MinEl, 6));

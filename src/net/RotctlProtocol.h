@@ -142,7 +142,7 @@ class RotctlSession {
 bool ParseRotctlNumber(std::string_view text, double& value);
 
 // `value` with `decimals` digits after a "." whatever the locale, as printf's
-// "%.*f" writes it in the C locale.
+// "%.*f" writes it in the C locale (FormatFixed).
 std::string FormatRotctlNumber(double value, int decimals);
 
 }  // namespace zabs

@@ -5,9 +5,9 @@
 #include <sys/io.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "common/NumberText.h"
 #include "port/DisconnectedBus.h"
 
 namespace zabs {
@@ -56,10 +56,8 @@ std::string DirectIoBus::Open() {
     if (sys_.Ioperm(base, kPortSpan, 1) != 0) {
       const int error = errno;
       for (std::uint16_t b : kBases) sys_.Ioperm(b, kPortSpan, 0);
-      char range[32];
-      std::snprintf(range, sizeof range, "0x%X-0x%X", base,
-                    static_cast<unsigned>(base + kPortSpan - 1));
-      std::string text = std::string("Cannot use direct port I/O: ioperm on ") + range +
+      const std::string range = "0x" + HexText(base) + "-0x" + HexText(base + kPortSpan - 1u);
+      std::string text = "Cannot use direct port I/O: ioperm on " + range +
                          " failed: " + std::strerror(error) + ". ";
       if (error == EPERM) {
         text += "Direct port access needs root (or the CAP_SYS_RAWIO capability), and a "

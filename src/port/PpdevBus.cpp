@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "port/DisconnectedBus.h"
 
 namespace zabs {
@@ -52,7 +53,7 @@ std::string UserName() {
   return "$USER";
 }
 
-std::string PortName(int lpt) { return "LPT" + std::to_string(lpt); }
+std::string PortName(int lpt) { return "LPT" + IntegerText(lpt); }
 
 std::string DeviceKey(int lpt) { return "\"" + PortName(lpt) + "-Device\""; }
 
@@ -110,7 +111,7 @@ PpdevBus::~PpdevBus() {
 }
 
 std::string PpdevBus::OpenPort(int lpt) {
-  if (lpt != 1 && lpt != 2) return "There is no parallel port LPT" + std::to_string(lpt) + ".";
+  if (lpt != 1 && lpt != 2) return "There is no parallel port LPT" + IntegerText(lpt) + ".";
   Port& port = ports_[lpt - 1];
   if (port.fd >= 0) return {};
   port.tried = true;

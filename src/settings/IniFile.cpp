@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/NumberText.h"
+
 namespace zabs {
 
 namespace {
@@ -96,8 +98,8 @@ void WriteFileAtomically(const std::string& shownPath, const std::string& conten
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(++counter);
+    temp = folder + "/." + base + ".tmp-" + IntegerText(::getpid()) + "-" +
+           IntegerText(++counter);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }

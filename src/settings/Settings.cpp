@@ -120,48 +120,6 @@ std::string SettingsFilePath(const std::string& directory) {
   return directory + "/" + kSettingsFileName;
 }
 
-std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int base = 10;
-  if (text.substr(i, 2) == "0x" || text.substr(i, 2) == "0X") {
-    base = 16;
-    i += 2;
-  } else if (text.substr(i, 1) == "$") {
-    base = 16;
-    i += 1;
-  }
-  if (i >= text.size()) return std::nullopt;
-  // Hexadecimal is a bit pattern of up to 32 bits; decimal a signed 32-bit value.
-  const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
-  std::int64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) return std::nullopt;
-  }
-  if (base == 16) {
-    const auto pattern = static_cast<std::uint32_t>(magnitude);
-    const auto value = static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
-    return value;
-  }
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
 double ParseSettingNumber(std::string_view text) {
   const auto number = ParseStrictNumber(text);
   if (!number || !std::isfinite(*number)) return 0.0;
@@ -219,7 +177,7 @@ std::vector<IniEntry> StationSettingTexts(const StationState& state) {
   entries.reserve(22);
   entries.push_back({kLptKey, state.LptPort == 2 ? "LPT2" : "LPT1"});
   for (const IntegerKey& k : kIntegerKeys) {
-    entries.push_back({k.key, std::to_string(TruncateToInt32(state.*k.field))});
+    entries.push_back({k.key, IntegerText(TruncateToInt32(state.*k.field))});
   }
   for (const FlagKey& k : kFlagKeys) {
     entries.push_back({k.key, state.*k.field ? "1" : "0"});
@@ -231,7 +189,7 @@ std::vector<IniEntry> StationSettingTexts(const StationState& state) {
   for (const NumberKey& k : kNumberKeys) {
     entries.push_back({k.key, CutText(FormatFixed(state.*k.field, k.decimals), k.length)});
   }
-  entries.push_back({kIntervalKey, std::to_string(state.TrackInterval)});
+  entries.push_back({kIntervalKey, IntegerText(state.TrackInterval)});
   for (const TextKey& k : kTextKeys) {
     entries.push_back({k.key, state.*k.field});
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "port/PortFactory.h"
 #include "rotor/StationState.h"
 #include "settings/IniFile.h"
@@ -34,11 +35,7 @@ std::string SettingsFilePath(const std::string& directory);
 
 // --- reading values ---
 
-// An integer setting: decimal with an optional sign, or hexadecimal after "0x", "0X"
-// or "$" (sign allowed before the prefix). Decimal texts must fit in 32 bits;
-// hexadecimal texts up to 0xFFFFFFFF are taken as a 32-bit pattern (0xFFFFFFFF is
-// -1). Anything else, the empty text included, gives no value.
-std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+// Integer settings are read with ParseIniInteger (common/NumberText.h).
 
 // A number setting from its already cut text: the strict decimal reader. An empty
 // text, a text that is not a number in full (such as "12,5") and a number beyond
