@@ -6,7 +6,6 @@
 
 #include "port/ReadCycle.h"
 #include "port/SimulatedRotator.h"
-#include "rotor/GrayTable.h"
 
 #ifdef ZABS_BENCH_WINDOW
 #include <QApplication>
@@ -31,7 +30,6 @@ void BM_PollTickLogic(benchmark::State& state) {
   zabs::StationState station;
   station.AzCode = station.ElCode = zabs::EncoderCode::Gray;
   station.AzPulsesPer360 = station.ElPulsesPer360 = 360;
-  zabs::BuildGrayTable(station.GrayTable);
   rotator.FollowStation(&station);
   zabs::TLptComp port(rotator, clock);
   zabs::DecodeState work;

@@ -26,7 +26,6 @@
 #include "app/TimeText.h"
 #include "common/NumberText.h"
 #include "port/ReadCycle.h"
-#include "rotor/GrayTable.h"
 #include "settings/Locator.h"
 #include "settings/NetworkSettings.h"
 #include "settings/Settings.h"
@@ -420,7 +419,6 @@ void TMainForm::NetworkControlClick(bool on) {
 
 void TMainForm::FormActivate() {
   AzLeftButton->setFocus(Qt::ActiveWindowFocusReason);
-  BuildGrayTable(Station.GrayTable);
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -22,7 +22,10 @@ void TLptComp::SetWriteReg2(std::uint8_t value) {
 
 std::uint8_t TLptComp::ReadStatus() {
   std::uint8_t s = bus_.PortIn(static_cast<std::uint16_t>(portBase_ + 1));
-  if (s != lastStatus_) {
+  // The first byte read is a change from "nothing known", whatever its value: a
+  // first 0x00 (every line active) must set the flags too.
+  if (!statusKnown_ || s != lastStatus_) {
+    statusKnown_ = true;
     lastStatus_ = s;
     pin10_ = (s & 0x40) == 0;
     pin11_ = (s & 0x80) == 0;

@@ -43,7 +43,8 @@ class TLptComp {
   // port access) when no valid port is selected.
   int ReadReg1();
 
-  // Pin flags of the last status byte that differed from its predecessor.
+  // Pin flags of the last status byte that differed from its predecessor (the first
+  // byte read always counts as a change).
   bool Pin10() const { return pin10_; }  // bit 6 clear (pin 10 low)
   bool Pin11() const { return pin11_; }  // bit 7 clear (pin 11 high; BUSY reads inverted)
   bool Pin12() const { return pin12_; }  // bit 5 clear
@@ -78,6 +79,7 @@ class TLptComp {
   int lpt_ = 0;
   std::uint16_t portBase_ = 0;
   std::uint8_t lastStatus_ = 0;
+  bool statusKnown_ = false;  // a status byte has been read
   bool pin10_ = false, pin11_ = false, pin12_ = false, pin13_ = false, pin15_ = false;
 };
 

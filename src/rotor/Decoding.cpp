@@ -1,6 +1,7 @@
 #include "rotor/Decoding.h"
 
 #include "common/NumberText.h"
+#include "rotor/GrayCode.h"
 
 namespace zabs {
 namespace {
@@ -16,11 +17,10 @@ struct AxisParams {
 };
 
 std::optional<std::string> DecodeCountAxis(bool azimuth, AxisParams axis, std::uint16_t rawWord,
-                                           std::uint16_t& word, std::int32_t& count,
-                                           const GrayTableType& gray) {
+                                           std::uint16_t& word, std::int32_t& count) {
   word = axis.inverse ? static_cast<std::uint16_t>(axis.mask - rawWord) : rawWord;
   if (axis.code == EncoderCode::Gray || axis.code == EncoderCode::GrayExcess) {
-    count = gray[word & 0x7FFF];
+    count = GrayToCount(word);
   } else if (axis.code == EncoderCode::Binary) {
     count = word;
   }
@@ -74,10 +74,10 @@ DecodeResult DecodeEncoders(StationState& st, const EncoderLines& lines, DecodeS
     const auto elRaw = static_cast<std::uint16_t>(lines.ElGroups[0] + lines.ElGroups[1]);
     result.AzText = DecodeCountAxis(
         true, {st.AzCode, st.AzPulsesPer360, st.AzExcessValue, st.AzInverse, 32767, st.AzActual},
-        azRaw, work.AzWord, work.AzCount, st.GrayTable);
+        azRaw, work.AzWord, work.AzCount);
     result.ElText = DecodeCountAxis(
         false, {st.ElCode, st.ElPulsesPer360, st.ElExcessValue, st.ElInverse, 1023, st.ElActual},
-        elRaw, work.ElWord, work.ElCount, st.GrayTable);
+        elRaw, work.ElWord, work.ElCount);
   }
   if (st.AzCode == EncoderCode::Bcd360) {
     std::array<bool, 10> low{};

@@ -8,7 +8,6 @@
 // Elevation is degrees above the horizon. Latitude is positive to the north,
 // longitude positive to the WEST.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,9 +34,6 @@ inline constexpr std::uint16_t AzFast = 16;   // bit 4
 inline constexpr std::uint16_t ElFast = 32;   // bit 5
 inline constexpr std::uint16_t All = 63;      // bits 6..15 are never set
 }  // namespace DriveBit
-
-// Entry g holds the count n (0..32767) whose reflected binary Gray code equals g.
-using GrayTableType = std::array<std::uint16_t, 32768>;
 
 struct StationState {
   // --- settings (kept in the settings file) ---
@@ -73,7 +69,6 @@ struct StationState {
   zabs::TargetKind TargetKind = zabs::TargetKind::None;
   std::uint16_t MoonBand = 0;      // MHz
   std::uint16_t DriveWord = 0;     // motor lines, see DriveBit
-  GrayTableType GrayTable{};
 };
 
 // The texts the settings file uses for the codes.

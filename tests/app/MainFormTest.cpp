@@ -232,7 +232,10 @@ class MainFormTest : public QObject {
   }
 
   void pollTickDecodesAndShows() {
-    form->FormActivate();  // builds the Gray table
+    // Gray is the settings' default code; the window has never been activated (a
+    // virtual display, a window manager that does not activate it).
+    QVERIFY(form->Station.AzCode == EncoderCode::Gray);
+    QVERIFY(!form->isActiveWindow());
     bus->azWord = 0x6000;  // Gray code of 16384
     bus->elWord = 45 ^ (45 >> 1);
     form->Station.AzPulsesPer360 = 32768;
@@ -247,7 +250,6 @@ class MainFormTest : public QObject {
   }
 
   void zeroPulsesNeitherStopsThePollNorEndsTheProgram() {
-    form->FormActivate();
     form->Station.AzPulsesPer360 = 0;
     bus->azWord = 100;
     form->TimerTTimer();
@@ -256,7 +258,6 @@ class MainFormTest : public QObject {
   }
 
   void trackingTickBelowTheLimitSwitchesAllOff() {
-    form->FormActivate();
     form->Station.TrackingActive = true;
     form->Station.ElTarget = -5.0;
     form->Station.DriveWord = 9;

@@ -102,7 +102,7 @@ inline PortBackend SimulatorBackend(Clock& clock) {
 }
 
 // A quiet main window on the simulated rotator, whose encoders follow the station's
-// settings; the Gray table is built as the first activation builds it.
+// settings; activated once, as the window system does when it first shows it.
 inline std::unique_ptr<TMainForm> QuietSimulatedMainForm(PortBackend& backend, Clock& clock) {
   MainFormSetup setup = SetupForBackend(backend, clock);
   setup.IdlePollEnabled = false;

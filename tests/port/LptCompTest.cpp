@@ -84,6 +84,17 @@ TEST_F(LptCompTest, UnchangedStatusRaisesTheEventOnce) {
   for (const Access& a : bus.log) EXPECT_EQ(a.address, 0x379);
 }
 
+TEST_F(LptCompTest, TheFirstStatusByteSetsTheFlagsWhateverItsValue) {
+  // 0x00 equals the byte the component starts with, yet nothing has been read:
+  // every line of it is active and the flags must say so.
+  std::vector<std::uint8_t> seen;
+  lpt.OnReg1Change = [&](TLptComp&, std::uint8_t& wert) { seen.push_back(wert); };
+  bus.status = 0x00;
+  EXPECT_EQ(lpt.ReadReg1(), 0x00);
+  EXPECT_TRUE(lpt.Pin10() && lpt.Pin11() && lpt.Pin12() && lpt.Pin13() && lpt.Pin15());
+  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x00}));
+}
+
 struct PinCase {
   std::uint8_t status;
   bool pin10, pin11, pin12, pin13, pin15;

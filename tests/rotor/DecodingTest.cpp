@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rotor/GrayTable.h"
+#include "rotor/GrayCode.h"
 
 namespace zabs {
 namespace {
@@ -33,7 +33,6 @@ std::uint16_t Bcd(int units, int tens, int hundreds) {
 class DecodingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildGrayTable(st.GrayTable);
     st.AzPulsesPer360 = 360;
     st.ElPulsesPer360 = 360;
   }
@@ -41,15 +40,13 @@ class DecodingTest : public ::testing::Test {
   DecodeState work;
 };
 
-TEST(GrayTable, InvertsTheReflectedGrayCodeForEveryWord) {
-  static GrayTableType table;
-  BuildGrayTable(table);
-  for (unsigned n = 0; n < table.size(); ++n) {
-    ASSERT_EQ(table[n ^ (n >> 1)], n) << n;
+TEST(GrayCode, InvertsTheReflectedGrayCodeForEveryWord) {
+  for (unsigned n = 0; n < 32768; ++n) {
+    ASSERT_EQ(GrayToCount(static_cast<std::uint16_t>(n ^ (n >> 1))), n) << n;
   }
-  static GrayTableType again;
-  BuildGrayTable(again);
-  EXPECT_EQ(table, again);
+  // Only the 15 encoder bits count.
+  EXPECT_EQ(GrayToCount(0x8000), 0);
+  EXPECT_EQ(GrayToCount(0xFFFF), GrayToCount(0x7FFF));
 }
 
 struct AxisCase {
