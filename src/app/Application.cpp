@@ -54,7 +54,7 @@ bool ZentavorApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    ui::ErrorBox(activeWindow(), QString::fromLocal8Bit(e.what()));
+    ui::ErrorBox(activeWindow(), ui::FailureText(e));
   } catch (...) {
     ui::ErrorBox(activeWindow(), QStringLiteral("An unexpected error occurred."));
   }

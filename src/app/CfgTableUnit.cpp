@@ -64,6 +64,11 @@ TCfgForm::TCfgForm(LptMarks lptMarks, QWidget* parent)
   ui::HoldOuterSize(*this, QSize(kOuterWidth, kOuterHeight));
 }
 
+void TCfgForm::ShowAtDesignedPlace() {
+  if (!isVisible()) move(kDesignedLeft, kDesignedTop);
+  show();
+}
+
 void TCfgForm::FormShow() {
   const auto [lpt1, lpt2] = lptMarks_ ? lptMarks_() : std::pair<bool, bool>{false, false};
   Label102->setText(QString::fromStdString(CfgPortText(lpt1, lpt2, Label102->text().toStdString())));

@@ -46,6 +46,10 @@ class TCfgForm : public QWidget {
   // Fills the port label and the twelve value labels from the snapshot.
   void FormShow();
 
+  // Shows the window; a window that is not open comes up at its designed place,
+  // wherever it stood when it was last closed. An open one stays where it is.
+  void ShowAtDesignedPlace();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

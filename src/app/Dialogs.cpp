@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "settings/Settings.h"
+
 namespace zabs::ui {
 namespace {
 InputBoxHook& InputHook() {
@@ -44,6 +46,10 @@ static void Show(QWidget* parent, MessageKind kind, const QString& text) {
       QMessageBox::information(parent, QApplication::applicationName(), text, QMessageBox::Ok);
       break;
   }
+}
+
+QString FailureText(const std::exception& failure) {
+  return QString::fromStdString(FailureMessage(failure));
 }
 
 void WarningBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Warning, text); }

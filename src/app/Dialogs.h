@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 namespace zabs::ui {
@@ -22,6 +23,10 @@ QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
 void WarningBox(QWidget* parent, const QString& text);
 void ErrorBox(QWidget* parent, const QString& text);
 void InformationBox(QWidget* parent, const QString& text);
+
+// The text for the error box of a failure caught in a handler (FailureMessage: a
+// settings file that cannot be written comes with the system's reason).
+QString FailureText(const std::exception& failure);
 
 // Install hooks (an empty function restores the real boxes).
 void SetInputBoxHook(InputBoxHook hook);

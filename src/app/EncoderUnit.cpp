@@ -104,6 +104,9 @@ void TEncoderForm::OpenFor(EncoderAxis axis) {
   Edit2->setText(Qs(fill.ExcessText));
   Edit2->setEnabled(fill.ExcessEnabled);
   Label2->setEnabled(fill.ExcessEnabled);
+  // A dialog that is not open comes up at its designed place each time; an open one
+  // is filled anew where the user has put it.
+  if (!isVisible()) move(kDesignedLeft, kDesignedTop);
   show();
   raise();
   activateWindow();

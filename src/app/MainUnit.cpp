@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimeZone>
 #include <algorithm>
 #include <exception>
@@ -48,7 +49,7 @@ auto Guarded(QWidget* window, F handler) {
     try {
       handler();
     } catch (const std::exception& e) {
-      ui::ErrorBox(window, QString::fromLocal8Bit(e.what()));
+      ui::ErrorBox(window, ui::FailureText(e));
     }
   };
 }
@@ -133,10 +134,11 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     if (LptComp.IdleRead()) IdleTimer->stop();
   });
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this, enabled = setup.IdlePollEnabled] {
-      if (enabled && !IdleTimer->isActive()) IdleTimer->start();
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+      if (idlePollEnabled_ && !IdleTimer->isActive()) IdleTimer->start();
     });
   }
+  idlePollEnabled_ = setup.IdlePollEnabled;
 
   FormCreate();
 
@@ -413,7 +415,7 @@ void TMainForm::NetworkControlClick(bool on) {
   try {
     SaveNetworkEnabled(SettingsFilePath(CurrentDirectoryText()), on);
   } catch (const std::exception& e) {
-    ui::ErrorBox(this, QString::fromLocal8Bit(e.what()));
+    ui::ErrorBox(this, ui::FailureText(e));
   }
 }
 
@@ -422,8 +424,31 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
+      FormActivate();
+    } else {
+      // The release of a held key or mouse button goes elsewhere now (another
+      // window, a message box): the line it holds must not run on unseen.
+      ReleaseManualLines();
+    }
+  } else if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    ReleaseManualLines();
+  }
   QMainWindow::changeEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (centred_ || event->spontaneous()) return;
+  centred_ = true;
+  // Centred on its screen the first time it is shown; afterwards where the user
+  // leaves it.
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+  }
 }
 
 void TMainForm::IniFileLesen() {
@@ -451,7 +476,22 @@ void TMainForm::IniFileSchreiben() {
 }
 
 void TMainForm::WriteDrive() {
+  // After the shut-down no handler may switch a line on again, whatever calls it.
+  if (shutDown_) Station.DriveWord = 0;
   LptComp.SetWriteReg0(static_cast<std::uint8_t>(Station.DriveWord & 0xFF));
+}
+
+void TMainForm::ReleaseManualLines() {
+  // With tracking on the lines are the pointing step's, and its next step sets them.
+  if (Station.TrackingActive) return;
+  Manual.AzFastKeyHeld = Manual.ElFastKeyHeld = false;
+  const bool anyLine = Station.DriveWord != 0 || !(Ind == Indicators{});
+  Ind = Indicators{};
+  if (anyLine) {
+    Station.DriveWord = 0;
+    WriteDrive();
+  }
+  ShowIndicators();
 }
 
 void TMainForm::ShowIndicators() {
@@ -554,7 +594,9 @@ void TMainForm::WinOrbitClick() {
   Station.TargetKind = TargetKind::WinOrbit;
   ObjektLabel->setText(QString::fromLatin1(kWinOrbitObjectText));
   // The first poll comes one period later; the target stays until a position comes.
-  WinOrbitTimer->start(kWinOrbitPollIntervalMs);
+  // While the link runs, choosing it again keeps its rhythm: restarting the timer on
+  // every click would postpone the poll for as long as the user keeps clicking.
+  if (!WinOrbitTimer->isActive()) WinOrbitTimer->start(kWinOrbitPollIntervalMs);
 }
 
 void TMainForm::WinOrbitTimerTimer() {
@@ -723,7 +765,7 @@ void TMainForm::Config1Click() {
 }
 
 void TMainForm::CfgTableClick() {
-  if (CfgForm) CfgForm->show();  // an open window is not filled again
+  if (CfgForm) CfgForm->ShowAtDesignedPlace();  // an open window is not filled again
   activateWindow();
   AzLeftButton->setFocus(Qt::OtherFocusReason);
 }
@@ -779,31 +821,47 @@ void TMainForm::QTHLocatorClick() {
 }
 
 void TMainForm::Beenden() {
-  LptComp.SetWriteReg0(0);
-  LptComp.SetWriteReg2(0);
+  if (shutDown_) return;
+  shutDown_ = true;
+  // First nothing may switch a motor line on again: every timer that could run a
+  // pointing step or a poll (while the report box below is open, the event loop
+  // goes on), every target source and tracking itself stop.
+  TimerT->stop();
+  UtcTimer->stop();
+  idlePollEnabled_ = false;
+  IdleTimer->stop();
+  if (TrackDataForm) TrackDataForm->Timer1->stop();
   HaltWinOrbitPoll();
   Link.Stop();
   if (NetServer) NetServer->Stop();
+  Station.TrackingActive = false;
+  // Then every line off, and the group select.
+  Station.DriveWord = 0;
+  Manual.AzFastKeyHeld = Manual.ElFastKeyHeld = false;
+  Ind = Indicators{};
+  LptComp.SetWriteReg0(0);
+  LptComp.SetWriteReg2(0);
   if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
   if (CfgForm && CfgForm->isVisible()) CfgForm->close();
+  // Last the settings; a failure is the caller's to report.
   IniFileSchreiben();
 }
 
 void TMainForm::FormClose() { Beenden(); }
 
 void TMainForm::ExitClick() {
-  Beenden();
+  // The same end as the close box: the shut-down runs (once) in closeEvent, which
+  // reports a settings file that cannot be written and ends the program anyway.
   close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // The port is zeroed first thing in the shut-down sequence; a settings file that
-  // cannot be written is reported, and the program still ends.
-  try {
-    FormClose();
-  } catch (const std::exception& e) {
-    LptComp.SetWriteReg0(0);
-    ui::ErrorBox(this, QString::fromLocal8Bit(e.what()));
+  if (!shutDown_) {
+    try {
+      FormClose();
+    } catch (const std::exception& e) {
+      ui::ErrorBox(this, ui::FailureText(e));
+    }
   }
   event->accept();
 }
@@ -845,6 +903,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       if (up) ElUpButtonMouseUp();
       if (down) ElDownButtonMouseUp();
       break;
+    case QEvent::FocusOut: {
+      // The key's release goes to the widget that has the focus now: unless that is
+      // another direction button (whose handler takes the release alike), the held
+      // line is switched off here.
+      const QWidget* next = QApplication::focusWidget();
+      const bool toDirectionButton = next == AzLeftButton || next == AzRightButton ||
+                                     next == ElUpButton || next == ElDownButton;
+      if (!toDirectionButton) ReleaseManualLines();
+      break;
+    }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(event);

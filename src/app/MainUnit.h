@@ -164,6 +164,9 @@ class TMainForm : public QMainWindow {
   void FormCreate();
   void FormActivate();
   void FormClose();
+  // The shut-down, once: stops every timer, target source and tracking, switches
+  // every line off, closes the other windows and saves the settings (which may
+  // throw IniWriteError; the lines are off by then).
   void Beenden();
   void IniFileLesen();
   void IniFileSchreiben();
@@ -233,6 +236,9 @@ class TMainForm : public QMainWindow {
   void WriteDrive();
   // Shows the indicators as bold or regular captions.
   void ShowIndicators();
+  // Switches off every line that manual control holds (a key or a mouse button whose
+  // release will not reach the direction buttons any more); nothing while tracking.
+  void ReleaseManualLines();
 
  signals:
   // The settings file has been written completely.
@@ -242,6 +248,7 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
@@ -252,6 +259,9 @@ class TMainForm : public QMainWindow {
   void SettingPrompt(NumericPrompt which);
   void ReportTickFailure(const QString& what);
   bool tickFailureReported_ = false;
+  bool idlePollEnabled_ = false;
+  bool shutDown_ = false;  // the shut-down has run: no line may go on again
+  bool centred_ = false;   // placed in the middle of the screen at the first showing
   QString portProblem_;
   std::unique_ptr<MainFormRotator> netRotator_;
   void StartNetworkControl();

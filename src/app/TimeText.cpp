@@ -27,15 +27,19 @@ QString WithoutZone(const QString& format) {
   return out.simplified();
 }
 
-QString UtcDateText(double utcDays) {
-  const QLocale locale = QLocale::system();
+QString UtcDateText(double utcDays, const QLocale& locale) {
   return locale.toString(FromDays(utcDays).date(), locale.dateFormat(QLocale::ShortFormat));
 }
 
-QString UtcTimeText(double utcDays) {
-  const QLocale locale = QLocale::system();
+QString UtcTimeText(double utcDays, const QLocale& locale) {
   return locale.toString(FromDays(utcDays).time(),
                          WithoutZone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+QString UtcDateCellText(double utcDays, const QLocale& locale) {
+  const QString text = UtcDateText(utcDays, locale);
+  if (text.size() <= kDateCellLength) return text;
+  return FromDays(utcDays).date().toString(Qt::ISODate);
 }
 
 }  // namespace zabs::ui

@@ -90,31 +90,31 @@ void TTrackDataForm::FormShow() {
 
 bool TTrackDataForm::Berechnen() {
   const double utc = main_.Time.LocalNow() + UTCOffset(main_.Time);
-  StationState& st = main_.Station;
-  TargetKind kind = TargetKind::None;
+  // The target whose command carries the check mark, in this order of precedence.
+  StationState row = main_.Station;
+  row.TargetKind = TargetKind::None;
   if (main_.Cassiopeia->isChecked()) {
-    kind = TargetKind::Cassiopeia;
-    HimmelsKoerper(st.CassiopeiaRa, st.CassiopeiaDec, utc, st.QthLongitude, st.QthLatitude, Track);
+    row.TargetKind = TargetKind::Cassiopeia;
   } else if (main_.Cygnus->isChecked()) {
-    kind = TargetKind::Cygnus;
-    HimmelsKoerper(st.CygnusRa, st.CygnusDec, utc, st.QthLongitude, st.QthLatitude, Track);
+    row.TargetKind = TargetKind::Cygnus;
   } else if (main_.Sun->isChecked()) {
-    kind = TargetKind::Sun;
-    Sonne(utc, st.QthLongitude, st.QthLatitude, Track);
-  } else if (st.MoonBand != 0 &&
-             (main_.On144->isChecked() || main_.On432->isChecked() || main_.On1296->isChecked() ||
-              main_.On2304->isChecked() || main_.On5760->isChecked() ||
-              main_.On10368->isChecked())) {
-    kind = TargetKind::Moon;
-    // The radial speed rests on the real time since the previous row, so a changed
-    // interval or a late timer never distorts the Doppler shift.
-    const double minutes = PreviousMoonCentreDistance > 0
-                               ? (utc - lastUtc_) * 1440.0
-                               : static_cast<double>(st.TrackInterval) / 60.0;
-    Mond_Epemeriden(st.MoonBand, utc, minutes, st.QthLongitude, st.QthLatitude,
-                    PreviousMoonCentreDistance, Track);
+    row.TargetKind = TargetKind::Sun;
+  } else if (main_.On144->isChecked() || main_.On432->isChecked() || main_.On1296->isChecked() ||
+             main_.On2304->isChecked() || main_.On5760->isChecked() ||
+             main_.On10368->isChecked()) {
+    row.TargetKind = TargetKind::Moon;
   }
-  if (kind == TargetKind::None) return false;
+  // The radial Doppler term rests on the real time since the previous row, so a
+  // changed interval or a late timer never distorts it; the first row has no
+  // previous one and its shift is not shown.
+  const double intervalSeconds = PreviousMoonCentreDistance > 0
+                                     ? (utc - lastUtc_) * 86400.0
+                                     : static_cast<double>(row.TrackInterval);
+  // The same computation as every other row of the program (the ephemeris tool's).
+  if (!ComputeTrackTarget(row, utc, intervalSeconds, PreviousMoonCentreDistance, Track)) {
+    return false;
+  }
+  const TargetKind kind = row.TargetKind;
   lastUtc_ = utc;
   const TrackRowCells cells = TrackRowCellTexts(kind, Track, ShiftValid);
   AddItemToListView(Qs(cells.Azimut), Qs(cells.Elevation), utc, Qs(cells.Gha), Qs(cells.Dec),
@@ -128,7 +128,7 @@ void TTrackDataForm::AddItemToListView(const QString& azimuth, const QString& el
   while (ListView->topLevelItemCount() >= kMaxRows) {
     delete ListView->takeTopLevelItem(kMaxRows - 1);
   }
-  auto* item = new QTreeWidgetItem(QStringList{ui::UtcDateText(utc).left(10),
+  auto* item = new QTreeWidgetItem(QStringList{ui::UtcDateCellText(utc),
                                                ui::UtcTimeText(utc).left(10), azimuth, elevation,
                                                gha, dec, shift, attenuation, distance});
   for (int c = 2; c < ListView->columnCount(); ++c) {

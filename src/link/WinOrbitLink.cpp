@@ -19,8 +19,17 @@ std::optional<double> ReadAngle(const std::string& text) {
   return value;
 }
 
+// The text without blanks, tabs, CR or LF at either end: a server that ends its
+// reply with a line break (or pads a field) still sends a number.
+std::string_view TrimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 std::string AngleText(std::string_view text) {
-  std::string cut = CutCharacters(text, kWinOrbitAngleLength);
+  std::string cut = CutCharacters(TrimSpace(text), kWinOrbitAngleLength);
   std::replace(cut.begin(), cut.end(), ',', '.');
   return cut;
 }
@@ -83,7 +92,7 @@ WinOrbitPoll WinOrbitLink::Poll(StationState& station) {
   WinOrbitPoll poll;
   poll.Status = kWinOrbitConnected;
   if (askName) {
-    poll.ObjektText = "Object = " + CutCharacters(*reply, kWinOrbitItemLength);
+    poll.ObjektText = "Object = " + CutCharacters(TrimSpace(*reply), kWinOrbitItemLength);
     return poll;
   }
   const std::optional<AzElReply> position = ReadAzEl(*reply);

@@ -62,8 +62,9 @@ struct AzElReply {
 };
 
 // Reads an "AzEl" reply: its first 30 characters, the azimuth before the first
-// "|" and the elevation after it, each cut to 10 characters with every "," made
-// ".", each read as a complete decimal number. Nothing unless both texts are
+// "|" and the elevation after it, each without blanks, tabs, CR or LF at its ends,
+// cut to 10 characters with every "," made ".", each read as a complete decimal
+// number. Nothing unless both texts are
 // finite numbers in full: a reply without "|", with an empty side or with any
 // other text must not move the antenna.
 std::optional<AzElReply> ReadAzEl(std::string_view reply);

@@ -188,13 +188,51 @@ void PpdevBus::AddFailure(const std::string& text) {
 void PpdevBus::PortOut(std::uint16_t address, std::uint8_t value) {
   std::uint16_t offset = 0;
   Port* port = PortOf(address, offset);
-  if (port == nullptr || (offset != 0 && offset != 2) || !Ready(*port)) return;
-  unsigned char byte = value;
-  if (offset == 0) {
-    Access(*port, PPWDATA, "PPWDATA", &byte);
-  } else {
-    Access(*port, PPWCONTROL, "PPWCONTROL", &byte);
+  if (port == nullptr || (offset != 0 && offset != 2)) return;
+  const unsigned long request = offset == 0 ? PPWDATA : PPWCONTROL;
+  const char* name = offset == 0 ? "PPWDATA" : "PPWCONTROL";
+  if (port->fd < 0) {
+    if (!port->tried) PassingWrite(*port, request, name, value);
+    return;
   }
+  unsigned char byte = value;
+  Access(*port, request, name, &byte);
+}
+
+void PpdevBus::PassingWrite(Port& port, unsigned long request, const char* name,
+                            unsigned char value) {
+  if (port.passingFailed) return;
+  const char* path = port.device.c_str();
+  struct stat st{};
+  if (sys_.Stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    // No such port on this machine (or not a device): nothing to switch off there.
+    port.passingFailed = true;
+    return;
+  }
+  const int fd = sys_.Open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    port.passingFailed = true;
+    if (error == ENOENT || error == ENODEV || error == ENXIO) return;
+    const std::string group = (error == EACCES || error == EPERM) ? GroupName(st.st_gid) : "";
+    AddFailure(DescribePpdevFailure(port.lpt, port.device, "open", error, group));
+    return;
+  }
+  if (sys_.Ioctl(fd, PPCLAIM, nullptr) != 0) {
+    const int error = errno;
+    sys_.Close(fd);
+    port.passingFailed = true;
+    AddFailure(DescribePpdevFailure(port.lpt, port.device, "PPCLAIM", error, {}));
+    return;
+  }
+  unsigned char byte = value;
+  if (sys_.Ioctl(fd, request, &byte) != 0) {
+    const int error = errno;
+    AddFailure(PortName(port.lpt) + " (" + port.device + "): " + name + " failed: " +
+               std::strerror(error) + ".");
+  }
+  sys_.Ioctl(fd, PPRELEASE, nullptr);
+  sys_.Close(fd);
 }
 
 std::uint8_t PpdevBus::PortIn(std::uint16_t address) {

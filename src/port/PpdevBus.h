@@ -1,8 +1,13 @@
 #pragma once
 // The parallel port through the Linux ppdev driver (/dev/parportN): one device per
-// port, opened with exclusive access and claimed for the whole run, released on
-// destruction. The port of the selected LPT is opened at start (OpenPort); the other
-// one when the program first touches its registers.
+// port. The port in use is opened with exclusive access and claimed for the whole
+// run, released on destruction: the selected LPT at start (OpenPort), another one
+// when the program first reads its status (the user chose it in the menu).
+//
+// A port that is written but not in use (the start-up zeroing of LPT1 while LPT2 is
+// the station's port) is opened only for that write, claimed without exclusive
+// access and released and closed at once, so a printer on it stays usable; a port
+// that does not exist is then no error.
 //
 // Registers by address offset from the port's base: 0 data (PPWDATA, PPRDATA),
 // 1 status (PPRSTATUS), 2 control (PPWCONTROL, PPRCONTROL). A 16-bit output's second
@@ -65,11 +70,14 @@ class PpdevBus final : public PortBus {
     std::uint16_t base;
     std::string device;
     int fd = -1;
-    bool tried = false;    // opening was attempted
-    bool failing = false;  // the last register access failed
+    bool tried = false;            // opening for use was attempted
+    bool failing = false;          // the last register access failed
+    bool passingFailed = false;    // a passing write could not open the port
   };
   Port* PortOf(std::uint16_t address, std::uint16_t& offset);
-  bool Ready(Port& port);  // opens on first use
+  bool Ready(Port& port);  // opens for use on the first read
+  // One register write to a port not in use: open, claim, write, release, close.
+  void PassingWrite(Port& port, unsigned long request, const char* name, unsigned char value);
   bool Access(Port& port, unsigned long request, const char* name, unsigned char* value);
   void AddFailure(const std::string& text);
 

@@ -196,6 +196,12 @@ std::vector<IniEntry> StationSettingTexts(const StationState& state) {
   return entries;
 }
 
+std::string FailureMessage(const std::exception& failure) {
+  const auto* write = dynamic_cast<const IniWriteError*>(&failure);
+  if (write == nullptr || write->Reason().empty()) return failure.what();
+  return std::string(write->what()) + "\n(" + write->Reason() + ")";
+}
+
 void SaveStationSettings(const std::string& path, const StationState& state) {
   const std::vector<IniEntry> entries = StationSettingTexts(state);
   IniFile file = IniFile::Load(path);

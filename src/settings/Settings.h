@@ -86,4 +86,9 @@ std::vector<IniEntry> StationSettingTexts(const StationState& state);
 // stay written and the rest of the file is as it was.
 void SaveStationSettings(const std::string& path, const StationState& state);
 
+// The text that reports a failure to the user: for a settings file that could not be
+// written, "Unable to write to <path>" and on a second line the step and the
+// system's reason in parentheses; for any other failure its what().
+std::string FailureMessage(const std::exception& failure);
+
 }  // namespace zabs

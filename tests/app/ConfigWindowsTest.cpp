@@ -412,6 +412,37 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(!encoder->isVisible());
   }
 
+  // Each window comes up at its designed place every time it is opened, wherever
+  // the user had dragged it; a window that is open stays where it is.
+  void windowsReopenAtTheirDesignedPlace_data() {
+    QTest::addColumn<bool>("table");
+    QTest::newRow("configuration table") << true;
+    QTest::newRow("encoder dialog") << false;
+  }
+  void windowsReopenAtTheirDesignedPlace() {
+    QFETCH(bool, table);
+    QWidget* window = table ? static_cast<QWidget*>(cfg.get()) : encoder.get();
+    const QPoint designed = table ? QPoint(53, 143) : QPoint(466, 180);
+    auto open = [&] {
+      if (table) {
+        OpenTable();
+      } else {
+        form->AZP3601->trigger();
+      }
+    };
+    form->show();
+    open();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->pos(), designed);
+    window->move(10, 20);  // dragged by the user
+    open();                // the command again while it is open
+    QCOMPARE(window->pos(), QPoint(10, 20));
+    window->close();
+    open();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->pos(), designed);
+  }
+
   void encoderNumberForms_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");

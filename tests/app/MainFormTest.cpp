@@ -231,6 +231,85 @@ class MainFormTest : public QObject {
     QCOMPARE(bus->Data(), std::uint8_t{0});
   }
 
+  // A key or mouse button held on a direction button whose release will not reach
+  // it: every line manual control switched on goes off at once.
+  void heldLinesGoOffWhenTheReleaseGoesElsewhere_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("away");
+    for (const bool byKey : {true, false}) {
+      for (const char* away : {"focus to the tool bar", "another window", "minimised"}) {
+        QTest::newRow(qPrintable(QString::fromLatin1(byKey ? "key, " : "mouse, ") + QLatin1String(away)))
+            << byKey << QString::fromLatin1(away);
+      }
+    }
+  }
+  void heldLinesGoOffWhenTheReleaseGoesElsewhere() {
+    QFETCH(bool, byKey);
+    QFETCH(QString, away);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    if (byKey) {
+      Press(form->AzLeftButton, Qt::Key_Shift, Qt::ShiftModifier);
+      Press(form->AzLeftButton, Qt::Key_L, Qt::ShiftModifier);
+      QCOMPARE(bus->Data(), std::uint8_t{18});
+    } else {
+      QTest::mousePress(form->AzLeftButton, Qt::LeftButton);
+      QCOMPARE(bus->Data(), std::uint8_t{2});
+    }
+    QWidget other;
+    if (away == QLatin1String("focus to the tool bar")) {
+      form->SpeedButton3->setFocus(Qt::TabFocusReason);
+    } else if (away == QLatin1String("another window")) {
+      other.show();
+      other.activateWindow();
+      QTRY_VERIFY(!form->isActiveWindow());
+    } else {
+      form->showMinimized();
+    }
+    QTRY_COMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!IsBold(form->AzLeftButton));
+    QVERIFY(!IsBold(form->ButtonAzFast));
+    // Back in the window, a new press works as before.
+    form->showNormal();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Press(form->AzLeftButton, Qt::Key_R);
+    QCOMPARE(bus->Data(), std::uint8_t{1});
+    Release(form->AzLeftButton, Qt::Key_R);
+  }
+
+  // Focus moving between direction buttons (Tab, a click on another one) does not
+  // stop what is held: the key's release reaches any of them.
+  void focusAmongTheDirectionButtonsKeepsTheHeldLine() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Press(form->AzLeftButton, Qt::Key_L);
+    form->ElUpButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(bus->Data(), std::uint8_t{2});
+    Release(form->ElUpButton, Qt::Key_L);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+  }
+
+  // While tracking, the lines are the pointing step's: leaving the window keeps them.
+  void leavingTheWindowWhileTrackingKeepsThePointingLines() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Station.TrackingActive = true;
+    form->Station.AzTarget = 200;
+    form->Station.ElTarget = 40;
+    form->TimerTTimer();
+    const std::uint8_t driving = bus->Data();
+    QVERIFY(driving != 0);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!form->isActiveWindow());
+    QCOMPARE(bus->Data(), driving);
+  }
+
   void pollTickDecodesAndShows() {
     // Gray is the settings' default code; the window has never been activated (a
     // virtual display, a window manager that does not activate it).
@@ -364,19 +443,67 @@ class MainFormTest : public QObject {
     QCOMPARE(bus->regs[0x27A], std::uint8_t{5});
   }
 
-  void exitSavesTwiceTheCloseBoxOnce() {
+  void exitAndTheCloseBoxEndAlike_data() {
+    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("Exit") << true << true;
+    QTest::newRow("close box") << false << true;
+    QTest::newRow("Exit, file not writable") << true << false;
+    QTest::newRow("close box, file not writable") << false << false;
+  }
+  void exitAndTheCloseBoxEndAlike() {
+    QFETCH(bool, byExit);
+    QFETCH(bool, writable);
+    if (!writable) QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));  // a folder there
+    QStringList errors;
+    ui::SetMessageBoxHook([&](ui::MessageKind kind, const QString& text) {
+      if (kind == ui::MessageKind::Error) errors << text;
+    });
     form->show();
+    QTest::mousePress(form->AzLeftButton, Qt::LeftButton);
     QSignalSpy saves(form.get(), &TMainForm::SettingsSaved);
-    form->Exit->trigger();
-    QCOMPARE(saves.count(), 2);
-    QVERIFY(!form->isVisible());
+    if (byExit) {
+      form->Exit->trigger();
+    } else {
+      form->close();
+    }
+    QVERIFY(!form->isVisible());  // the program ends either way
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(saves.count(), writable ? 1 : 0);
+    QCOMPARE(errors.size(), writable ? 0 : 1);
+    QCOMPARE(QFileInfo(QStringLiteral("ZentavorABS.ini")).isFile(), writable);
+  }
 
-    Create();
+  // The report of a failed save is a modal box: the event loop runs while it is
+  // open, and nothing may switch a motor line on meanwhile.
+  void noMotorLineWhileTheShutDownReportIsOpen() {
+    QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));
+    form->TimerT->start();      // the poll tick runs as in the program
+    form->UtcTimer->start();
+    form->Station.TrackingActive = true;  // far from its target: the step would drive
+    form->Station.AzTarget = 200;
+    form->Station.ElTarget = 40;
+    form->TimerTTimer();
+    QVERIFY(bus->Data() != 0);
+    int boxes = 0;
+    std::size_t readsWhileOpen = 0;
+    ui::SetMessageBoxHook([&](ui::MessageKind, const QString&) {
+      ++boxes;
+      const std::size_t before = bus->log.size();
+      // The user reads the box for a while: several tick periods go by.
+      for (int i = 0; i < 8; ++i) {
+        QTest::qWait(100);
+        clock->Advance(100000);
+        QCOMPARE(bus->Data(), std::uint8_t{0});
+      }
+      readsWhileOpen = bus->log.size() - before;
+    });
     form->show();
-    QSignalSpy closeSaves(form.get(), &TMainForm::SettingsSaved);
     form->close();
-    QCOMPARE(closeSaves.count(), 1);
-    QVERIFY(QFile::exists(QStringLiteral("ZentavorABS.ini")));
+    QCOMPARE(boxes, 1);
+    QCOMPARE(readsWhileOpen, std::size_t{0});  // no poll tick, no idle read
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!form->Station.TrackingActive);
   }
 
   void saveConfigKeepsForeignLinesAndWritesTheStation() {
@@ -404,7 +531,11 @@ class MainFormTest : public QObject {
     form->show();
     form->SaveConfig->trigger();
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0], QStringLiteral("Unable to write to ") + workDir->file(QStringLiteral("ZentavorABS.ini")));
+    // The path, then the system's reason on a line of its own.
+    const QStringList lines = errors[0].split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Unable to write to ") + workDir->file(QStringLiteral("ZentavorABS.ini")));
+    QVERIFY2(lines[1].startsWith(QLatin1Char('(')) && lines[1].size() > 10, qPrintable(lines[1]));
     QVERIFY(form->isVisible());
     form->TimerTTimer();  // the program goes on
 
@@ -414,6 +545,21 @@ class MainFormTest : public QObject {
     QVERIFY(!form->isVisible());
     QCOMPARE(bus->Data(), std::uint8_t{0});
     QCOMPARE(errors.size(), 2);
+  }
+
+  void mainWindowIsCentredWhenFirstShown() {
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QRect area = form->screen()->availableGeometry();
+    const QPoint centre = form->frameGeometry().center();
+    QVERIFY2((centre - area.center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("centre %1,%2 on a screen of %3x%4")
+                            .arg(centre.x()).arg(centre.y()).arg(area.width()).arg(area.height())));
+    // Where the user puts it, it stays, also when shown again.
+    form->move(area.topLeft() + QPoint(5, 5));
+    form->hide();
+    form->show();
+    QCOMPARE(form->pos(), area.topLeft() + QPoint(5, 5));
   }
 
   void aboutBoxReturnsFocusToTheLeftButton() {

@@ -4,12 +4,16 @@
 
 #include <QtTest>
 #include <cmath>
+#include <sstream>
 
 #include "app/Dialogs.h"
 #include "app/FisPointUnit.h"
 #include "app/MainUnit.h"
 #include "app/TrackDataUnit.h"
+#include "app/TimeText.h"
 #include "astro/Ephemeris.h"
+#include "common/NumberText.h"
+#include "EphemTool.h"
 #include "TestSupport.h"
 
 using namespace zabs;
@@ -319,6 +323,61 @@ class TrackingTest : public QObject {
                     form->Station.QthLatitude, centre, expected);
     QCOMPARE(data->Track.Shift, expected.Shift);
     QCOMPARE(Row(0)->text(6).trimmed().toDouble(), std::round(expected.Shift * 1000) / 1000);
+  }
+
+  // The window and the ephemeris tool compute their rows in one place: for the same
+  // station and instants their cells agree, the Moon's Doppler shift included.
+  void windowRowsEqualTheEphemerisToolsRows_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Moon on 10368") << QStringLiteral("moon");
+    QTest::newRow("Sun") << QStringLiteral("sun");
+    QTest::newRow("Cygnus") << QStringLiteral("cygnus");
+  }
+  void windowRowsEqualTheEphemerisToolsRows() {
+    QFETCH(QString, target);
+    const double start = std::floor(FindMoon(46000.0, 10, true) * 1440.0) / 1440.0;  // whole minute
+    SetUtc(start);
+    form->N30Sec->trigger();
+    if (target == QLatin1String("moon")) form->On10368->trigger();
+    if (target == QLatin1String("sun")) form->Sun->trigger();
+    if (target == QLatin1String("cygnus")) form->Cygnus->trigger();
+    for (int i = 0; i < 3; ++i) TimerTick();
+
+    std::vector<std::string> args = {"--target", target.toStdString(), "--start",
+                                     IsoUtcText(start), "--step", "30", "--count", "4"};
+    if (target == QLatin1String("moon")) args.insert(args.end(), {"--band", "10368"});
+    const auto st = form->Station;
+    args.insert(args.end(), {"--lat", FormatGeneral(st.QthLatitude, 17), "--lon",
+                             FormatGeneral(st.QthLongitude, 17)});
+    const EphemParse parsed = ParseEphemArgs(args, *clock);
+    QVERIFY2(parsed.Options.has_value(), parsed.Error.c_str());
+    std::ostringstream out;
+    WriteEphemeris(*parsed.Options, out);
+    const QStringList lines = QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);  // the header and four rows, oldest first
+    for (int row = 0; row < 4; ++row) {
+      const QStringList cells = lines[row + 1].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      QCOMPARE(cells.size(), 9);
+      for (int col = 2; col < 9; ++col) {
+        QCOMPARE(Row(3 - row)->text(col).trimmed(), cells[col]);
+      }
+    }
+  }
+
+  void dateCellKeepsTheYear_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("cell");
+    // 2026-12-16 is day 46372.
+    QTest::newRow("C (16 Dec 2026 is too long)") << QLocale::c() << QStringLiteral("2026-12-16");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("16.12.26");
+    QTest::newRow("nb_NO") << QLocale(QLocale::NorwegianBokmal, QLocale::Norway)
+                           << QStringLiteral("16.12.2026");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("12/16/26");
+  }
+  void dateCellKeepsTheYear() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, cell);
+    QCOMPARE(ui::UtcDateCellText(46372.75, locale), cell);
   }
 
   void noTargetMarkedAddsNoRow() {

@@ -161,6 +161,17 @@ class WinOrbitTest : public QObject {
     form->WinOrbitTimerTimer();
     const std::vector<std::string> items = {"SatelliteName", "AzEl", "SatelliteName"};
     QCOMPARE(server->RequestedItems(), items);
+
+    // Choosing it again while it runs keeps the poll's rhythm: clicks do not
+    // postpone the next poll.
+    form->WinOrbitTimer->start(1000);
+    QTest::qWait(200);
+    const int before = form->WinOrbitTimer->remainingTime();
+    form->WinOrbitClick();
+    QVERIFY(form->WinOrbitTimer->isActive());
+    QVERIFY2(form->WinOrbitTimer->remainingTime() <= before,
+             qPrintable(QStringLiteral("%1 ms left before, %2 after")
+                            .arg(before).arg(form->WinOrbitTimer->remainingTime())));
     // Every conversation was closed again.
     QCOMPARE(server->IsOpen(), false);
   }

@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters after the 30th are ignored, even inside the elevation.
         PositionCase{"123.45678901234567890123|45.678", 123.4567890, 45.67, "AZ = 123.456789",
                      "EL = 45.67", LabelColour::Navy, true},
-        PositionCase{"  +8e1| 1E1", 80.0, 10.0, "AZ =   +8e1", "EL =  1E1", LabelColour::Navy, true}));
+        // White space around a number (a server's line ending, padding) is no part of it.
+        PositionCase{"  +8e1| 1E1", 80.0, 10.0, "AZ = +8e1", "EL = 1E1", LabelColour::Navy, true},
+        PositionCase{"123.4|45.6\r\n", 123.4, 45.6, "AZ = 123.4", "EL = 45.6", LabelColour::Navy, true},
+        PositionCase{"123.4|45.6\n", 123.4, 45.6, "AZ = 123.4", "EL = 45.6", LabelColour::Navy, true},
+        PositionCase{" 123.4\t| \t45.6 ", 123.4, 45.6, "AZ = 123.4", "EL = 45.6", LabelColour::Navy, true}));
 
 TEST_F(LinkFixture, PositionAboveHorizonWithoutTrackingNeedsNoPointingStep) {
   station.TrackingActive = false;
@@ -120,7 +124,8 @@ TEST_P(MalformedPosition, FailsWithoutTouchingTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     WinOrbit, MalformedPosition,
-    ::testing::Values("45.6", "abc|def", "", "123.4|", "|45.6", "12 3|4",
+    ::testing::Values("45.6", "abc|def", "", "123.4|", "|45.6", "12 3|4", "123.4|\r\n",
+                      "123.4|45.6 x\r\n", "\t|45.6",
                       "1e999|5",  // out of range: no finite angle
                       // the elevation lies beyond the 30th character
                       "123.4567890123456789012345678|45.6"));
@@ -150,6 +155,8 @@ TEST_P(NameReply, ShowsTheNameCutTo30Characters) {
 INSTANTIATE_TEST_SUITE_P(
     WinOrbit, NameReply,
     ::testing::Values(NameCase{"ISS", "Object = ISS"}, NameCase{"", "Object = "},
+                      NameCase{"ISS (ZARYA)\r\n", "Object = ISS (ZARYA)"},
+                      NameCase{"  AO-7\t", "Object = AO-7"},
                       NameCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd",
                                "Object = ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
                       // 29 letters and two non-ASCII ones: the 30th character stays whole.

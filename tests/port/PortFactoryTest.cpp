@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -73,7 +76,12 @@ TEST_P(PortFactoryChoice, PicksTheBackendOrSaysWhyNot) {
     EXPECT_EQ(backend.Problem, "");
   } else {
     for (const std::string& fragment : c.problem) {
-      EXPECT_THAT(backend.Problem, HasSubstr(fragment == "@" ? selected : fragment));
+      // "@" stands for the selected device, "ENOENT" for the system's reason in the
+      // language the test runs in.
+      const std::string expected = fragment == "@"        ? selected
+                                   : fragment == "ENOENT" ? std::string(std::strerror(ENOENT))
+                                                          : fragment;
+      EXPECT_THAT(backend.Problem, HasSubstr(expected));
     }
   }
   if (c.kind == PortBackendKind::Disconnected) {
@@ -100,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"PpdevOnRegularFile", "ppdev", 1, true, true, K::Disconnected,
                    {"LPT1", "@", "not a character device", "\"LPT1-Device\""}},
         ChoiceCase{"PpdevOnMissingPath", "Ppdev", 2, true, false, K::Disconnected,
-                   {"LPT2", "@", "No such file or directory", "modprobe ppdev"}},
+                   {"LPT2", "@", "ENOENT", "modprobe ppdev"}},
         ChoiceCase{"UnknownDriver", "parport", 1, true, true, K::Disconnected,
                    {"\"parport\"", "\"Driver\"", "\"Interface\"", "\"auto\"", "\"simulator\"",
                     "\"ppdev\"", "\"direct\"", "disconnected"}}),

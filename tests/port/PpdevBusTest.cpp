@@ -100,12 +100,56 @@ TEST_F(PpdevBusTest, OpensExclusivelyAndMapsTheRegisters) {
   bus.PortOut(0x379, 0x33);  // status: read-only
   bus.PortOut(0x37B, 0x44);  // nothing behind it through ppdev
   EXPECT_EQ(bus.PortIn(0x379), 0x5A);
-  bus.PortOut(0x27A, 0x07);  // LPT2 opens on first use
+  bus.PortOut(0x27A, 0x07);  // LPT2 is not in use: opened for this write only
+  EXPECT_EQ(bus.PortIn(0x279), 0x5A);  // polled: now it is in use, and kept
   const std::vector<Call> expected = {
-      {10, PPEXCL, -1},     {10, PPCLAIM, -1},    {10, PPWDATA, 0x12}, {10, PPWCONTROL, 0x05},
-      {10, PPRSTATUS, 0x5A}, {11, PPEXCL, -1},     {11, PPCLAIM, -1},   {11, PPWCONTROL, 0x07}};
+      {10, PPEXCL, -1},      {10, PPCLAIM, -1},   {10, PPWDATA, 0x12},   {10, PPWCONTROL, 0x05},
+      {10, PPRSTATUS, 0x5A}, {11, PPCLAIM, -1},   {11, PPWCONTROL, 0x07}, {11, PPRELEASE, -1},
+      {12, PPEXCL, -1},      {12, PPCLAIM, -1},   {12, PPRSTATUS, 0x5A}};
   EXPECT_EQ(sys.calls, expected);
-  EXPECT_EQ(sys.openFds.at(11), "/dev/parport1");
+  EXPECT_EQ(sys.closed, std::vector<int>{11});
+  EXPECT_EQ(sys.openFds.at(12), "/dev/parport1");
+}
+
+// The start-up zeroing of LPT1 while the station uses LPT2: LPT1 is neither kept
+// (a printer there stays usable) nor reported when it does not exist.
+TEST_F(PpdevBusTest, APortNotInUseIsOnlyPassedThroughForItsWrites) {
+  struct Case {
+    const char* name;
+    bool exists;
+    int openError;
+    std::vector<Call> calls;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"present", true, 0,
+       {{11, PPCLAIM, -1}, {11, PPWDATA, 0}, {11, PPRELEASE, -1},
+        {12, PPCLAIM, -1}, {12, PPWCONTROL, 0}, {12, PPRELEASE, -1}}, false},
+      {"missing", false, 0, {}, false},
+      {"no such hardware", true, ENXIO, {}, false},
+      {"no permission", true, EACCES, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePpdev fake;
+    if (!c.exists) fake.nodes.erase("/dev/parport0");
+    if (c.openError != 0) fake.openErrors["/dev/parport0"] = c.openError;
+    PpdevBus bus("/dev/parport0", "/dev/parport1", fake);
+    ASSERT_EQ(bus.OpenPort(2), "");
+    fake.calls.clear();
+    bus.PortOut(0x378, 0);
+    bus.PortOut(0x37A, 0);
+    EXPECT_EQ(fake.calls, c.calls);
+    EXPECT_FALSE(bus.IsOpen(1));
+    EXPECT_EQ(fake.openFds.size(), 1u) << "only LPT2 stays open";
+    const std::string failure = bus.TakeFailure();
+    EXPECT_EQ(!failure.empty(), c.reported) << failure;
+    if (c.reported) {
+      EXPECT_THAT(failure, AllOf(HasSubstr("LPT1"), HasSubstr(std::strerror(c.openError))));
+    }
+    bus.PortOut(0x378, 0);
+    EXPECT_EQ(bus.TakeFailure(), "") << "reported once";
+  }
 }
 
 TEST_F(PpdevBusTest, EmergencyStopAndDestructionDropTheMotorLines) {

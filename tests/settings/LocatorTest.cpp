@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "CText.h"
+
 namespace zabs {
 namespace {
 
@@ -49,12 +51,8 @@ TEST(LocatorEntry, AcceptedLocatorsGiveTheSubSquareCentre) {
     EXPECT_EQ(text, c.stored);
     EXPECT_NEAR(state.QthLatitude, c.latitude, 0.00005);
     EXPECT_NEAR(state.QthLongitude, c.longitude, 0.00005);
-    char expectedLat[32];
-    char expectedLon[32];
-    std::snprintf(expectedLat, sizeof expectedLat, "%.4f", c.latitude);
-    std::snprintf(expectedLon, sizeof expectedLon, "%.4f", c.longitude);
-    EXPECT_EQ(outcome.LatitudeLabelText, expectedLat);
-    EXPECT_EQ(outcome.LongitudeLabelText, expectedLon);
+    EXPECT_EQ(outcome.LatitudeLabelText, test::CFixed(c.latitude, 4));
+    EXPECT_EQ(outcome.LongitudeLabelText, test::CFixed(c.longitude, 4));
   }
 }
 

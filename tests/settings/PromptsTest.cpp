@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/CfgTable.h"
+#include "CText.h"
 
 namespace zabs {
 namespace {
@@ -63,7 +64,7 @@ TEST(NumericPrompt, EachPromptStoresIntoItsOwnSettingAndTableRowOnly) {
     snapshot.Values.fill(-1000);
     const double value = spec.Lowest + 0.5;
     const PromptOutcome outcome =
-        ApplyPromptEntry(spec.Id, std::to_string(value).substr(0, 9), state, snapshot);
+        ApplyPromptEntry(spec.Id, test::CFixed(value, 6).substr(0, 9), state, snapshot);
     ASSERT_TRUE(outcome.Accepted);
     EXPECT_DOUBLE_EQ(state.*spec.Field, value);
     for (const CfgRowSpec& row : CfgRows()) {

@@ -16,6 +16,7 @@
 #include "astro/TrackRow.h"
 #include "common/Clock.h"
 #include "settings/TempFolder.h"
+#include "CText.h"
 
 namespace zabs {
 namespace {
@@ -133,7 +134,7 @@ TEST(EphemArgsTest, TakesStationAndStarsFromASettingsFile) {
   EXPECT_EQ(p.Options->Station.QthLatitude, -33.9);
   EXPECT_EQ(p.Options->Station.QthLongitude, -151.2);
   const std::vector<std::string> row = Split(Lines(Output(*p.Options))[1], ',');
-  EXPECT_NEAR(std::stod(row[4]), -5.5, 1e-12);  // the file's southern declination
+  EXPECT_NEAR(test::CNumber(row[4]), -5.5, 1e-12);  // the file's southern declination
   // A station given on the command line replaces the file's.
   p = Parse({"--ini", path, "--target", "sun", "--lat", "10", "--lon", "20"});
   ASSERT_TRUE(p.Options) << p.Error;
@@ -224,9 +225,9 @@ TEST(EphemOutputTest, CsvKeepsFullPrecision) {
   const double t0 = DayNumberFromDate(2026, 12, 15);
   Mond_Epemeriden(10368, t0, 1.0, -11.625, 46.7292, 0, first);
   Mond_Epemeriden(10368, t0 + 60 / 86400.0, 1.0, -11.625, 46.7292, first.MoonCentreDistance, second);
-  EXPECT_EQ(std::stod(f[1]), second.Azimuth);
-  EXPECT_EQ(std::stod(f[7]), second.Shift);
-  EXPECT_EQ(std::stod(f[8]), second.MoonCentreDistance);
+  EXPECT_EQ(test::CNumber(f[1]), second.Azimuth);
+  EXPECT_EQ(test::CNumber(f[7]), second.Shift);
+  EXPECT_EQ(test::CNumber(f[8]), second.MoonCentreDistance);
 }
 
 TEST(EphemOutputTest, IsoInstants) {
