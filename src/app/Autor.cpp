@@ -30,10 +30,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   call->move(88, 36);
   CallLabel = new QLabel(QStringLiteral("none (a project team)"), panel);
   CallLabel->move(130, 36);
+  // Beside the picture, under the call, on as many lines as its text needs.
   ContactLabel = new QLabel(
       QStringLiteral("E-mail and homepage: the project's repository and issue tracker"), panel);
-  ContactLabel->setGeometry(10, 78, 270, 18);
   ContactLabel->setWordWrap(true);
+  ContactLabel->setGeometry(88, 58, 190, ContactLabel->heightForWidth(190));
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setGeometry(113, 114, 75, 25);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/FormSize.h"
+#include "app/GroupPlacement.h"
 
 namespace zabs {
 
@@ -48,7 +49,7 @@ TCfgForm::TCfgForm(LptMarks lptMarks, QWidget* parent)
 
   GroupBox1 = new QGroupBox(QStringLiteral("System"), this);
   GroupBox1->setGeometry(4, 4, 139, 36);
-  CaptionAt(GroupBox1, kCfgPortCaption, kFirstRowTop - 2);
+  QLabel* portCaption = CaptionAt(GroupBox1, kCfgPortCaption, kFirstRowTop - 2);
   Label102 = ValueLabelAt(GroupBox1, kCfgPortLabelName, kFirstRowTop - 2);
 
   GroupBox2 = new QGroupBox(QStringLiteral("Zentavor"), this);
@@ -59,6 +60,8 @@ TCfgForm::TCfgForm(LptMarks lptMarks, QWidget* parent)
     CaptionLabels[i] = CaptionAt(GroupBox2, spec.Caption, top);
     ValueLabels[i] = ValueLabelAt(GroupBox2, spec.LabelName, top);
   }
+  ui::CentreRowInGroup(*GroupBox1, {portCaption, Label102});
+  ui::FitRowsIntoGroup(*GroupBox2, kFirstRowTop);
 
   move(kDesignedLeft, kDesignedTop);
   ui::HoldOuterSize(*this, QSize(kOuterWidth, kOuterHeight));

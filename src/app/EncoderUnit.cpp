@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "app/FormSize.h"
+#include "app/GroupPlacement.h"
 
 namespace zabs {
 
@@ -54,13 +55,15 @@ TEncoderForm::TEncoderForm(StationState& station, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
   Label1 = new QLabel(QStringLiteral("Puls  / 360 = "), GroupBox1);
-  Label1->setGeometry(8, 96, 64, 13);
+  // Both captions reach to their fields, so that no font cuts their last letters.
+  Label1->setGeometry(8, 96, 80, 13);
   Edit1 = new QLineEdit(GroupBox1);
   Edit1->setGeometry(88, 96, 57, 17);
   Label2 = new QLabel(QStringLiteral("Excess Value = "), GroupBox1);
-  Label2->setGeometry(8, 120, 76, 13);
+  Label2->setGeometry(8, 120, 80, 13);
   Edit2 = new QLineEdit(GroupBox1);
   Edit2->setGeometry(88, 120, 57, 17);
+  ui::FitRowsIntoGroup(*GroupBox1, 16);
   for (QLineEdit* e : {Edit1, Edit2}) {
     e->setObjectName(e == Edit1 ? QStringLiteral("Edit1") : QStringLiteral("Edit2"));
     e->installEventFilter(this);

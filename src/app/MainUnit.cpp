@@ -21,6 +21,7 @@
 #include "app/FisPointUnit.h"
 #include "app/EncoderUnit.h"
 #include "app/Glyphs.h"
+#include "app/GroupPlacement.h"
 #include "app/MainFormRotator.h"
 #include "app/RotctlServer.h"
 #include "app/TrackDataUnit.h"
@@ -299,9 +300,10 @@ void TMainForm::BuildControls() {
 
   GroupBox2 = new QGroupBox(QStringLiteral("Tracking Data:"), client);
   GroupBox2->setGeometry(8, 28, 329, 38);
-  // Each target label reaches to the next one (the last to the group's edge), so
-  // that longer texts than the placeholders ("AZ = 262.20°", a satellite's name)
-  // are shown whole.
+  // Each target label reaches to the next one (the last to the inside edge of the
+  // group's frame), so that longer texts than the placeholders ("AZ = 262.20°", a
+  // satellite's name) are shown whole.
+  const int insideRight = GroupBox2->contentsRect().right() + 1;
   auto targetLabel = [this](const char* text, int left, int right) {
     auto* l = new QLabel(QString::fromUtf8(text), GroupBox2);
     SetColor(l, kNavy);
@@ -312,7 +314,8 @@ void TMainForm::BuildControls() {
   };
   ObjektLabel = targetLabel(kObjectPlaceholder, 8, 150);
   TrackAzLabel = targetLabel(kAzPlaceholder, 152, 254);
-  TrackElLabel = targetLabel(kElPlaceholder, 256, 327);
+  TrackElLabel = targetLabel(kElPlaceholder, 256, insideRight);
+  ui::CentreRowInGroup(*GroupBox2, {ObjektLabel, TrackAzLabel, TrackElLabel});
 
   GroupBox1 = new QGroupBox(QStringLiteral("Antenna Data:"), client);
   GroupBox1->setGeometry(8, 72, 329, 55);
@@ -322,12 +325,14 @@ void TMainForm::BuildControls() {
     f.setBold(true);
     f.setPixelSize(24);
     l->setFont(f);
-    l->move(left, 16);
-    l->setMinimumWidth(150);
+    l->adjustSize();
+    // 150 pixels wide, or up to the inside edge of the frame.
+    l->setGeometry(left, 16, std::min(150, GroupBox1->contentsRect().right() + 1 - left), l->height());
     return l;
   };
   AzLabel = positionLabel(kAzPlaceholder, 16);
   ElLabel = positionLabel(kElPlaceholder, 192);
+  ui::CentreRowInGroup(*GroupBox1, {AzLabel, ElLabel});
 
   auto button = [client](const QString& caption, QRect geometry) {
     auto* b = new QPushButton(caption, client);

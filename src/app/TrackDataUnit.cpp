@@ -50,7 +50,11 @@ TTrackDataForm::TTrackDataForm(TMainForm& mainForm, QWidget* parent)
   ListView->setColumnCount(static_cast<int>(titles.size()));
   ListView->setHeaderLabels(titles);
   ListView->header()->setStretchLastSection(false);
-  for (int i = 0; i < titles.size(); ++i) ListView->setColumnWidth(i, widths[i]);
+  // The designed widths, or a header's own width where its title needs more
+  // ("Attenuation"); the columns still fit the window's width.
+  for (int i = 0; i < titles.size(); ++i) {
+    ListView->setColumnWidth(i, std::max(widths[i], ListView->header()->sectionSizeHint(i)));
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ListView);

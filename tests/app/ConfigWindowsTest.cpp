@@ -356,11 +356,14 @@ class ConfigWindowsTest : public QObject {
         {encoder->RadioButton4, "BCD360", {88, 16, 62, 17}},
         {encoder->CheckBox1, "Reverse", {8, 72, 65, 17}},
         {encoder->Button1, "apply", {104, 64, 41, 25}},
-        {encoder->Label1, "Puls  / 360 = ", {8, 96, 64, 13}},
+        {encoder->Label1, "Puls  / 360 = ", {8, 96, 80, 13}},
         {encoder->Edit1, "", {88, 96, 57, 17}},
-        {encoder->Label2, "Excess Value = ", {8, 120, 76, 13}},
+        {encoder->Label2, "Excess Value = ", {8, 120, 80, 13}},
         {encoder->Edit2, "", {88, 120, 57, 17}},
     };
+    // The rows keep their places and spacing, moved down as a whole where the style
+    // starts the frame's inside lower than the designed first row (Fusion).
+    const int shift = std::max(0, encoder->GroupBox1->contentsRect().top() - 16);
     for (const Row& r : rows) {
       QString text;
       if (auto* b = qobject_cast<QAbstractButton*>(r.control)) text = b->text();
@@ -368,7 +371,7 @@ class ConfigWindowsTest : public QObject {
       if (auto* e = qobject_cast<QLineEdit*>(r.control)) text = e->text();
       QCOMPARE(text, r.caption);
       QCOMPARE(r.control->parentWidget(), static_cast<QWidget*>(encoder->GroupBox1));
-      QCOMPARE(r.control->geometry(), r.place);
+      QCOMPARE(r.control->geometry(), r.place.translated(0, shift));
     }
     QVERIFY(encoder->RadioButton2->isChecked());
     // Title bar: the close box only.

@@ -1,6 +1,8 @@
 // Renders the README's pictures: the main window and the tracking data window of a
-// simulated station following the Moon on 1296 MHz. Runs on any Qt platform,
-// offscreen included, on a manual clock, in a temporary folder.
+// simulated station following the Moon on 1296 MHz; and, for a look at every window
+// after a change, the about box, the configuration table, the encoder dialog and the
+// fixed-point window. Runs on any Qt platform, offscreen included, on a manual
+// clock, in a temporary folder.
 //
 //   zentavor-screenshots <output folder>
 
@@ -10,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Autor.h"
+#include "app/CfgTableUnit.h"
+#include "app/EncoderUnit.h"
 #include "app/FisPointUnit.h"
 #include "app/Glyphs.h"
 #include "app/MainUnit.h"
@@ -72,8 +77,28 @@ int main(int argc, char** argv) {
   form.UtcTimerTimer();
   app.processEvents();
 
+  zabs::TAboutBox about(&form);
+  zabs::TCfgForm cfg([&form] { return std::pair{form.LPT1->isChecked(), form.LPT2->isChecked()}; },
+                     &form);
+  form.CfgForm = &cfg;
+  zabs::TEncoderForm encoder(form.Station, &form);
+  form.EncoderForm = &encoder;
+  zabs::TFixPointForm fix(form, &form);
+  emit form.ConfigMenu->aboutToShow();
+  form.CfgTableClick();
+  form.AZP3601Click();
+  fix.ShowAtDesignedPlace();
+  about.show();
+  app.processEvents();
+
   const bool ok = form.grab().save(out + QStringLiteral("/main-window.png")) &&
-                  data.grab().save(out + QStringLiteral("/tracking-data.png"));
+                  data.grab().save(out + QStringLiteral("/tracking-data.png")) &&
+                  about.grab().save(out + QStringLiteral("/about-box.png")) &&
+                  cfg.grab().save(out + QStringLiteral("/config-table.png")) &&
+                  encoder.grab().save(out + QStringLiteral("/encoder-dialog.png")) &&
+                  fix.grab().save(out + QStringLiteral("/fixed-point.png"));
+  form.CfgForm = nullptr;
+  form.EncoderForm = nullptr;
   backend.Simulator->FollowStation(nullptr);
   if (!ok) {
     std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(out));
