@@ -31,7 +31,9 @@ int MainFormRotator::SetPosition(double az, double el) {
     st.TrackingActive = true;
     form_.SetStatus(QStringLiteral("Status = tracking"));
   }
-  form_.TrackingObject();
+  // The motor lines follow in the next poll tick's pointing step, never here: a
+  // client sending targets as fast as it can would otherwise switch relays (and
+  // reverse motors) thousands of times a second.
   return RotErr::Ok;
 }
 

@@ -20,9 +20,10 @@ class MainFormRotator : public RotatorControl {
   // The first target of a network client (or the first after tracking stopped)
   // takes over as the satellite tracker command does: tracking stops, the other
   // target sources halt, the celestial marks go and the Object label reads
-  // "Object = Network". Every target is stored, shown in the tracking labels, and
-  // pointed at at once with tracking on. A following target while the client
-  // still tracks only moves the target, so the motor lines do not drop out.
+  // "Object = Network". Every target is stored and shown in the tracking labels,
+  // with tracking on; the next poll tick points at it (the motor lines change only
+  // there). A following target while the client still tracks only moves the
+  // target, so the motor lines do not drop out.
   int SetPosition(double az, double el) override;
   int Stop() override;
   int Park() override;

@@ -403,6 +403,7 @@ void TMainForm::StartNetworkControl() {
   NetServer = new RotctlServer(*netRotator_, this);
   connect(NetServer, &RotctlServer::ProblemReported, this, [this](const QString& text) { SetStatus(text); });
   const NetworkSettings net = LoadNetworkSettings(SettingsFilePath(CurrentDirectoryText()));
+  NetServer->SetIdleLimit(std::chrono::seconds(net.IdleSeconds));
   NetworkControl->setChecked(net.Enabled);
   if (net.Enabled) NetServer->Start(Qs(net.Address), net.Port);
 }
@@ -413,6 +414,7 @@ void TMainForm::NetworkControlClick(bool on) {
     // The address and port come from the settings file only (loopback unless the
     // file names another address).
     const NetworkSettings net = LoadNetworkSettings(SettingsFilePath(CurrentDirectoryText()));
+    NetServer->SetIdleLimit(std::chrono::seconds(net.IdleSeconds));
     NetServer->Start(Qs(net.Address), net.Port);
   } else {
     NetServer->Stop();

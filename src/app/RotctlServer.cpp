@@ -1,5 +1,10 @@
 #include "app/RotctlServer.h"
 
+#include <QPointer>
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "common/NumberText.h"
 
 namespace zabs {
@@ -19,9 +24,23 @@ QHostAddress RotctlListenAddress(const QString& text) {
 
 RotctlServer::RotctlServer(RotatorControl& rotator, QObject* parent) : QObject(parent), rotator_(rotator) {
   connect(&server_, &QTcpServer::newConnection, this, &RotctlServer::TakeConnections);
+  connect(&housekeeping_, &QTimer::timeout, this, &RotctlServer::Housekeeping);
+  SetIdleLimit(idleLimit_);
 }
 
 RotctlServer::~RotctlServer() { Stop(); }
+
+void RotctlServer::SetIdleLimit(std::chrono::milliseconds limit) {
+  idleLimit_ = std::max(limit, std::chrono::milliseconds(0));
+  // Looked at four times per limit, at most once a second.
+  const auto shortest = idleLimit_.count() > 0 ? std::min(idleLimit_, blockedLimit_) : blockedLimit_;
+  housekeeping_.setInterval(static_cast<int>(std::clamp<long long>(shortest.count() / 4, 20, 1000)));
+}
+
+void RotctlServer::SetBlockedLimit(std::chrono::milliseconds limit) {
+  blockedLimit_ = std::max(limit, std::chrono::milliseconds(0));
+  SetIdleLimit(idleLimit_);
+}
 
 bool RotctlServer::Start(const QString& address, quint16 port) {
   Stop();
@@ -39,17 +58,14 @@ bool RotctlServer::Start(const QString& address, quint16 port) {
     }
     return false;
   }
+  housekeeping_.start();
   return true;
 }
 
 void RotctlServer::Stop() {
   server_.close();
-  // Forgetting a client deletes its session; the sockets go with the event loop.
-  while (!clients_.empty()) {
-    QTcpSocket* socket = clients_.begin()->first;
-    Forget(socket);
-    socket->abort();
-  }
+  housekeeping_.stop();
+  while (!clients_.empty()) Close(clients_.begin()->first, true);
 }
 
 void RotctlServer::Fail(const QString& text) {
@@ -66,53 +82,107 @@ void RotctlServer::TakeConnections() {
       socket->disconnectFromHost();
       continue;
     }
-    clients_.emplace(socket, std::make_unique<RotctlSession>(rotator_));
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-      // A line the client had not finished is dropped with its session.
-      Forget(socket);
+    // The socket keeps no more of the client's bytes than one turn takes: beyond
+    // that the kernel's buffers fill and the client's sending waits.
+    socket->setReadBufferSize(kTurnInputBytes);
+    Client& client = clients_[socket];
+    client.session = std::make_unique<RotctlSession>(rotator_);
+    client.sinceCommand.start();
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+      const auto it = clients_.find(socket);
+      if (it != clients_.end() && it->second.blocked && socket->bytesToWrite() <= kMaxUnsentBytes) {
+        Serve(socket);
+      }
     });
+    // A line the client had not finished is dropped with its session.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // Data that arrived with the connection is read now.
-    if (socket->bytesAvailable() > 0) Read(socket);
+    if (socket->bytesAvailable() > 0) Serve(socket);
   }
 }
 
-void RotctlServer::Read(QTcpSocket* socket) {
+void RotctlServer::QueueTurn(QTcpSocket* socket) {
+  const auto it = clients_.find(socket);
+  if (it == clients_.end() || it->second.turnQueued) return;
+  it->second.turnQueued = true;
+  // A queued call runs on the next turn of the event loop, after the timers and
+  // the other clients that are due.
+  QMetaObject::invokeMethod(
+      this, [this, guard = QPointer<QTcpSocket>(socket)] { if (guard) Serve(guard.data()); },
+      Qt::QueuedConnection);
+}
+
+void RotctlServer::Serve(QTcpSocket* socket) {
   const auto it = clients_.find(socket);
   if (it == clients_.end()) {
     socket->readAll();  // a client on its way out
     return;
   }
+  Client& client = it->second;
+  client.turnQueued = false;
   if (socket->bytesToWrite() > kMaxUnsentBytes) {
-    // It does not read its replies; keeping them would let it fill the memory.
-    Forget(socket);
-    socket->abort();
+    // It does not read its replies: nothing more is read or run until it does.
+    if (!client.blocked) {
+      client.blocked = true;
+      client.blockedFor.start();
+    }
     return;
   }
-  const QByteArray bytes = socket->readAll();
+  client.blocked = false;
+  RotctlSession& session = *client.session;
+  if (!session.HasWork() && session.End() == SessionEnd::Open && socket->bytesAvailable() > 0) {
+    const QByteArray bytes = socket->read(kTurnInputBytes);
+    const std::uint64_t before = session.LinesTaken();
+    session.Take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (session.LinesTaken() != before) client.sinceCommand.restart();
+  }
   std::string reply;
-  const SessionEnd end = it->second->Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), reply);
-  // All replies to one read go out in one write, so a client that reads once per
-  // request gets the whole reply (the two lines of "p" together).
+  session.Run(reply, kTurnReplyBytes);
+  const SessionEnd end = session.End();
+  const bool moreWork = session.HasWork();
   if (!reply.empty()) {
     socket->write(reply.data(), static_cast<qint64>(reply.size()));
     // Out now rather than on the next turn of the event loop: a tracker waits for
     // this reply before it sends anything else.
     socket->flush();
+    peakUnsent_ = std::max(peakUnsent_, socket->bytesToWrite());
+    // Writing may have found the connection gone, and the client forgotten.
+    if (clients_.find(socket) == clients_.end()) return;
   }
-  switch (end) {
-    case SessionEnd::Open:
-      break;
-    case SessionEnd::Quit:
-      Forget(socket);
-      socket->disconnectFromHost();
-      break;
-    case SessionEnd::LineTooLong:
-    case SessionEnd::Garbage:
-      Forget(socket);
-      socket->abort();
-      break;
+  if (end != SessionEnd::Open && !moreWork) {
+    // "q" closes politely; a line too long or a byte that is no text at once.
+    Close(socket, end != SessionEnd::Quit);
+    return;
+  }
+  if (moreWork || (end == SessionEnd::Open && socket->bytesAvailable() > 0)) QueueTurn(socket);
+}
+
+void RotctlServer::Housekeeping() {
+  std::vector<QTcpSocket*> idle;
+  std::vector<QTcpSocket*> stuck;
+  for (auto& [socket, client] : clients_) {
+    if (idleLimit_.count() > 0 && client.sinceCommand.elapsed() >= idleLimit_.count()) {
+      idle.push_back(socket);
+    } else if (client.blocked) {
+      if (socket->bytesToWrite() <= kMaxUnsentBytes) {
+        QueueTurn(socket);  // it has read meanwhile
+      } else if (client.blockedFor.elapsed() >= blockedLimit_.count()) {
+        stuck.push_back(socket);  // keeping its replies would let it fill the memory
+      }
+    }
+  }
+  for (QTcpSocket* socket : idle) Close(socket, false);
+  for (QTcpSocket* socket : stuck) Close(socket, true);
+}
+
+void RotctlServer::Close(QTcpSocket* socket, bool abort) {
+  Forget(socket);
+  if (abort) {
+    socket->abort();
+  } else {
+    socket->disconnectFromHost();
   }
 }
 

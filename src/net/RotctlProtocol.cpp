@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,13 @@ bool IsNameChar(char c) {
 bool IsPunct(char c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
          (c >= '{' && c <= '~');
+}
+
+// Trackers set up for an azimuth range of -180..180 (gpredict, for one) send the
+// western half as -180..0: the same directions as 180..360, where a rotator whose
+// scale starts at 0 has them. A scale that reaches below 0 takes them as they are.
+double ReducedAzimuth(double az, double minAz) {
+  return az < minAz && az >= -180.0 && az < 0.0 ? az + 360.0 : az;
 }
 
 bool IsWireByte(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n'; }
@@ -197,27 +205,53 @@ std::string FormatRotctlNumber(double value, int decimals) { return FormatFixed(
 RotctlSession::RotctlSession(RotatorControl& rotator, RotctlLimits limits)
     : rotator_(rotator), limits_(limits) {}
 
-SessionEnd RotctlSession::Feed(std::string_view bytes, std::string& reply) {
+SessionEnd RotctlSession::Take(std::string_view bytes) {
   for (const char c : bytes) {
-    if (end_ != SessionEnd::Open) break;
+    if (inputEnd_ != SessionEnd::Open || quit_) break;
     if (!IsWireByte(static_cast<unsigned char>(c))) {
-      end_ = SessionEnd::Garbage;
+      inputEnd_ = SessionEnd::Garbage;
     } else if (c == '\n') {
-      const std::string line = std::move(pending_);
+      lines_.push_back(std::move(pending_));
       pending_.clear();
-      RunLine(line, reply);
+      ++linesTaken_;
     } else if (pending_.size() >= kMaxLineBytes) {
-      end_ = SessionEnd::LineTooLong;
+      inputEnd_ = SessionEnd::LineTooLong;
     } else {
       pending_ += c;
     }
   }
-  if (end_ != SessionEnd::Open) pending_.clear();
-  return end_;
+  if (inputEnd_ != SessionEnd::Open) pending_.clear();
+  return End();
 }
 
-void RotctlSession::RunLine(std::string_view line, std::string& out) {
-  std::size_t pos = 0;
+bool RotctlSession::Run(std::string& reply, std::size_t budget) {
+  while (!quit_ && !lines_.empty() && reply.size() < budget) {
+    if (!RunCommand(lines_.front(), linePos_, reply)) {
+      lines_.pop_front();
+      linePos_ = 0;
+    }
+  }
+  if (quit_) lines_.clear();
+  return HasWork();
+}
+
+SessionEnd RotctlSession::End() const { return quit_ ? SessionEnd::Quit : inputEnd_; }
+
+SessionEnd RotctlSession::Feed(std::string_view bytes, std::string& reply) {
+  // Line by line, so that a line completed before a bad byte still runs, as the
+  // bytes come in.
+  for (std::size_t i = 0; i < bytes.size() && End() == SessionEnd::Open;) {
+    const std::size_t lf = bytes.find('\n', i);
+    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    Take(bytes.substr(i, end - i));
+    Run(reply, std::numeric_limits<std::size_t>::max());
+    i = end;
+  }
+  Run(reply, std::numeric_limits<std::size_t>::max());
+  return End();
+}
+
+bool RotctlSession::RunCommand(std::string_view line, std::size_t& pos, std::string& out) {
   const std::size_t n = line.size();
   auto skipBlanks = [&] { while (pos < n && IsBlank(line[pos])) ++pos; };
   auto nextToken = [&]() -> std::string_view {
@@ -227,123 +261,121 @@ void RotctlSession::RunLine(std::string_view line, std::string& out) {
     return line.substr(start, pos - start);
   };
 
-  while (end_ == SessionEnd::Open) {
-    skipBlanks();
-    if (pos >= n) return;
-    char c = line[pos++];
+  skipBlanks();
+  if (pos >= n) return false;
+  char c = line[pos++];
 
-    // Extended response protocol: "+" (fields separated by line feeds) and/or a
-    // punctuation character as the separator. "\" starts a long name, "_" is a
-    // command and "#" a comment, so none of them is a separator.
-    bool extended = false;
-    char sep = '\n';
-    if (c == '+') {
-      extended = true;
-      if (pos >= n) return;
-      c = line[pos++];
-    }
-    if (IsPunct(c) && c != '\\' && c != '_' && c != '#') {
-      extended = true;
-      sep = c;
-      if (pos >= n) return;
-      c = line[pos++];
-    }
-    if (c == '#') return;  // comment to the end of the line
-    if (c == 'q' || c == 'Q') {
-      end_ = SessionEnd::Quit;
-      return;
-    }
+  // Extended response protocol: "+" (fields separated by line feeds) and/or a
+  // punctuation character as the separator. "\" starts a long name, "_" is a
+  // command and "#" a comment, so none of them is a separator.
+  bool extended = false;
+  char sep = '\n';
+  if (c == '+') {
+    extended = true;
+    if (pos >= n) return false;
+    c = line[pos++];
+  }
+  if (IsPunct(c) && c != '\\' && c != '_' && c != '#') {
+    extended = true;
+    sep = c;
+    if (pos >= n) return false;
+    c = line[pos++];
+  }
+  if (c == '#') return false;  // comment to the end of the line
+  if (c == 'q' || c == 'Q') {
+    quit_ = true;
+    return false;
+  }
 
-    const Command* cmd = nullptr;
-    if (c == '\\') {
-      const std::size_t start = pos;
-      while (pos < n && IsNameChar(line[pos])) ++pos;
-      cmd = FindLong(line.substr(start, pos - start));
-      if (pos < n) ++pos;  // the character that ended the name, as rotctld reads it
-    } else {
-      cmd = FindShort(c);
-    }
-    if (cmd == nullptr) {
-      // Unknown or not implemented: said so, and the rest of the line (likely the
-      // command's arguments) is dropped rather than read as further commands.
-      out += RprtLine(-RotErr::NotImpl);
-      return;
-    }
+  const Command* cmd = nullptr;
+  if (c == '\\') {
+    const std::size_t start = pos;
+    while (pos < n && IsNameChar(line[pos])) ++pos;
+    cmd = FindLong(line.substr(start, pos - start));
+    if (pos < n) ++pos;  // the character that ended the name, as rotctld reads it
+  } else {
+    cmd = FindShort(c);
+  }
+  if (cmd == nullptr) {
+    // Unknown or not implemented: said so, and the rest of the line (likely the
+    // command's arguments) is dropped rather than read as further commands.
+    out += RprtLine(-RotErr::NotImpl);
+    return false;
+  }
 
-    Reply reply(out, extended, sep);
-    switch (cmd->What) {
-      case Op::SetPos: {
-        const std::string_view azText = nextToken();
-        const std::string_view elText = nextToken();
-        std::vector<std::string_view> args;
-        if (!azText.empty()) args.push_back(azText);
-        if (!elText.empty()) args.push_back(elText);
-        reply.Header(cmd->Name, args);
-        double az = 0;
-        double el = 0;
-        int code = 0;
-        if (!ParseRotctlNumber(azText, az) || !ParseRotctlNumber(elText, el)) {
-          code = -RotErr::Inval;
-        } else if (!(az >= limits_.MinAz && az <= limits_.MaxAz) ||
-                   !(el >= limits_.MinEl && el <= limits_.MaxEl)) {
-          code = -RotErr::Inval;
-        } else {
+  Reply reply(out, extended, sep);
+  switch (cmd->What) {
+    case Op::SetPos: {
+      const std::string_view azText = nextToken();
+      const std::string_view elText = nextToken();
+      std::vector<std::string_view> args;
+      if (!azText.empty()) args.push_back(azText);
+      if (!elText.empty()) args.push_back(elText);
+      reply.Header(cmd->Name, args);
+      double az = 0;
+      double el = 0;
+      int code = -RotErr::Inval;
+      if (ParseRotctlNumber(azText, az) && ParseRotctlNumber(elText, el)) {
+        az = ReducedAzimuth(az, limits_.MinAz);
+        if (az >= limits_.MinAz && az <= limits_.MaxAz && el >= limits_.MinEl && el <= limits_.MaxEl) {
           code = rotator_.SetPosition(az, el);
         }
-        reply.End(code, false);
-        if (code != 0) return;  // the rest of a bad command's line is not trusted
-        break;
       }
-      case Op::GetPos: {
-        reply.Header(cmd->Name, {});
-        const RotatorPosition p = rotator_.GetPosition();
-        reply.Field("Azimuth", FormatRotctlNumber(p.Az, 2));
-        reply.Field("Elevation", FormatRotctlNumber(p.El, 2));
-        reply.End(0, true);
-        break;
-      }
-      case Op::Stop:
-      case Op::Park: {
-        reply.Header(cmd->Name, {});
-        const int code = cmd->What == Op::Stop ? rotator_.Stop() : rotator_.Park();
-        reply.End(code, false);
-        if (code != 0) return;
-        break;
-      }
-      case Op::GetInfo:
-        reply.Header(cmd->Name, {});
-        reply.Field("Info", OneLine(rotator_.Info()));
-        reply.End(0, true);
-        break;
-      case Op::GetStatus:
-        reply.Header(cmd->Name, {});
-        reply.Field("Status flags", StatusFlagsText(rotator_.Status()));
-        reply.End(0, true);
-        break;
-      case Op::DumpState: {
-        const bool ext = reply.Extended();
-        reply.Header(cmd->Name, {});
-        reply.Raw(std::string(ext ? "rotctld Protocol Ver: " : "") + "1");
-        reply.Raw(std::string(ext ? "Rotor Model: " : "") + IntegerText(kRotctlModel));
-        reply.Raw(std::string(ext ? "Minimum Azimuth: " : "min_az=") + FormatRotctlNumber(limits_.MinAz, 6));
-        reply.Raw(std::string(ext ? "Maximum Azimuth: " : "max_az=") + FormatRotctlNumber(limits_.MaxAz, 6));
-        reply.Raw(std::string(ext ? "Minimum Elevation: " : "min_el=") + FormatRotctlNumber(limits_.MinEl, 6));
-        reply.Raw(std::string(ext ? "Maximum Elevation: " : "max_el=") + FormatRotctlNumber(limits_.MaxEl, 6));
-        reply.Raw(std::string(ext ? "South Zero: " : "south_zero=") + "0");
-        reply.Raw("rot_type=AzEl");
-        reply.Raw("done");
-        reply.End(0, true);
-        break;
-      }
-      case Op::DumpCaps:
-        // The caps text is lines of its own in both protocols; like rotctld,
-        // it always ends with "RPRT 0".
-        reply.Header(cmd->Name, {});
-        out += CapsText(limits_, rotator_.Info());
-        reply.End(0, false);
-        break;
+      reply.End(code, false);
+      if (code != 0) return false;  // the rest of a bad command's line is not trusted
+      break;
     }
+    case Op::GetPos: {
+      reply.Header(cmd->Name, {});
+      const RotatorPosition p = rotator_.GetPosition();
+      reply.Field("Azimuth", FormatRotctlNumber(p.Az, 2));
+      reply.Field("Elevation", FormatRotctlNumber(p.El, 2));
+      reply.End(0, true);
+      break;
+    }
+    case Op::Stop:
+    case Op::Park: {
+      reply.Header(cmd->Name, {});
+      const int code = cmd->What == Op::Stop ? rotator_.Stop() : rotator_.Park();
+      reply.End(code, false);
+      if (code != 0) return false;
+      break;
+    }
+    case Op::GetInfo:
+      reply.Header(cmd->Name, {});
+      reply.Field("Info", OneLine(rotator_.Info()));
+      reply.End(0, true);
+      break;
+    case Op::GetStatus:
+      reply.Header(cmd->Name, {});
+      reply.Field("Status flags", StatusFlagsText(rotator_.Status()));
+      reply.End(0, true);
+      break;
+    case Op::DumpState: {
+      const bool ext = reply.Extended();
+      reply.Header(cmd->Name, {});
+      reply.Raw(std::string(ext ? "rotctld Protocol Ver: " : "") + "1");
+      reply.Raw(std::string(ext ? "Rotor Model: " : "") + IntegerText(kRotctlModel));
+      reply.Raw(std::string(ext ? "Minimum Azimuth: " : "min_az=") + FormatRotctlNumber(limits_.MinAz, 6));
+      reply.Raw(std::string(ext ? "Maximum Azimuth: " : "max_az=") + FormatRotctlNumber(limits_.MaxAz, 6));
+      reply.Raw(std::string(ext ? "Minimum Elevation: " : "min_el=") + FormatRotctlNumber(limits_.MinEl, 6));
+      reply.Raw(std::string(ext ? "Maximum Elevation: " : "max_el=") + FormatRotctlNumber(limits_.MaxEl, 6));
+      reply.Raw(std::string(ext ? "South Zero: " : "south_zero=") + "0");
+      reply.Raw("rot_type=AzEl");
+      reply.Raw("done");
+      reply.End(0, true);
+      break;
+    }
+    case Op::DumpCaps:
+      // The caps text is lines of its own in both protocols; like rotctld,
+      // it always ends with "RPRT 0".
+      reply.Header(cmd->Name, {});
+      out += CapsText(limits_, rotator_.Info());
+      reply.End(0, false);
+      break;
   }
+  // More commands may follow on the line.
+  return true;
 }
 
 }  // namespace zabs

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -90,7 +91,9 @@ class RotatorControl {
 };
 
 // The range a client may ask for, reported by "\dump_state" and enforced on "P":
-// a position outside it is answered "RPRT -1" and not passed on.
+// a position outside it is answered "RPRT -1" and not passed on. An azimuth from
+// -180 up to 0 below MinAz (a tracker set up for -180..180) is taken as the same
+// direction 360 degrees on, before the check.
 struct RotctlLimits {
   double MinAz = 0;
   double MaxAz = 360;
@@ -117,23 +120,48 @@ class RotctlSession {
 
   explicit RotctlSession(RotatorControl& rotator, RotctlLimits limits = {});
 
-  // Takes the bytes a client sent, runs every command on the lines they complete,
-  // and appends the replies to `reply`. A line that is not complete yet waits for
-  // the next call; one that never completes never runs. Once the result is not
-  // Open, the session takes nothing more and keeps returning that result; the
-  // replies to the lines before the end are in `reply` and should still be sent.
+  // Takes the bytes a client sent: the lines they complete wait for Run, a line
+  // not complete yet waits for more bytes (one that never completes never runs).
+  // A line too long or a byte that is no text ends the input: nothing more is
+  // taken, and the result says why; the lines completed before still run.
+  // The caller bounds what it hands over at once (it reads the client in chunks).
+  SessionEnd Take(std::string_view bytes);
+
+  // Runs the waiting commands in order, appending their replies to `reply`, and
+  // stops before a command once `reply` holds `budget` bytes or more, so that one
+  // turn never builds more than `budget` plus one command's reply (the longest, the
+  // capability dump, is under 1 KiB). A line of many commands may stop halfway and
+  // go on at the next call. "q" drops everything after it. Returns HasWork().
+  bool Run(std::string& reply, std::size_t budget);
+
+  // Commands are waiting for Run.
+  bool HasWork() const { return !lines_.empty(); }
+  // Quit once "q" has run; otherwise why the input ended, or Open. The connection
+  // is over when this is not Open and no command waits any more.
+  SessionEnd End() const;
+  // Complete lines taken so far (a client's sign of life).
+  std::uint64_t LinesTaken() const { return linesTaken_; }
+
+  // Take and Run without a budget, line by line: every command on the lines the
+  // bytes complete runs before the next line is taken. For small inputs and tests.
   SessionEnd Feed(std::string_view bytes, std::string& reply);
 
   // Bytes of a line not yet complete.
   std::size_t Pending() const { return pending_.size(); }
 
  private:
-  void RunLine(std::string_view line, std::string& reply);
+  // Runs the command at `pos` of `line`, moving `pos` past it. False when the
+  // line has no more commands (or its rest is dropped).
+  bool RunCommand(std::string_view line, std::size_t& pos, std::string& reply);
 
   RotatorControl& rotator_;
   RotctlLimits limits_;
   std::string pending_;
-  SessionEnd end_ = SessionEnd::Open;
+  std::deque<std::string> lines_;  // complete lines not yet run (or run in part)
+  std::size_t linePos_ = 0;        // where the first of them goes on
+  std::uint64_t linesTaken_ = 0;
+  SessionEnd inputEnd_ = SessionEnd::Open;
+  bool quit_ = false;
 };
 
 // A number of a "P" command: optional sign, digits with an optional fraction and

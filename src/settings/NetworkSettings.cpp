@@ -15,6 +15,10 @@ NetworkSettings LoadNetworkSettings(const IniFile& file) {
     const auto value = ParseIniInteger(*port);
     if (value && *value >= 0 && *value <= 65535) s.Port = static_cast<std::uint16_t>(*value);
   }
+  if (const auto idle = file.ReadString(kNetworkSection, "IdleSeconds")) {
+    const auto value = ParseIniInteger(*idle);
+    if (value && *value >= 0 && *value <= 86400) s.IdleSeconds = *value;
+  }
   return s;
 }
 

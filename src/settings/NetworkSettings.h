@@ -7,6 +7,9 @@
 //   Rotctld=1          "1" on, anything else off; missing: off
 //   Address=127.0.0.1  the address to listen on; missing or empty: 127.0.0.1
 //   Port=4533          TCP port; missing or not a number from 0 to 65535: 4533
+//   IdleSeconds=300    a client that sends no complete command for this long is
+//                      closed; 0 keeps idle clients; missing or not a whole number
+//                      from 0 to 86400: 300
 //
 // Only the settings file can name an address other than the loopback one: the
 // program itself saves nothing but the on/off choice.
@@ -21,11 +24,13 @@ namespace zabs {
 inline constexpr const char* kNetworkSection = "Network";
 inline constexpr const char* kDefaultRotctlAddress = "127.0.0.1";
 inline constexpr std::uint16_t kDefaultRotctlPort = 4533;
+inline constexpr std::int32_t kDefaultIdleSeconds = 300;
 
 struct NetworkSettings {
   bool Enabled = false;
   std::string Address = kDefaultRotctlAddress;
   std::uint16_t Port = kDefaultRotctlPort;
+  std::int32_t IdleSeconds = kDefaultIdleSeconds;
 };
 
 NetworkSettings LoadNetworkSettings(const IniFile& file);

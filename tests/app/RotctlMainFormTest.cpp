@@ -126,7 +126,9 @@ class RotctlMainFormTest : public QObject {
     QVERIFY(othersHalted);
     QVERIFY(form->Station.TrackingActive);
     QCOMPARE(form->Status(), QStringLiteral("Status = tracking"));
-    // The pointing step ran at once: right and up, both fast.
+    // The motor lines change in the next poll tick: right and up, both fast.
+    QCOMPARE(form->Station.DriveWord, std::uint16_t{0});
+    Tick();
     QCOMPARE(form->Station.DriveWord,
              std::uint16_t(DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast));
     QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(form->Station.DriveWord));
@@ -136,6 +138,7 @@ class RotctlMainFormTest : public QObject {
     backend.Simulator->SetTruePosition(100, 10);
     Tick();
     QCOMPARE(rotator->SetPosition(150, 30), 0);
+    Tick();
     int halts = 0;
     rotator->HaltOtherSources = [&] { ++halts; };
     QCOMPARE(rotator->SetPosition(151, 30), 0);
@@ -150,6 +153,37 @@ class RotctlMainFormTest : public QObject {
     QCOMPARE(rotator->SetPosition(152, 30), 0);
     QCOMPARE(halts, 1);
     QVERIFY(form->Station.TrackingActive);
+  }
+
+  // A client alternating its target as fast as it can: the motor lines change in
+  // the poll tick only, at most once per tick, however many targets come between.
+  void aFloodOfTargetsChangesTheLinesOncePerTickAtMost() {
+    backend.Simulator->SetTruePosition(180, 45);
+    Tick();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server->Port());
+    QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i) flood += "P 150 45\nP 210 45\n";
+    client.write(flood);
+    QByteArray replies;
+    std::uint8_t last = backend.Simulator->DataRegister(1);
+    int changesBetweenTicks = 0;
+    int changesInTicks = 0;
+    int ticks = 0;
+    for (; ticks < 500 && replies.count('\n') < 2000; ++ticks) {
+      // Between two ticks the server takes in what the client sent.
+      QTest::qWait(2);
+      replies += client.readAll();
+      if (backend.Simulator->DataRegister(1) != last) ++changesBetweenTicks;
+      last = backend.Simulator->DataRegister(1);
+      Tick();
+      if (backend.Simulator->DataRegister(1) != last) ++changesInTicks;
+      last = backend.Simulator->DataRegister(1);
+    }
+    QCOMPARE(replies.count('\n'), 2000);
+    QCOMPARE(changesBetweenTicks, 0);
+    QVERIFY2(changesInTicks <= ticks, qPrintable(QString::number(changesInTicks)));
   }
 
   void statusReportsTheMotorLines() {

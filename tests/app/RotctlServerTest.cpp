@@ -231,6 +231,7 @@ class RotctlServerTest : public QObject {
   }
 
   void aClientThatNeverReadsIsClosed() {
+    server->SetBlockedLimit(std::chrono::milliseconds(1000));
     auto client = Connect();
     QVERIFY(client);
     client->setReadBufferSize(1024);  // the client's socket stops taking replies in
@@ -242,6 +243,88 @@ class RotctlServerTest : public QObject {
       closed = QTest::qWaitFor([&] { return server->ClientCount() == 0; }, 500);
     }
     QVERIFY2(closed, "the server kept a client that never reads");
+  }
+
+  // Reply amplification: 100 lines of 1,024 command characters whose replies are
+  // long (one byte "1" asks for 670 bytes), from one and from seven clients that
+  // never read or read everything. A newcomer's "p" is still answered while they
+  // are being served, and no client ever has more than the limit plus one turn's
+  // replies waiting in the server.
+  void amplificationFloodsAreServedInTurns_data() {
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<int>("attackers");
+    QTest::addColumn<bool>("theyRead");
+    for (const char* unit : {"1", "\\dump_caps", "\\dump_state", "_", "+p"}) {
+      for (const int attackers : {1, 7}) {
+        for (const bool read : {false, true}) {
+          QTest::newRow(qPrintable(QStringLiteral("%1 x%2 %3").arg(QString::fromLatin1(unit)).arg(attackers)
+                                       .arg(read ? QStringLiteral("reading") : QStringLiteral("not reading"))))
+              << QByteArray(unit) << attackers << read;
+        }
+      }
+    }
+  }
+  void amplificationFloodsAreServedInTurns() {
+    QFETCH(QByteArray, unit);
+    QFETCH(int, attackers);
+    QFETCH(bool, theyRead);
+    QByteArray line;
+    while (line.size() + unit.size() <= 1024) line += unit;
+    line += '\n';
+    QByteArray flood;
+    for (int i = 0; i < 100; ++i) flood += line;
+
+    std::vector<std::unique_ptr<QTcpSocket>> floods;
+    qint64 received = 0;
+    for (int a = 0; a < attackers; ++a) {
+      floods.push_back(Connect());
+      QTcpSocket* s = floods.back().get();
+      QVERIFY(s);
+      if (theyRead) {
+        connect(s, &QTcpSocket::readyRead, s, [s, &received] { received += s->readAll().size(); });
+      } else {
+        s->setReadBufferSize(1024);  // its socket stops taking replies in
+      }
+      s->write(flood);
+    }
+    QVERIFY(WaitClientCount(attackers));
+    QTest::qWait(50);  // the flood is on
+
+    auto fresh = Connect();
+    QVERIFY(fresh);
+    fresh->write("p\n");
+    QCOMPARE(ReadBytes(*fresh, 12), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(server->ClientCount(), attackers + 1);  // the flooders are served, not dropped
+    QVERIFY2(server->PeakUnsentBytes() <= RotctlServer::kMaxUnsentBytes + qint64{RotctlServer::kTurnReplyBytes} + 1024,
+             qPrintable(QString::number(server->PeakUnsentBytes())));
+    floods.clear();
+    QVERIFY(WaitClientCount(1));
+  }
+
+  void idleClientsAreClosed() {
+    server->SetIdleLimit(std::chrono::milliseconds(300));
+    auto silent = Connect();
+    auto halfLine = Connect();
+    auto talking = Connect();
+    QVERIFY(silent && halfLine && talking);
+    halfLine->write("P 10");  // never a complete command
+    // The talking client sends a command every 100 ms for a second; the others are
+    // closed meanwhile, and it is not.
+    for (int i = 0; i < 10; ++i) {
+      talking->write("p\n");
+      QCOMPARE(ReadOnce(*talking), QByteArray("123.46\n7.89\n"));
+      QTest::qWait(100);
+    }
+    QVERIFY(WaitClosed(*silent));
+    QVERIFY(WaitClosed(*halfLine));
+    QCOMPARE(talking->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(WaitClientCount(1));
+    // The limit 0 keeps idle clients.
+    server->SetIdleLimit(std::chrono::milliseconds(0));
+    auto kept = Connect();
+    QVERIFY(kept);
+    QTest::qWait(600);
+    QCOMPARE(kept->state(), QAbstractSocket::ConnectedState);
   }
 
   void quitClosesTheConnection() {

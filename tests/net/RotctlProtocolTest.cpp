@@ -101,8 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"SetPosSemicolon", ";P 10 20\n", "set_pos: 10 20;RPRT 0\n", {"set 10.000 20.000"}},
 
         // set_pos refused: RPRT -1 (invalid parameter), the rotator not asked.
+        // A tracker's -180..180 range: the western half is the same direction on
+        // the rotator's 0..360 scale.
+        ExchangeCase{"AzimuthWestOfSouthNegative", "P -120.00 45.00\n", "RPRT 0\n", {"set 240.000 45.000"}},
+        ExchangeCase{"AzimuthMinus180", "P -180 10\n", "RPRT 0\n", {"set 180.000 10.000"}},
+        ExchangeCase{"AzimuthJustBelow0", "P -0.01 10\n", "RPRT 0\n", {"set 359.990 10.000"}},
+        ExchangeCase{"AzimuthNegativeGermanGpredict", "P -120,00 45,00\n", "RPRT 0\n", {"set 240.000 45.000"}},
+
         ExchangeCase{"AzimuthAbove360", "P 360.01 10\n", "RPRT -1\n", {}},
-        ExchangeCase{"AzimuthBelow0", "P -0.01 10\n", "RPRT -1\n", {}},
+        ExchangeCase{"AzimuthBelowMinus180", "P -180.01 10\n", "RPRT -1\n", {}},
         ExchangeCase{"ElevationAbove90", "P 10 90.5\n", "RPRT -1\n", {}},
         ExchangeCase{"ElevationBelow0", "P 10 -1\n", "RPRT -1\n", {}},
         ExchangeCase{"NotANumber", "P nan 10\n", "RPRT -1\n", {}},
@@ -314,6 +321,61 @@ TEST_F(RotctlSessionFeeding, LinesBeforeGarbageAreAnsweredTheRestIsNot) {
   EXPECT_EQ(session.Feed("S\nK\x02\nP 1 2\n", reply), SessionEnd::Garbage);
   EXPECT_EQ(reply, "RPRT 0\n");
   EXPECT_EQ(rotator.calls, Calls{"stop"});
+}
+
+// A line of many commands with long replies is answered a budget at a time: no
+// turn builds much more than the budget, and the turns together give exactly what
+// the whole line gives at once.
+TEST(RotctlSessionBudget, LongRepliesComeABudgetAtATime) {
+  struct Case {
+    const char* name;
+    std::string unit;  // repeated to fill a line of 1,024 characters
+  };
+  const Case cases[] = {{"capability dumps", "1"}, {"long names", "\\dump_caps"},
+                        {"state dumps", "\\dump_state"}, {"infos", "_"}, {"extended positions", "+p"}};
+  constexpr std::size_t kBudget = 8192;
+  constexpr std::size_t kLongestReply = 1024;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    while (line.size() + c.unit.size() <= 1024) line += c.unit;
+    line += "\n";
+    FakeRotator whole;
+    RotctlSession reference(whole);
+    std::string expected;
+    reference.Feed(line + line, expected);
+
+    FakeRotator rotator;
+    RotctlSession session(rotator);
+    ASSERT_EQ(session.Take(line + line), SessionEnd::Open);
+    std::string all;
+    int turns = 0;
+    for (bool more = true; more && turns < 10000; ++turns) {
+      std::string reply;
+      more = session.Run(reply, kBudget);
+      EXPECT_LE(reply.size(), kBudget + kLongestReply);
+      all += reply;
+    }
+    EXPECT_FALSE(session.HasWork());
+    EXPECT_EQ(all, expected);
+    EXPECT_GT(turns, static_cast<int>(expected.size() / (kBudget + kLongestReply)));
+  }
+}
+
+TEST(RotctlSessionBudget, TakingQueuesAndEndsWithoutRunning) {
+  FakeRotator rotator;
+  RotctlSession session(rotator);
+  EXPECT_EQ(session.Take("S\nK\nP 1"), SessionEnd::Open);
+  EXPECT_TRUE(rotator.calls.empty());
+  EXPECT_EQ(session.LinesTaken(), 2u);
+  EXPECT_EQ(session.Take("0 20\n\x01S\n"), SessionEnd::Garbage);
+  EXPECT_EQ(session.LinesTaken(), 3u);
+  std::string reply;
+  EXPECT_FALSE(session.Run(reply, 1 << 20));
+  // The lines before the bad byte still run; the input ended there.
+  EXPECT_EQ(reply, "RPRT 0\nRPRT 0\nRPRT 0\n");
+  EXPECT_EQ(rotator.calls, (Calls{"stop", "park", "set 10.000 20.000"}));
+  EXPECT_EQ(session.End(), SessionEnd::Garbage);
 }
 
 TEST_F(RotctlSessionFeeding, QuitEndsTheSessionAndNothingAfterItRuns) {

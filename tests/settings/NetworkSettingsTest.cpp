@@ -46,6 +46,23 @@ TEST(NetworkSettings, LoadTakesEachKeyOrItsDefault) {
   }
 }
 
+TEST(NetworkSettings, IdleSecondsOrItsDefault) {
+  struct Case {
+    const char* text;
+    std::int32_t seconds;
+  };
+  const Case cases[] = {{"", 300},           {"IdleSeconds=60\n", 60},   {"IdleSeconds=0\n", 0},
+                        {"IdleSeconds=86400\n", 86400}, {"IdleSeconds=86401\n", 300},
+                        {"IdleSeconds=-5\n", 300},      {"IdleSeconds=1.5\n", 300},
+                        {"IdleSeconds=\n", 300}};
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string path = folder.File("ZentavorABS.ini");
+    WriteBytes(path, std::string("[Network]\n") + c.text);
+    EXPECT_EQ(LoadNetworkSettings(path).IdleSeconds, c.seconds) << c.text;
+  }
+}
+
 TEST(NetworkSettings, MissingFileGivesTheDefaults) {
   TempFolder folder;
   const NetworkSettings s = LoadNetworkSettings(folder.File("ZentavorABS.ini"));
