@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "common/NumberText.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
@@ -166,9 +167,13 @@ TEST(SaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     if (after != textA) WriteBytes(path, textA);
   }
   EXPECT_EQ(mixed, 0) << "of " << kRounds << " killed saves";
-  std::cout << "one save: " << saveMicroseconds << " us; killed saves: " << kRounds << ", old file " << oldFile << ", new file " << newFile
-            << ", mixed " << mixed << "; temporary files kept while the save ran "
-            << tempsKeptWhileRunning << ", removed after the kill " << tempsRemoved << "\n";
+  // The figures of the run, for the record.
+  std::cout << "one save " + IntegerText(saveMicroseconds) + " us; killed saves " +
+                   IntegerText(kRounds) + ": old file " + IntegerText(oldFile) + ", new file " +
+                   IntegerText(newFile) + ", mixed " + IntegerText(mixed) +
+                   "; temporary files kept while their save ran " +
+                   IntegerText(tempsKeptWhileRunning) + ", removed after the kill " +
+                   IntegerText(tempsRemoved) + "\n";
 }
 
 }  // namespace
