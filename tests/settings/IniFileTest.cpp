@@ -451,7 +451,10 @@ TEST_F(IniFileTest, PipeFolderOrDeviceInTheFilesPlaceIsRefusedAtOnce) {
        [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
        "character device"},
   };
-  ::alarm(120);
+  struct Bound {
+    Bound() { ::alarm(120); }
+    ~Bound() { ::alarm(0); }
+  } bound;
   for (const Case& c : cases) {
     for (const bool afterLoad : {false, true}) {
       SCOPED_TRACE(std::string(c.kind) + (afterLoad ? ", after the load" : ", at the load"));
@@ -485,7 +488,6 @@ TEST_F(IniFileTest, PipeFolderOrDeviceInTheFilesPlaceIsRefusedAtOnce) {
       EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
     }
   }
-  ::alarm(0);
 }
 
 // The process id of no process: Linux gives ids below its limit of 2^22.

@@ -107,7 +107,13 @@ TEST(SaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
       1000, std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::steady_clock::now() - start).count() / 2);
 
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the sanitizers a save is several times slower; fewer rounds still look for
+  // memory faults on every path of a killed save, the normal build counts the mixes.
+  constexpr int kRounds = 50;
+#else
   constexpr int kRounds = 200;
+#endif
   int oldFile = 0;
   int newFile = 0;
   int mixed = 0;
@@ -143,7 +149,11 @@ TEST(SaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     ::kill(child, SIGSTOP);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_EQ(got, 1) << "the child failed at its start, status " << status;
+    if (!WIFSTOPPED(status)) {
+      // It ended by itself (and is reaped): its saves failed.
+      FAIL() << "the saving child ended with status " << status << " (2: a save failed)";
+    }
+    EXPECT_EQ(got, 1);
     const std::size_t entriesWhileStopped = folder.Entries().size();
     EXPECT_EQ(RemoveStaleTemporaryFiles(path).Removed, std::vector<std::string>{})
         << "removed the file of a save that is still running";
