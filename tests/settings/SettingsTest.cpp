@@ -398,6 +398,21 @@ TEST_F(SettingsTest, SaveChangesOnlyTheStationKeysOfAnExistingFile) {
   EXPECT_EQ(ReadBytes(Path()), expected);
 }
 
+// An old Macintosh file (lines end in CR alone) keeps its station: it was read as
+// one long line, and the station silently took the defaults. A save keeps the CRs.
+TEST_F(SettingsTest, OldMacintoshFileKeepsItsStation) {
+  WriteBytes(Path(), "[Other]\rKeep=me\r[Zentavor ABS]\rAZ-Offset=3\rLPT-Port=LPT2\r");
+  StationState state;
+  ASSERT_TRUE(LoadStationSettings(Path(), state).LptChosen);
+  EXPECT_EQ(state.AzOffset, 3);
+  EXPECT_EQ(state.LptPort, 2);
+  SaveStationSettings(Path(), state);
+  const std::string after = ReadBytes(Path());
+  EXPECT_EQ(after.find('\n'), std::string::npos) << after;
+  EXPECT_EQ(after.rfind("[Other]\rKeep=me\r[Zentavor ABS]\rAZ-Offset=3.00\rLPT-Port=LPT2\r", 0), 0u)
+      << after;
+}
+
 TEST_F(SettingsTest, SaveIntoAFolderThatCannotBeWrittenNamesTheFullPath) {
   WriteBytes(folder.File("plain"), "x");
   for (const std::string& directory : {folder.File("gone"), folder.File("plain")}) {
