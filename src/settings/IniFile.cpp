@@ -322,6 +322,10 @@ IniFile IniFile::Load(const std::string& path) {
     ::close(fd);
     return refuse(S_ISREG(info.st_mode) ? std::strerror(error) : NotAFileReason(info.st_mode));
   }
+  // A regular file: reads may wait for the disk as usual.
+  if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) {
+    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
 
   std::string content;
   char buffer[65536];
@@ -354,7 +358,8 @@ void IniFile::Parse(std::string_view content) {
       line.text = std::string(content);
       content = {};
     } else {
-      const bool crlf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
+      const bool crlf =
+          content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
       const std::size_t endingSize = crlf ? 2 : 1;
       line.text = std::string(content.substr(0, end));
       line.ending = std::string(content.substr(end, endingSize));

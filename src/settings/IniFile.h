@@ -129,12 +129,12 @@ struct StaleFileCleanup {
 //
 // A temporary file may belong to a save that is running right now in another
 // instance of the program; it is kept while
-//   - a save holds its lock on it (this is seen across machines that share the
-//     folder over a network file system and across containers), or
-//   - the process <pid> runs on this machine (the save of an instance that took no
-//     lock, or the instant between creating the file and locking it), unless the
-//     file is unchanged for an hour: a save writes its file in one go, so by then
-//     the pid belongs to another process.
+//   - a save holds its lock on it (where the file system keeps locks, this is seen
+//     also from other containers and, on a network file system, other machines), or
+//   - the process <pid> runs on this machine (a save that could take no lock, and
+//     the instants before a save takes its lock and after it gives it up to rename
+//     the file), unless the file is unchanged for an hour: a save writes its file in
+//     one go, so by then the pid belongs to another process.
 // A missing folder is no problem; a folder that cannot be read and a file that
 // cannot be removed are.
 StaleFileCleanup RemoveStaleTemporaryFiles(const std::string& path);
