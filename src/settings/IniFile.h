@@ -10,13 +10,22 @@
 // in repeated sections of the same name), the first one in the file counts, for
 // reading and for writing alike.
 //
-// Writing one key rewrites the whole file at once: the new text goes to a temporary
-// file in the same folder, which is flushed to the disk and renamed over the old file,
-// and the folder is flushed too. A crash or a full disk therefore leaves either the
-// old file or the new one, never a mix. Every line the write does not concern stays
-// byte for byte as it was, with its own line ending; a UTF-8 byte-order mark is kept.
-// New lines take the line ending of the file's first line (CRLF or LF); a new file
+// Lines end in LF (Unix), CRLF (Windows) or a lone CR (old Macintosh files); a file
+// may mix them. A CR is therefore never part of a value: "a\rb" is two lines.
+//
+// Writing rewrites the whole file at once, however many keys change: the new text
+// goes to a temporary file ".<name>.tmp-<pid>-<n>" in the same folder, which is
+// flushed to the disk and renamed over the old file, and the folder is flushed too.
+// A crash, a kill or a full disk therefore leaves either the old file or the new one,
+// never a mix. Every line the write does not concern stays byte for byte as it was,
+// with its own line ending; a UTF-8 byte-order mark is kept. New lines take the
+// ending most lines of the file have (on a tie, the one that comes first); a new file
 // uses LF, the usual ending on Linux.
+//
+// The file is only ever replaced when it is a regular file this user may write: a
+// write-protected file, a dangling symbolic link, and a folder, named pipe (FIFO),
+// device or socket in the file's place are refused with the reason, and never opened
+// for reading or writing (so a FIFO cannot block the program).
 
 #include <optional>
 #include <stdexcept>
@@ -25,6 +34,12 @@
 #include <vector>
 
 namespace zabs {
+
+// One setting to write: a key of a section and its value text.
+struct IniEntry {
+  std::string Key;
+  std::string Value;
+};
 
 // A write that did not reach the disk. what() is exactly "Unable to write to " and
 // the path the file was opened with; Reason() tells the step and the system's error.
@@ -44,14 +59,16 @@ class IniFile {
   // Reads the file at `path`. A missing file (or a folder on the way that does not
   // exist) is no error: the content is then empty and the first write creates it.
   // A file that exists but cannot be read gives empty content and a ReadProblem();
-  // writes into such a file are refused, so that it is never replaced by a file that
-  // lacks its other lines.
+  // so do a symbolic link to a file that does not exist, and a folder, FIFO, device
+  // or socket in the file's place (these are refused without being opened). Writes
+  // into such a file are refused, so that it is never replaced by a file that lacks
+  // its other lines.
   static IniFile Load(const std::string& path);
 
   const std::string& Path() const { return path_; }
   // True when the file existed and was read.
   bool Existed() const { return existed_; }
-  // Empty, or a sentence naming the path and the system's reason for a failed read.
+  // Empty, or a sentence naming the path and the reason for a failed read.
   const std::string& ReadProblem() const { return readProblem_; }
 
   // The value of `key` in `section`, or nothing when the section or the key is
@@ -59,15 +76,21 @@ class IniFile {
   std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
   bool HasSection(std::string_view section) const;
 
-  // Sets `key` in `section` to `value` and writes the file durably before it returns.
-  // The key's line is replaced where it stands, or a new line is added at the end of
-  // the section (after its last line that is neither blank nor a comment); a missing
-  // section is added at the end of the file. Throws IniWriteError when the file
-  // cannot be written; the file on disk and this object then keep their old content.
-  // Names and values that would break the line layout (a line feed in a value, CR or
-  // LF in a name, "=" or a leading "[", ";" or "#" in a key, "]" in a section name,
-  // an empty key) throw
-  // std::invalid_argument before anything is written.
+  // Sets every key of `entries` in `section` and writes the file durably, in one
+  // replacement, before it returns. Each key's line is replaced where it stands, or
+  // a new line is added at the end of the section (after its last line that is
+  // neither blank nor a comment), the new keys in the order given; a missing section
+  // is added at the end of the file. A key given twice ends where its first mention
+  // would put it, with the spelling and value of its last. The result is the same
+  // as writing the entries one by one, only stored once.
+  //
+  // Throws IniWriteError when the file cannot be written; the file on disk and this
+  // object then keep their old content. Names and values that would break the line
+  // layout (CR or LF in a value or a name, "=" or a leading "[", ";" or "#" in a key,
+  // "]" in a section name, an empty key) throw std::invalid_argument before anything
+  // is written.
+  void WriteStrings(std::string_view section, const std::vector<IniEntry>& entries);
+  // WriteStrings with one entry.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // The whole file as the next write would store it.
@@ -76,7 +99,7 @@ class IniFile {
  private:
   struct Line {
     std::string text;    // without its line ending
-    std::string ending;  // "\n", "\r\n" or "" (last line without an ending)
+    std::string ending;  // "\n", "\r\n", "\r" or "" (last line without an ending)
   };
 
   IniFile() = default;
@@ -87,8 +110,33 @@ class IniFile {
   std::string path_;
   bool existed_ = false;
   std::string readProblem_;
+  std::string readReason_;  // the reason part of readProblem_
   bool bom_ = false;
   std::vector<Line> lines_;
 };
+
+// What RemoveStaleTemporaryFiles did.
+struct StaleFileCleanup {
+  std::vector<std::string> Removed;   // paths of the files removed
+  std::vector<std::string> Problems;  // sentences: path, system's reason, the fix
+};
+
+// Removes the temporary files that saves of the file at `path` left behind when they
+// were killed or lost their power: files named exactly ".<name>.tmp-<pid>-<n>" in
+// the folder the file is saved in (the folder of the file a symbolic link points
+// to), where <name> is that file's name. Nothing else is touched: no other name, no
+// folder, link or other kind of file, nothing in other folders.
+//
+// A temporary file may belong to a save that is running right now in another
+// instance of the program; it is kept while
+//   - a save holds its lock on it (where the file system keeps locks, this is seen
+//     also from other containers and, on a network file system, other machines), or
+//   - the process <pid> runs on this machine (a save that could take no lock, and
+//     the instants before a save takes its lock and after it gives it up to rename
+//     the file), unless the file is unchanged for an hour: a save writes its file in
+//     one go, so by then the pid belongs to another process.
+// A missing folder is no problem; a folder that cannot be read and a file that
+// cannot be removed are.
+StaleFileCleanup RemoveStaleTemporaryFiles(const std::string& path);
 
 }  // namespace zabs

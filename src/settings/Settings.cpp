@@ -203,11 +203,8 @@ std::string FailureMessage(const std::exception& failure) {
 }
 
 void SaveStationSettings(const std::string& path, const StationState& state) {
-  const std::vector<IniEntry> entries = StationSettingTexts(state);
   IniFile file = IniFile::Load(path);
-  for (const IniEntry& entry : entries) {
-    file.WriteString(kStationSection, entry.Key, entry.Value);
-  }
+  file.WriteStrings(kStationSection, StationSettingTexts(state));
 }
 
 }  // namespace zabs

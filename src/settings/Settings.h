@@ -1,9 +1,9 @@
 #pragma once
 // The station's settings file: "ZentavorABS.ini" in the current working directory,
 // section "Zentavor ABS", 22 keys. The load fills the settings fields of
-// StationState; the save writes them back, one key at a time, leaving every other
-// line of the file (other sections such as "Interface", unknown keys, comments) as
-// it was. The "Interface" section that chooses the parallel-port backend lives in
+// StationState; the save writes them back, all in one replacement of the file,
+// leaving every other line of the file (other sections such as "Interface", unknown
+// keys, comments) as it was. The "Interface" section that chooses the parallel-port backend lives in
 // the same file and is only read here.
 
 #include <array>
@@ -72,18 +72,14 @@ inline constexpr std::array<std::uint16_t, 4> kIntervalCommandSeconds = {30, 60,
 
 // --- save ---
 
-struct IniEntry {
-  std::string Key;
-  std::string Value;
-};
-
 // The 22 keys and their value texts, in the order a save writes them.
 std::vector<IniEntry> StationSettingTexts(const StationState& state);
 
-// Writes the 22 keys into the "Zentavor ABS" section of the file at `path`, each
-// key stored durably before the next is written. Throws IniWriteError ("Unable to
-// write to " + path) at the first key that cannot be written; the keys before it
-// stay written and the rest of the file is as it was.
+// Writes the 22 keys into the "Zentavor ABS" section of the file at `path` and
+// stores the file durably in one replacement: a crash or kill during the save leaves
+// the old file or the new one, never a mix. Every other byte of the file stays as
+// it was. Throws IniWriteError ("Unable to write to " + path, Reason() the step and
+// the system's error) when the file cannot be written; the file is then as it was.
 void SaveStationSettings(const std::string& path, const StationState& state);
 
 // The text that reports a failure to the user: for a settings file that could not be

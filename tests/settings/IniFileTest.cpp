@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "TempFolder.h"
+#include "common/NumberText.h"
 
 namespace zabs {
 namespace {
@@ -81,6 +94,29 @@ TEST_F(IniFileTest, ReadsNamesWithoutRegardToCaseAndTrimsValues) {
   EXPECT_FALSE(file.HasSection("Interface"));
 }
 
+TEST_F(IniFileTest, EveryLineEndingEndsALine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* key;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"old Macintosh file", "[Zentavor ABS]\rAZ-Offset=3\rEL-Offset=4", "EL-Offset", "4"},
+      {"old Macintosh file, first key", "[Zentavor ABS]\rAZ-Offset=3\r", "AZ-Offset", "3"},
+      {"LF, CRLF and CR mixed", "[Zentavor ABS]\rA=1\r\nB=2\nC=3\r", "B", "2"},
+      {"a CR in a line of an LF file", "[Zentavor ABS]\nA=x\rB=y\n", "A", "x"},
+      {"... and the text after it is a line of its own", "[Zentavor ABS]\nA=x\rB=y\n", "B", "y"},
+      {"CR CR LF", "[Zentavor ABS]\r\r\nA=1\r\r\n", "A", "1"},
+      {"a section header in the middle of a CR line is a header",
+       "[Other]\rA=0\r[Zentavor ABS]\rA=1\r", "A", "1"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(Ini(), c.text);
+    EXPECT_EQ(IniFile::Load(Ini()).ReadString("Zentavor ABS", c.key), c.expected) << c.name;
+  }
+}
+
 TEST_F(IniFileTest, MissingFileReadsAsEmptyWithoutProblem) {
   const IniFile file = IniFile::Load(folder.File("none.ini"));
   EXPECT_FALSE(file.Existed());
@@ -133,6 +169,19 @@ TEST_F(IniFileTest, WritesEditTheFileAsDescribed) {
        "[B]\r\ny=2\r\n\r\n[A]\r\nk=v\r\n"},
       {"mixed endings: each line keeps its own, new lines follow the first",
        "[A]\r\nx=1\nk=1\r\n", "A", "k", "2", "[A]\r\nx=1\nk=2\r\n"},
+      {"new lines take the ending most lines have, not the first line's",
+       "[A]\nx=1\r\ny=2\r\n", "A", "new", "v", "[A]\nx=1\r\ny=2\r\nnew=v\r\n"},
+      {"on a tie the ending that comes first", "[A]\r\nx=1\n", "A", "new", "v",
+       "[A]\r\nx=1\nnew=v\r\n"},
+      {"old Macintosh file: replaced and added lines end in CR",
+       "[A]\rk=1\rx=2\r[B]\r", "A", "k", "3", "[A]\rk=3\rx=2\r[B]\r"},
+      {"old Macintosh file, new key", "[A]\rx=2\r\r[B]\r", "A", "k", "v",
+       "[A]\rx=2\rk=v\r\r[B]\r"},
+      {"old Macintosh file, new section", "[B]\ry=2", "A", "k", "v", "[B]\ry=2\r\r[A]\rk=v\r"},
+      {"a CR inside a line of an LF file ends the line; the rest stays as it was",
+       "[A]\nk=a\rb=c\n", "A", "k", "new", "[A]\nk=new\rb=c\n"},
+      {"CR CR LF (a doubly converted file) kept byte for byte", "[A]\r\r\nk=1\r\r\n", "A",
+       "k", "2", "[A]\r\r\nk=2\r\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AfterWrite(c.before, c.section, c.key, c.value), c.after) << c.name;
@@ -205,6 +254,9 @@ TEST_F(IniFileTest, TextsThatWouldBreakTheLayoutAreRefusedBeforeWriting) {
   WriteBytes(Ini(), "[A]\nk=1\n");
   IniFile file = IniFile::Load(Ini());
   EXPECT_THROW(file.WriteString("A", "k", "two\nlines"), std::invalid_argument);
+  EXPECT_THROW(file.WriteString("A", "k", "two\rlines"), std::invalid_argument);
+  // One unusable entry refuses the whole batch, wherever it stands.
+  EXPECT_THROW(file.WriteStrings("A", {{"k", "2"}, {"x", "3"}, {"a=b", "v"}}), std::invalid_argument);
   EXPECT_THROW(file.WriteString("A", "k\r", "v"), std::invalid_argument);
   EXPECT_THROW(file.WriteString("A", "a=b", "v"), std::invalid_argument);
   EXPECT_THROW(file.WriteString("A", "[x]", "v"), std::invalid_argument);
@@ -233,6 +285,321 @@ TEST_F(IniFileTest, WriteThroughASymbolicLinkUpdatesTheTargetAndKeepsTheLink) {
   file.WriteString("A", "k", "2");
   EXPECT_TRUE(std::filesystem::is_symlink(Ini()));
   EXPECT_EQ(ReadBytes(folder.File("real/settings.ini")), "[A]\nk=2\n");
+}
+
+TEST_F(IniFileTest, ABatchGivesTheSameFileAsOneWriteAfterTheOther) {
+  struct Case {
+    const char* name;
+    const char* before;
+    std::vector<IniEntry> entries;
+  };
+  const Case cases[] = {
+      {"found and missing keys mixed", "; c\n[A]\nb=1\n\n[B]\na=x\n",
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {"missing section", "[B]\nk=1", {{"x", "1"}, {"y", "2"}}},
+      {"empty file", "", {{"x", "1"}, {"y", "2"}}},
+      {"a key given twice, in another spelling", "[A]\nz=0\n", {{"k", "1"}, {"z", "2"}, {"K", "3"}}},
+      {"a present key given twice", "[A]\nk=0\nz=0\n", {{"K", "1"}, {"z", "2"}, {"k", "3"}}},
+      {"repeated sections and repeated keys", "[A]\nk=1\n[B]\n[a]\nk=2\nm=3\n",
+       {{"m", "x"}, {"k", "y"}, {"n", "z"}}},
+      {"last line without ending inside the section", "[A]\r\nk=1", {{"n", "2"}, {"k", "3"}}},
+      {"no entries", "[A]\nk=1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Ini(), c.before);
+    IniFile oneByOne = IniFile::Load(Ini());
+    for (const IniEntry& e : c.entries) oneByOne.WriteString("A", e.Key, e.Value);
+    const std::string expected = oneByOne.Text();
+
+    WriteBytes(Ini(), c.before);
+    IniFile batch = IniFile::Load(Ini());
+    batch.WriteStrings("A", c.entries);
+    EXPECT_EQ(ReadBytes(Ini()), expected);
+    EXPECT_EQ(batch.Text(), expected);
+  }
+}
+
+TEST_F(IniFileTest, FailedBatchChangesNeitherTheFileNorTheObject) {
+  const std::string before = "[A]\nk=1\n";
+  WriteBytes(Ini(), before);
+  IniFile file = IniFile::Load(Ini());
+  ASSERT_EQ(::chmod(Ini().c_str(), 0444), 0);
+  EXPECT_THROW(file.WriteStrings("A", {{"k", "2"}, {"n", "3"}}), IniWriteError);
+  EXPECT_EQ(file.Text(), before);
+  EXPECT_EQ(ReadBytes(Ini()), before);
+}
+
+// A file the user made read-only is left as it is, by every user: for root, who may
+// write anything, the file's write bits decide.
+TEST_F(IniFileTest, WriteProtectedFileIsNotReplaced) {
+  struct Case {
+    mode_t mode;
+    bool refused;
+  };
+  const Case cases[] = {{0444, true}, {0400, true}, {0555, true},
+                        {0644, false}, {0600, false}, {0666, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string before = "; keep\n[A]\nk=1\n";
+    std::filesystem::remove(Ini());
+    WriteBytes(Ini(), before);
+    ASSERT_EQ(::chmod(Ini().c_str(), c.mode), 0);
+    IniFile file = IniFile::Load(Ini());
+    try {
+      file.WriteString("A", "k", "2");
+      EXPECT_FALSE(c.refused) << "no error";
+      EXPECT_EQ(ReadBytes(Ini()), "; keep\n[A]\nk=2\n");
+    } catch (const IniWriteError& e) {
+      EXPECT_TRUE(c.refused) << e.Reason();
+      EXPECT_STREQ(e.what(), ("Unable to write to " + Ini()).c_str());
+      EXPECT_NE(e.Reason().find("Permission denied"), std::string::npos) << e.Reason();
+      EXPECT_NE(e.Reason().find("chmod u+w"), std::string::npos) << e.Reason();
+      EXPECT_EQ(ReadBytes(Ini()), before);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(Ini().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << "the file keeps its permissions";
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
+  }
+}
+
+// Another user's file in a folder everyone may write: the rename would succeed, but
+// the file is not this user's to replace. Needs root to act as another user.
+TEST_F(IniFileTest, AnotherUsersFileIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to another user";
+  const std::string before = "[A]\nk=1\n";
+  WriteBytes(Ini(), before);
+  ASSERT_EQ(::chmod(Ini().c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    IniFile file = IniFile::Load(Ini());
+    try {
+      file.WriteString("A", "k", "2");
+    } catch (const IniWriteError& e) {
+      ::_exit(e.Reason().find("Permission denied") != std::string::npos ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: other reason, 3: no user switch";
+  EXPECT_EQ(ReadBytes(Ini()), before);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
+}
+
+// A link whose file is missing (a folder on a drive that is not mounted, say) is
+// reported at the load and at a save, also when the file went after the load; the
+// link stays, and no file is made where it points.
+TEST_F(IniFileTest, DanglingSymbolicLinkIsReportedAndKept) {
+  std::filesystem::create_directory(folder.File("real"));
+  const std::string targets[] = {"real/gone.ini", "no-such-folder/gone.ini"};
+  for (const std::string& target : targets) {
+    for (const bool afterLoad : {false, true}) {
+      SCOPED_TRACE(target + (afterLoad ? ", gone after the load" : ""));
+      std::filesystem::remove(Ini());
+      std::filesystem::create_symlink(target, Ini());
+      if (afterLoad) {
+        if (target.starts_with("no-such-folder")) continue;
+        WriteBytes(folder.File(target), "[A]\nk=1\n");
+      }
+      IniFile file = IniFile::Load(Ini());
+      if (afterLoad) {
+        EXPECT_EQ(file.ReadProblem(), "");
+        std::filesystem::remove(folder.File(target));
+      } else {
+        EXPECT_FALSE(file.Existed());
+        EXPECT_NE(file.ReadProblem().find(Ini()), std::string::npos) << file.ReadProblem();
+        EXPECT_NE(file.ReadProblem().find(target), std::string::npos) << file.ReadProblem();
+      }
+      try {
+        file.WriteString("A", "k", "v");
+        ADD_FAILURE() << "no error";
+      } catch (const IniWriteError& e) {
+        EXPECT_STREQ(e.what(), ("Unable to write to " + Ini()).c_str());
+        EXPECT_NE(e.Reason().find("symbolic link to " + target), std::string::npos) << e.Reason();
+      }
+      EXPECT_TRUE(std::filesystem::is_symlink(Ini()));
+      EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"real", "test.ini"}));
+      EXPECT_TRUE(std::filesystem::is_empty(folder.File("real")));
+    }
+  }
+}
+
+// A named pipe, a folder or a device in the file's place: the load says so at once
+// (a pipe without a writer would block an open for ever), and no save replaces it,
+// also when it took the file's place after the load. A bound on the whole test turns
+// a blocked open into a failure instead of a hang. The device is a node of its own
+// in the test's folder (like /dev/null), never a link to a real one: a save that
+// wrongly replaced it must not touch the system.
+TEST_F(IniFileTest, PipeFolderOrDeviceInTheFilesPlaceIsRefusedAtOnce) {
+  struct Case {
+    const char* kind;
+    std::function<bool(const std::string&)> make;  // false: cannot be made here
+    const char* said;
+  };
+  const Case cases[] = {
+      {"named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+       "named pipe"},
+      {"folder", [](const std::string& p) { return std::filesystem::create_directory(p); },
+       "folder"},
+      {"device",
+       [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+       "character device"},
+  };
+  struct Bound {
+    Bound() { ::alarm(120); }
+    ~Bound() { ::alarm(0); }
+  } bound;
+  for (const Case& c : cases) {
+    for (const bool afterLoad : {false, true}) {
+      SCOPED_TRACE(std::string(c.kind) + (afterLoad ? ", after the load" : ", at the load"));
+      std::filesystem::remove_all(Ini());
+      if (afterLoad) WriteBytes(Ini(), "[A]\nk=1\n");
+      IniFile file = IniFile::Load(Ini());
+      if (afterLoad) {
+        EXPECT_EQ(file.ReadProblem(), "");
+        std::filesystem::remove(Ini());
+      }
+      if (!c.make(Ini())) {
+        // Making device nodes needs a privilege that not every test run has.
+        ASSERT_EQ(std::string(c.kind), "device") << std::strerror(errno);
+        continue;
+      }
+      if (!afterLoad) {
+        file = IniFile::Load(Ini());
+        EXPECT_FALSE(file.Existed());
+        EXPECT_NE(file.ReadProblem().find(Ini()), std::string::npos) << file.ReadProblem();
+        EXPECT_NE(file.ReadProblem().find(c.said), std::string::npos) << file.ReadProblem();
+      }
+      try {
+        file.WriteString("A", "k", "2");
+        ADD_FAILURE() << "no error";
+      } catch (const IniWriteError& e) {
+        EXPECT_STREQ(e.what(), ("Unable to write to " + Ini()).c_str());
+        EXPECT_NE(e.Reason().find(c.said), std::string::npos) << e.Reason();
+      }
+      const auto status = std::filesystem::symlink_status(Ini()).type();
+      EXPECT_NE(status, std::filesystem::file_type::regular) << "replaced by a file";
+      EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
+    }
+  }
+}
+
+// The process id of no process: Linux gives ids below its limit of 2^22.
+constexpr pid_t kNoProcess = 4194304;
+
+class StaleFileTest : public ::testing::Test {
+ protected:
+  std::string Settings() const { return folder.File("ZentavorABS.ini"); }
+  // A file `name` whose last change lies `ageSeconds` back.
+  void Make(const std::string& name, long ageSeconds = 0) {
+    WriteBytes(folder.File(name), "partial save");
+    const timespec times[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.File(name).c_str(), times, 0), 0);
+  }
+  static std::string Temp(pid_t pid, const std::string& counter = "1") {
+    return ".ZentavorABS.ini.tmp-" + IntegerText(pid) + "-" + counter;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(StaleFileTest, RemovesOnlyItsOwnNamesWhoseSaveHasEnded) {
+  ASSERT_EQ(::kill(kNoProcess, 0), -1);
+  ASSERT_EQ(errno, ESRCH);
+  const pid_t running = ::getpid();
+  constexpr long kHours2 = 7200;
+  WriteBytes(Settings(), "[A]\nk=1\n");
+  struct Case {
+    std::string name;
+    long age;
+    bool removed;
+  };
+  const std::string dead = IntegerText(kNoProcess);
+  const Case cases[] = {
+      {Temp(kNoProcess), 0, true},                // its save was killed
+      {Temp(kNoProcess, "4294967295"), 0, true},  // the last counter
+      {Temp(running), 0, false},                  // a save may be running
+      {Temp(running, "2"), kHours2, true},        // unchanged for hours: the id was reused
+      // Not this program's names.
+      {".ZentavorABS.ini.tmp-" + dead, kHours2, false},
+      {".ZentavorABS.ini.tmp-" + dead + "-", kHours2, false},
+      {".ZentavorABS.ini.tmp-" + dead + "-1x", kHours2, false},
+      {".ZentavorABS.ini.tmp-" + dead + "-1.bak", kHours2, false},
+      {".ZentavorABS.ini.tmp--1", kHours2, false},
+      {".ZentavorABS.ini.tmp-0-1", kHours2, false},  // 0 would ask about a process group
+      {".ZentavorABS.ini.tmp-+7-1", kHours2, false},
+      {".ZentavorABS.ini.tmp-0x10-1", kHours2, false},
+      {".ZentavorABS.ini.tmp-99999999999-1", kHours2, false},
+      {".zentavorabs.ini.tmp-" + dead + "-1", kHours2, false},
+      {"ZentavorABS.ini.tmp-" + dead + "-1", kHours2, false},
+      {".Other.ini.tmp-" + dead + "-1", kHours2, false},
+      {"ZentavorABS.ini", kHours2, false},
+  };
+  for (const Case& c : cases) {
+    if (c.name != "ZentavorABS.ini") Make(c.name, c.age);
+  }
+  // A folder and a link of the name, and a name in a folder below.
+  std::filesystem::create_directory(folder.File(Temp(kNoProcess, "7")));
+  std::filesystem::create_symlink("ZentavorABS.ini", folder.File(Temp(kNoProcess, "8")));
+  std::filesystem::create_directory(folder.File("sub"));
+  Make("sub/" + Temp(kNoProcess));
+
+  const StaleFileCleanup result = RemoveStaleTemporaryFiles(Settings());
+  EXPECT_EQ(result.Problems, std::vector<std::string>{});
+  std::vector<std::string> removed;
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(folder.File(c.name)), !c.removed) << c.name;
+    if (c.removed) removed.push_back(folder.File(c.name));
+  }
+  std::vector<std::string> reported = result.Removed;
+  std::sort(reported.begin(), reported.end());
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(reported, removed);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File(Temp(kNoProcess, "7"))));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File(Temp(kNoProcess, "8"))));
+  EXPECT_TRUE(std::filesystem::exists(folder.File("sub/" + Temp(kNoProcess))));
+  EXPECT_EQ(ReadBytes(Settings()), "[A]\nk=1\n");
+}
+
+// A save holds a lock on its temporary file; the lock tells a running save apart even
+// where the process id says nothing (another machine sharing the folder, another
+// container). A lock held through another open of the same process counts too.
+TEST_F(StaleFileTest, LockedFileIsKeptWhateverItsNameSays) {
+  Make(Temp(kNoProcess), 7200);
+  const int fd = ::open(folder.File(Temp(kNoProcess)).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(Settings()).Removed, std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(folder.File(Temp(kNoProcess))));
+  ::close(fd);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(Settings()).Removed,
+            std::vector<std::string>{folder.File(Temp(kNoProcess))});
+}
+
+TEST_F(StaleFileTest, LooksWhereTheSavesWrite) {
+  // Through a link the saves write beside the file it points to, under its name.
+  std::filesystem::create_directory(folder.File("real"));
+  WriteBytes(folder.File("real/station.ini"), "[A]\n");
+  std::filesystem::create_symlink("real/station.ini", Settings());
+  Make("real/.station.ini.tmp-" + IntegerText(kNoProcess) + "-1");
+  Make(Temp(kNoProcess));  // beside the link: not where its saves write
+  EXPECT_EQ(RemoveStaleTemporaryFiles(Settings()).Removed,
+            std::vector<std::string>{std::filesystem::canonical(folder.File("real")).string() +
+                                     "/.station.ini.tmp-" + IntegerText(kNoProcess) + "-1"});
+  EXPECT_TRUE(std::filesystem::exists(folder.File(Temp(kNoProcess))));
+  // No folder: nothing to do and nothing to report.
+  const StaleFileCleanup none = RemoveStaleTemporaryFiles(folder.File("gone/ZentavorABS.ini"));
+  EXPECT_TRUE(none.Removed.empty());
+  EXPECT_TRUE(none.Problems.empty());
 }
 
 }  // namespace

@@ -398,6 +398,21 @@ TEST_F(SettingsTest, SaveChangesOnlyTheStationKeysOfAnExistingFile) {
   EXPECT_EQ(ReadBytes(Path()), expected);
 }
 
+// An old Macintosh file (lines end in CR alone) keeps its station: it was read as
+// one long line, and the station silently took the defaults. A save keeps the CRs.
+TEST_F(SettingsTest, OldMacintoshFileKeepsItsStation) {
+  WriteBytes(Path(), "[Other]\rKeep=me\r[Zentavor ABS]\rAZ-Offset=3\rLPT-Port=LPT2\r");
+  StationState state;
+  ASSERT_TRUE(LoadStationSettings(Path(), state).LptChosen);
+  EXPECT_EQ(state.AzOffset, 3);
+  EXPECT_EQ(state.LptPort, 2);
+  SaveStationSettings(Path(), state);
+  const std::string after = ReadBytes(Path());
+  EXPECT_EQ(after.find('\n'), std::string::npos) << after;
+  EXPECT_EQ(after.rfind("[Other]\rKeep=me\r[Zentavor ABS]\rAZ-Offset=3.00\rLPT-Port=LPT2\r", 0), 0u)
+      << after;
+}
+
 TEST_F(SettingsTest, SaveIntoAFolderThatCannotBeWrittenNamesTheFullPath) {
   WriteBytes(folder.File("plain"), "x");
   for (const std::string& directory : {folder.File("gone"), folder.File("plain")}) {
@@ -412,43 +427,58 @@ TEST_F(SettingsTest, SaveIntoAFolderThatCannotBeWrittenNamesTheFullPath) {
   }
 }
 
-// A save that fails part-way: the file-size limit stops the growing file at some key.
-// The keys before it are in the file, whole, and nothing else is there. Runs in a
-// child process so the limit touches nothing else.
-TEST_F(SettingsTest, SaveThatFailsPartWayKeepsTheKeysBeforeIt) {
+// A save that fails part-way: the file-size limit stops the growing temporary file
+// in the middle of the station section. The settings file is exactly as before the
+// save (or still missing), no temporary file is left, and the error names the path
+// and the step. Runs in a child process so the limit touches nothing else.
+TEST_F(SettingsTest, SaveThatFailsPartWayLeavesTheFileAsItWas) {
   StationState state;
   LoadStationSettings(Path(), state);
-  const std::string full = kDefaultFileText;
   const rlim_t limit = 150;
-  ASSERT_LT(limit, full.size());
+  ASSERT_LT(limit, std::string(kDefaultFileText).size());
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit rl{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(3);
-    try {
-      SaveStationSettings(Path(), state);
-    } catch (const IniWriteError& e) {
-      ::_exit(std::string(e.what()) == "Unable to write to " + Path() ? 0 : 2);
-    } catch (...) {
-      ::_exit(4);
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+  };
+  const Case cases[] = {
+      {"no file yet", std::nullopt},
+      {"an older file", std::string("; mine\n[Zentavor ABS]\nLPT-Port=LPT2\nAZ-Offset=3.00\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path());
+    if (c.before) WriteBytes(Path(), *c.before);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit rl{limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(3);
+      try {
+        SaveStationSettings(Path(), state);
+      } catch (const IniWriteError& e) {
+        const bool named = std::string(e.what()) == "Unable to write to " + Path();
+        const bool step = e.Reason().find("writing the temporary file") != std::string::npos;
+        ::_exit(named && step ? 0 : 2);
+      } catch (...) {
+        ::_exit(4);
+      }
+      ::_exit(1);  // no error at all
     }
-    ::_exit(1);  // no error at all
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong text, 3: no limit, 4: other error";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong text, 3: no limit, 4: other error";
 
-  const std::string onDisk = ReadBytes(Path());
-  ASSERT_LE(onDisk.size(), limit);
-  // Whole lines from the start of the full text, at least the port key.
-  EXPECT_EQ(full.compare(0, onDisk.size(), onDisk), 0) << onDisk;
-  EXPECT_EQ(onDisk.back(), '\n');
-  EXPECT_GT(onDisk.size(), std::string("[Zentavor ABS]\nLPT-Port=LPT1\n").size() - 1);
-  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"ZentavorABS.ini"});
+    if (c.before) {
+      EXPECT_EQ(ReadBytes(Path()), *c.before);
+      EXPECT_EQ(folder.Entries(), std::vector<std::string>{"ZentavorABS.ini"});
+    } else {
+      EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(SettingsTest, UnreadableFileIsReportedAndNotReplaced) {
