@@ -391,6 +391,13 @@ void TMainForm::FormCreate() {
   Station.ElPulsesPer360 = 360;
   Station.AzExcessValue = 0;
   Station.ElExcessValue = 0;
+  // Temporary files of saves that were killed half-way go first.
+  const StaleFileCleanup cleanup = RemoveStaleTemporaryFiles(SettingsFilePath(CurrentDirectoryText()));
+  if (!cleanup.Problems.empty()) {
+    std::string text;
+    for (const std::string& problem : cleanup.Problems) text += (text.empty() ? "" : "\n") + problem;
+    QTimer::singleShot(0, this, [this, text = Qs(text)] { ui::WarningBox(this, text); });
+  }
   IniFileLesen();
   StartNetworkControl();
 }

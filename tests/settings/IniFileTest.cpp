@@ -353,7 +353,7 @@ TEST_F(IniFileTest, WriteProtectedFileIsNotReplaced) {
     } catch (const IniWriteError& e) {
       EXPECT_TRUE(c.refused) << e.Reason();
       EXPECT_STREQ(e.what(), ("Unable to write to " + Ini()).c_str());
-      EXPECT_NE(e.Reason().find("Permission denied"), std::string::npos) << e.Reason();
+      EXPECT_NE(e.Reason().find(std::strerror(EACCES)), std::string::npos) << e.Reason();
       EXPECT_NE(e.Reason().find("chmod u+w"), std::string::npos) << e.Reason();
       EXPECT_EQ(ReadBytes(Ini()), before);
     }
@@ -380,7 +380,7 @@ TEST_F(IniFileTest, AnotherUsersFileIsNotReplaced) {
     try {
       file.WriteString("A", "k", "2");
     } catch (const IniWriteError& e) {
-      ::_exit(e.Reason().find("Permission denied") != std::string::npos ? 0 : 2);
+      ::_exit(e.Reason().find(std::strerror(EACCES)) != std::string::npos ? 0 : 2);
     }
     ::_exit(1);
   }
