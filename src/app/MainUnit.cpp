@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QTimeZone>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "app/Autor.h"
@@ -874,10 +875,38 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     try {
       FormClose();
     } catch (const std::exception& e) {
-      ui::ErrorBox(this, ui::FailureText(e));
+      if (endBySignal_) {
+        std::fprintf(stderr, "zentavor-abs: %s\n", FailureMessage(e).c_str());
+      } else {
+        ui::ErrorBox(this, ui::FailureText(e));
+      }
     }
   }
   event->accept();
+}
+
+void TMainForm::EndBySignal() {
+  endBySignal_ = true;
+  close();
+  // Leaves every event loop: the main one and that of any modal box still open
+  // (a prompt, or the report of a save that failed before the signal came).
+  QCoreApplication::exit(0);
+}
+
+void TMainForm::SaveOnAbruptExit() noexcept {
+  if (shutDown_) return;
+  shutDown_ = true;
+  Station.TrackingActive = false;
+  Station.DriveWord = 0;
+  LptComp.SetWriteReg0(0);
+  LptComp.SetWriteReg2(0);
+  try {
+    SaveStationSettings(SettingsFilePath(CurrentDirectoryText()), Station);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zentavor-abs: %s\n", FailureMessage(e).c_str());
+  } catch (...) {
+    std::fputs("zentavor-abs: the settings could not be saved\n", stderr);
+  }
 }
 
 void TMainForm::AzleftButtonMouseDown() { Manual.MouseDown(Direction::AzLeft); ShowIndicators(); }

@@ -164,6 +164,12 @@ class TMainForm : public QMainWindow {
   void FormCreate();
   void FormActivate();
   void FormClose();
+  // A termination signal: the shut-down without any modal box (a failed save goes
+  // to standard error), then the end of the event loop, a modal box's included.
+  void EndBySignal();
+  // Within an exit() that skipped the shut-down (the display went away): every line
+  // off and the settings saved, failures to standard error; no toolkit calls.
+  void SaveOnAbruptExit() noexcept;
   // The shut-down, once: stops every timer, target source and tracking, switches
   // every line off, closes the other windows and saves the settings (which may
   // throw IniWriteError; the lines are off by then).
@@ -261,6 +267,7 @@ class TMainForm : public QMainWindow {
   bool tickFailureReported_ = false;
   bool idlePollEnabled_ = false;
   bool shutDown_ = false;  // the shut-down has run: no line may go on again
+  bool endBySignal_ = false;  // the shut-down reports to standard error
   bool centred_ = false;   // placed in the middle of the screen at the first showing
   QString portProblem_;
   std::unique_ptr<MainFormRotator> netRotator_;

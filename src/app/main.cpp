@@ -1,5 +1,5 @@
-// Program start: the application, the port backend, the windows in their order,
-// the message loop.
+// Program start: the safety nets, the application, the port backend, the windows in
+// their order, the message loop.
 
 #include <QDir>
 #include <QFont>
@@ -16,12 +16,15 @@
 #include "port/SimulatedRotator.h"
 
 int main(int argc, char** argv) {
+  // Before anything else: no signal may find its default action in place.
+  zabs::InstallSafetyNets();
   zabs::ZentavorApplication app(argc, argv);
   zabs::ZentavorApplication::setApplicationName(QStringLiteral("Zentavor_Abs"));
 
   zabs::SystemClock clock;
   const zabs::StartSettings start = zabs::ReadStartSettings(QDir::currentPath().toStdString());
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
+  zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
 
   const zabs::MainFormSetup setup = zabs::SetupForBackend(backend, clock);
 
@@ -43,10 +46,12 @@ int main(int argc, char** argv) {
     mainForm.AboutBox = &aboutBox;
     zabs::TEncoderForm encoderForm(mainForm.Station, &mainForm);
     mainForm.EncoderForm = &encoderForm;
-    zabs::InstallSignalHandlers(&mainForm, backend.Bus.get());
+    app.SetMainWindow(&mainForm);
+    zabs::SetSafetyTargets({backend.Bus.get(), [&mainForm](int) { mainForm.EndBySignal(); },
+                            [&mainForm] { mainForm.SaveOnAbruptExit(); }});
     mainForm.show();
     result = app.exec();
-    zabs::RemoveSignalHandlers();
+    zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
     mainForm.EncoderForm = nullptr;
     mainForm.AboutBox = nullptr;
     mainForm.FixPointForm = nullptr;
@@ -54,5 +59,6 @@ int main(int argc, char** argv) {
     mainForm.CfgForm = nullptr;
     if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
+  zabs::ClearSafetyTargets();
   return result;
 }

@@ -1,14 +1,35 @@
 // The built program as a user starts it: in a folder holding its settings file, on
-// Qt's offscreen platform, under the system language the table names, ended by a
-// termination signal. Its shut-down writes the settings back; in any language the
-// file must come out as it went in.
+// Qt's offscreen platform (or on an X server of its own), ended by a termination
+// signal or by the loss of its display.
 
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
+
+namespace {
+
+// The program, started in `folder` on the offscreen platform (unless `env` says
+// otherwise) and given time to come up.
+bool StartProgram(QProcess& program, const QString& folder, QProcessEnvironment env = {}) {
+  if (env.isEmpty()) env = QProcessEnvironment::systemEnvironment();
+  if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY"))) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  }
+  program.setWorkingDirectory(folder);
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(ZABS_PROGRAM), {});
+  if (!program.waitForStarted(10000)) return false;
+  return !program.waitForFinished(1500);  // still running: poll ticks, clock, idle poll
+}
+
+QByteArray Simulated() { return "[Interface]\nDriver=simulator\n"; }
+
+}  // namespace
 
 class ProgramTest : public QObject {
   Q_OBJECT
@@ -54,6 +75,79 @@ class ProgramTest : public QObject {
     QFile ini(path);
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), text);
+  }
+
+  // Whatever stands in the settings file's place, SIGTERM ends the program within
+  // a few seconds (never a box waiting for a user nobody sees), and the failed save
+  // is said on standard error.
+  void sigtermEndsTheProgramWhenTheSettingsCannotBeSaved_data() {
+    QTest::addColumn<QString>("fixture");
+    for (const char* f : {"write-protected file", "folder", "FIFO", "link loop", "dangling link"}) {
+      QTest::newRow(f) << QString::fromLatin1(f);
+    }
+  }
+  void sigtermEndsTheProgramWhenTheSettingsCannotBeSaved() {
+    QFETCH(QString, fixture);
+    zabs::test::TempWorkingDir workDir;
+    const QByteArray path = QFile::encodeName(workDir.file(QStringLiteral("ZentavorABS.ini")));
+    if (fixture == QLatin1String("write-protected file")) {
+      QFile ini(QString::fromLocal8Bit(path));
+      QVERIFY(ini.open(QIODevice::WriteOnly));
+      ini.write(Simulated());
+      ini.close();
+      QVERIFY(::chmod(path.constData(), 0444) == 0);
+    } else if (fixture == QLatin1String("folder")) {
+      QVERIFY(::mkdir(path.constData(), 0755) == 0);
+    } else if (fixture == QLatin1String("FIFO")) {
+      QVERIFY(::mkfifo(path.constData(), 0644) == 0);
+    } else if (fixture == QLatin1String("link loop")) {
+      QVERIFY(::symlink("ZentavorABS.ini", path.constData()) == 0);
+    } else {
+      QVERIFY(::symlink("missing/ZentavorABS.ini", path.constData()) == 0);
+    }
+    QProcess program;
+    QVERIFY2(StartProgram(program, workDir.path()), "the program did not start or ended at once");
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY2(program.waitForFinished(5000), "the program did not end within 5 s of SIGTERM");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(err.contains("Unable to write to " + path), err.constData());
+  }
+
+  // The display going away (the X server ends): the toolkit ends the program with
+  // exit(), past the shut-down; the settings are saved all the same.
+  void theSettingsAreSavedWhenTheDisplayGoesAway() {
+    zabs::test::TempWorkingDir workDir;
+    const QString path = workDir.file(QStringLiteral("ZentavorABS.ini"));
+    {
+      QFile ini(path);
+      QVERIFY(ini.open(QIODevice::WriteOnly));
+      ini.write(Simulated());  // no station section: a save adds it
+    }
+    QProcess xserver;
+    xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                          QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("800x600x24")});
+    QVERIFY2(xserver.waitForStarted(10000), "Xvfb (package xvfb) could not be started");
+    QVERIFY(QTest::qWaitFor([&] { return xserver.canReadLine(); }, 10000));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(xserver.readLine().trimmed());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess program;
+    QVERIFY2(StartProgram(program, workDir.path(), env), program.readAllStandardError().constData());
+    xserver.terminate();
+    QVERIFY(xserver.waitForFinished(10000));
+    QVERIFY2(program.waitForFinished(10000), "the program did not end when its display went away");
+    QFile ini(path);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY2(text.startsWith(Simulated()) && text.contains("\n[Zentavor ABS]\n") &&
+                 text.contains("\nAZ-Offset=0.00\n"),
+             text.constData());
   }
 };
 

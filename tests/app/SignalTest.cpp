@@ -1,6 +1,8 @@
 // However the program ends, no motor line stays on: termination signals close the
 // main window the normal way, crash signals zero the data register before dying.
 
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QtTest>
 #include <csignal>
 #include <cstdlib>
@@ -39,13 +41,19 @@ class SignalTest : public QObject {
 
   std::unique_ptr<test::TempWorkingDir> workDir;
  private slots:
+  void initTestCase() { InstallSafetyNets(); }
   void init() { workDir = std::make_unique<test::TempWorkingDir>(); }
-  void cleanup() { workDir.reset(); }
+  void cleanup() {
+    workDir.reset();
+    ui::SetMessageBoxHook({});
+    ClearSafetyTargets();
+  }
   void terminationSignalsCloseTheWindowTheNormalWay_data() {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
   }
   void terminationSignalsCloseTheWindowTheNormalWay() {
     QFETCH(int, sig);
@@ -56,11 +64,89 @@ class SignalTest : public QObject {
     form->show();
     QTest::mousePress(form->AzRightButton, Qt::LeftButton);
     QCOMPARE(data, std::uint8_t{1});
-    InstallSignalHandlers(form.get(), &bus);
+    QSignalSpy saved(form.get(), &TMainForm::SettingsSaved);
+    SetSafetyTargets({&bus, [&form](int) { form->EndBySignal(); }, {}});
     std::raise(sig);
     QTRY_VERIFY(!form->isVisible());
     QCOMPARE(data, std::uint8_t{0});
-    RemoveSignalHandlers();
+    QCOMPARE(saved.count(), 1);
+    ClearSafetyTargets();
+    LeaveTheEndedLoops();
+  }
+
+  // A termination signal that comes before the program has a window waits for it,
+  // rather than killing the process with the lines as they are.
+  void aSignalBeforeTheWindowExistsIsHonouredOnceItDoes() {
+    std::raise(SIGTERM);
+    QTest::qWait(20);
+    int ended = 0;
+    SetSafetyTargets({nullptr, [&ended](int sig) { ended = sig; }, {}});
+    QTRY_COMPARE(ended, SIGTERM);
+    ClearSafetyTargets();
+  }
+
+  // The shut-down by a signal shows no box: a save that fails is reported on
+  // standard error, and the program ends.
+  void aSignalEndsWithoutABoxWhenTheSaveFails() {
+    QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));  // a folder in the file's place
+    std::uint8_t data = 0;
+    SharedBus bus(&data);
+    ManualClock clock;
+    auto form = test::QuietMainForm(bus, clock);
+    int boxes = 0;  // error boxes (the start's warning about the folder is no concern here)
+    ui::SetMessageBoxHook([&boxes](ui::MessageKind kind, const QString&) {
+      if (kind == ui::MessageKind::Error) ++boxes;
+    });
+    form->show();
+    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
+    SetSafetyTargets({&bus, [&form](int) { form->EndBySignal(); }, {}});
+    std::raise(SIGTERM);
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(boxes, 0);
+    QCOMPARE(data, std::uint8_t{0});
+    ClearSafetyTargets();
+    ui::SetMessageBoxHook({});
+    LeaveTheEndedLoops();
+  }
+
+  // A signal while a modal box is open (here the report of a save that failed on
+  // closing the window) still ends the program: the box's own loop ends too.
+  void aSignalEndsTheProgramWhileAModalBoxIsOpen() {
+    QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));
+    std::uint8_t data = 0;
+    SharedBus bus(&data);
+    ManualClock clock;
+    auto form = test::QuietMainForm(bus, clock);
+    form->show();
+    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
+    SetSafetyTargets({&bus, [&form](int) { form->EndBySignal(); }, {}});
+    bool boxWasOpen = false;
+    QTimer::singleShot(200, [&] {
+      boxWasOpen = QApplication::activeModalWidget() != nullptr;
+      std::raise(SIGTERM);
+    });
+    ui::SetMessageBoxHook([](ui::MessageKind kind, const QString& text) {
+      // The start's warning about the folder is answered; the error box is real.
+      if (kind == ui::MessageKind::Error) QMessageBox::critical(nullptr, QStringLiteral("Error"), text);
+    });
+    form->close();  // the error box opens and waits for the user
+    QVERIFY(boxWasOpen);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(data, std::uint8_t{0});
+    ClearSafetyTargets();
+    LeaveTheEndedLoops();
+  }
+
+  // A second signal while the first has not ended the program (the GUI thread hangs)
+  // switches the lines off and ends the process at once.
+  void aSecondSignalEndsAHangingProgramAtOnce() {
+    const ChildEnd end = RunChild([] {
+      std::raise(SIGTERM);  // taken, but nobody ever handles it
+      std::raise(SIGTERM);
+    });
+    QVERIFY(WIFEXITED(end.status));
+    QCOMPARE(WEXITSTATUS(end.status), 128 + SIGTERM);
+    QCOMPARE(end.data, 0);
   }
 
   void crashSignalsSwitchTheMotorsOff_data() {
@@ -88,6 +174,13 @@ class SignalTest : public QObject {
   }
 
  private:
+  // A termination signal ends every event loop for good (as it must in the
+  // program); the next test starts with a fresh one.
+  static void LeaveTheEndedLoops() {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+  }
+
   struct ChildEnd {
     int status = 0;
     int data = -1;  // the data register when the child had ended
@@ -104,7 +197,8 @@ class SignalTest : public QObject {
     if (child == 0) {
       SharedBus bus(shared);
       bus.PortOut(kLpt1Base, 0x19);
-      InstallSignalHandlers(nullptr, &bus);
+      InstallSafetyNets();
+      SetSafetyTargets({&bus, {}, {}});
       end();
       _exit(0);  // not reached
     }
