@@ -150,6 +150,12 @@ TEST(ErfaPublishedValues, FunctionsTheModelCalls) {
                                    12.8, 0.59, 0.55, &aob, &zob, &hob, &dob, &rob, &eo);
   double refa, refb;
   eraRefco(800.0, 10.0, 0.9, 0.4, &refa, &refb);
+  double rc2i[3][3];
+  eraC2i06a(2400000.5, 53736.0, rc2i);
+  double pvtob[2][3];
+  eraPvtob(2.0, 0.5, 3000.0, 1e-6, -0.5e-6, 1e-8, 5.0, pvtob);
+  double ri, di, eoci;
+  eraAtci13(2.71, 0.174, 1e-5, 5e-6, 0.1, 55.0, 2456165.5, 0.401182685, &ri, &di, &eoci);
   double dat2003, dat2008, dat2017;
   eraDat(2003, 6, 1, 0.0, &dat2003);
   eraDat(2008, 1, 17, 0.0, &dat2008);
@@ -180,6 +186,20 @@ TEST(ErfaPublishedValues, FunctionsTheModelCalls) {
       {"Atco13 status", static_cast<double>(atcoStatus), 0, 0},
       {"Refco refa", refa, 0.2264949956241415009e-3, 1e-15},
       {"Refco refb", refb, -0.2598658261729343970e-6, 1e-18},
+      {"C2i06a 11", rc2i[0][0], 0.9999998323037159379, 1e-12},
+      {"C2i06a 13", rc2i[0][2], -0.5791308487740529749e-3, 1e-12},
+      {"C2i06a 23", rc2i[1][2], -0.4020579392895682558e-4, 1e-12},
+      {"C2i06a 31", rc2i[2][0], 0.5791308482835292617e-3, 1e-12},
+      {"C2i06a 32", rc2i[2][1], 0.4020580099454020310e-4, 1e-12},
+      {"Era00", eraEra00(2400000.5, 54388.0), 0.4022837240028158102, 1e-12},
+      {"Pvtob p1", pvtob[0][0], 4225081.367071159207, 1e-5},
+      {"Pvtob p2", pvtob[0][1], 3681943.215856198144, 1e-5},
+      {"Pvtob p3", pvtob[0][2], 3041149.399241260785, 1e-5},
+      {"Pvtob v1", pvtob[1][0], -268.4915389365998787, 1e-9},
+      {"Pvtob v2", pvtob[1][1], 308.0977983288903123, 1e-9},
+      {"Atci13 ri", ri, 2.710121572968696744, 1e-12},
+      {"Atci13 di", di, 0.1729371367219539137, 1e-12},
+      {"Atci13 eo", eoci, -0.002900618712657375647, 1e-14},
       {"Dat 2003-06-01", dat2003, 32.0, 0},
       {"Dat 2008-01-17", dat2008, 33.0, 0},
       {"Dat 2017-09-01", dat2017, 37.0, 0},
