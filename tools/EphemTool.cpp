@@ -254,8 +254,9 @@ Target:
 Model:
   --model design  the program's original astronomy (default, unless the
                   settings file's [Astronomy] Model says precise)
-  --model precise the ERFA-based model: the Moon to about 10 arc seconds and
-                  its echo Doppler to a few Hz, apparent places with precession,
+  --model precise the ERFA-based model: the Moon to 3 arc seconds RMS (15 at
+                  worst) and its echo Doppler at 10 GHz to about 1 Hz RMS (5 at
+                  worst), apparent places with precession,
                   nutation and aberration, radio sources taken as J2000
                   positions; the Doppler shift is that of the instant, so the
                   first Moon row has one too

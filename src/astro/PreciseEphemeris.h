@@ -66,15 +66,20 @@ inline constexpr double kMoonMeanRadiusKm = 1737.4;
 // it comes back shifted by Shift = −2·f·ṙ/c (first order in ṙ/c, c = 299792.458
 // km/s): above the sent frequency while the Moon approaches (rising), below it while
 // the Moon recedes (setting). ṙ is taken at the instant itself from the model's
-// velocities, not from the difference of two rows; the ~2.5 s of the echo's flight
-// change the rotational part of ṙ by up to about 0.1 m/s (7 Hz at 10 GHz) in the
-// parts of the pass where it changes fastest.
+// velocities, not from the difference of two rows. Strictly the echo's shift
+// belongs to the moment of reflection, about 1.25 s after the signal leaves; the
+// Earth's rotation changes ṙ by at most about 0.034 m/s each second, so reading the
+// row's instant as the moment of sending or of receiving errs by up to 0.04 m/s
+// (3 Hz at 10368 MHz).
 // Source: Moon eraMoon98 (Meeus 1998, Simon et al. 1994 elements), geocentric GCRS;
 // station eraPvtob (WGS84); GCRS → CIRS eraC2i06a; Earth rotation eraEra00.
 // Accuracy: that of eraMoon98 against ELP/MPP02, 1950–2100: 2.9" RMS (18.3" worst)
 // in geocentric direction, 6.1 km RMS (31.7 km worst) in position, 36 mm/s RMS
 // (172 mm/s worst) in velocity, i.e. 2.5 Hz RMS (12 Hz worst) in the echo's Doppler
-// shift at 10368 MHz; the reduction to the station adds < 0.1".
+// shift at 10368 MHz; the reduction to the station adds < 0.1". Measured against
+// ELP 2000-82B for stations at latitudes −60 to +70 over 2000–2040: 3.0" RMS and
+// 14.7" worst in topocentric direction, 3.0 km RMS and 11.2 km worst in distance,
+// 1.2 Hz RMS and 5.1 Hz worst in Doppler at 10368 MHz.
 bool PreciseMoon(std::uint16_t band, double utc, double longitude, double latitude,
                  const AstronomySettings& astronomy, TrackResult& result);
 

@@ -363,12 +363,16 @@ Worst CompareWithOracle() {
   return w;
 }
 
-// The acceptance bounds of the precise model: 0.003 degree on the sky for the Moon,
-// the Sun and the radio sources, 5 Hz of echo Doppler at 10368 MHz. The Moon's
-// distance is checked against the bound eraMoon98 can hold, not against 1 km: its
-// series leaves 6.1 km RMS and 31.7 km at worst against ELP/MPP02 (ERFA's own
-// figures), and over these instants the model is 10.5 km off the complete
-// ELP 2000-82B at worst (3.2 km RMS). The oracle's own error is about 1" and 0.3 km.
+// The bounds asked of the precise model: 0.003 degree on the sky for the Moon, the
+// Sun and the radio sources, 5 Hz of echo Doppler at 10368 MHz, 1 km in distance.
+// They hold at these 240 instants except the distance, but eraMoon98 cannot hold
+// them everywhere: its series leaves 2.9" RMS and 18.3" worst in direction, 6.1 km
+// RMS and 31.7 km worst in position, 36 mm/s RMS and 172 mm/s worst in velocity
+// against ELP/MPP02 (ERFA's own figures). The same comparison over 20000 instants
+// (MakeMoonSunFixture.c 20000) finds 14.7" and 5.07 Hz at worst: 0.16 % of the
+// instants beyond 0.003 degree, 0.005 % beyond 5 Hz, 73 % beyond 1 km. The distance
+// is therefore checked against what eraMoon98 gives here (10.5 km worst, 3.2 km
+// RMS), not against 1 km. The oracle's own error is about 1" and 0.3 km.
 TEST(PreciseOracleTest, AgreesWithTheIndependentComputation) {
   const Worst w = CompareWithOracle();
   std::printf("%s\n", ("worst (RMS): Moon " + FormatFixed(w.moonDirection * 3600, 2) + "\" (" +

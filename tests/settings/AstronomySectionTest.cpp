@@ -99,6 +99,14 @@ TEST(AstronomySection, ProblemTextUnderAGermanDesktop) {
   EXPECT_EQ(load.Problems[0], "[Astronomy] Humidity=\"1.5\": a fraction from 0 to 1");
 }
 
+// The documentation's example file holds a section that loads without a problem.
+TEST(AstronomySection, TheExampleSettingsFile) {
+  const AstronomyLoad load = LoadAstronomySettings(std::string(ZABS_SOURCE_DIR "/docs/zentavor.ini"));
+  EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
+  EXPECT_EQ(load.Settings.Model, AstronomyModel::Design);
+  EXPECT_EQ(load.Settings.Height, 34);
+}
+
 TEST(AstronomySection, SavingTheModelWritesOnlyThatKey) {
   TempFolder folder;
   const std::string path = folder.File("ZentavorABS.ini");

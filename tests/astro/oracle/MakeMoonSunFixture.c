@@ -6,6 +6,9 @@
  *   cc -O2 -o /tmp/make-fixture tests/astro/oracle/MakeMoonSunFixture.c -lnova -lm
  *   /tmp/make-fixture > tests/astro/oracle/MoonSunFixture.inc
  *
+ * An argument sets the number of samples (default 240, the committed file); the
+ * README's accuracy figures come from the test's comparison run on 20000.
+ *
  * The positions come from theories independent of ERFA's:
  * - Moon: ELP 2000-82B (Chapront-Touzé & Chapront), the complete series
  *   (ln_get_lunar_geo_posn with precision 0), geocentric rectangular coordinates in
@@ -25,6 +28,7 @@
 #include <libnova/libnova.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 static unsigned long long state = 20260315ULL;
 static double Next(void) { /* uniform in [0, 1) */
@@ -43,10 +47,10 @@ static double TaiMinusUtc(double jdUtc) {
   return dat;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
   const double first = 36526.0;  /* 2000-01-01 as days since 1899-12-30 */
   const double last = 51501.0;   /* 2041-01-01 */
-  const int count = 240;
+  const int count = argc > 1 ? atoi(argv[1]) : 240;
   printf("// Made by MakeMoonSunFixture.c (libnova 0.16: ELP 2000-82B, VSOP87); do not edit.\n");
   printf("// utc (days since 1899-12-30 UTC), latitude, longitude (WEST positive), height m,\n");
   printf("// Moon X Y Z km and VX VY VZ km/s (mean ecliptic and equinox J2000, TT),\n");
