@@ -8,9 +8,9 @@
 
 #include "astro/AstroMath.h"
 #include "astro/TrackRow.h"
-#include "settings/AstronomySection.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
+#include "settings/AstronomySection.h"
 #include "settings/IniFile.h"
 #include "settings/Locator.h"
 #include "settings/Settings.h"
@@ -527,6 +527,7 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
   TrackResult result;
   double previousCentre = 0;
   std::string problem;
+  std::int64_t rowsWritten = 0;
   // The start split into whole days and seconds, so that the instants of far rows
   // do not drift by repeated addition.
   const double startDay = std::floor(options.StartUtc);
@@ -569,14 +570,20 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
           const auto& v = f.Values[c];
           line += ", \"" + std::string(kFieldNames[c + 1]) + "\": " + (v ? Number(*v) : std::string("null"));
         }
-        line += i + 1 < options.Count ? "}," : "}";
+        line += "}";
         break;
       }
     }
-    out << line << '\n';
+    if (options.Format == EphemFormat::Json) {
+      // The separator goes before a row, so that the array stays well-formed when
+      // the rows stop early.
+      out << (i > 0 ? ",\n" : "") << line;
+    } else {
+      out << line << '\n';
+    }
+    ++rowsWritten;
   }
-  // A JSON array stays well-formed even when the rows stop early.
-  if (options.Format == EphemFormat::Json) out << "]\n";
+  if (options.Format == EphemFormat::Json) out << (rowsWritten > 0 ? "\n]\n" : "]\n");
   return problem;
 }
 

@@ -531,6 +531,35 @@ TEST(EphemPoleTest, AnUncomputableRowIsAnError) {
   }
 }
 
+// Rows that stop part-way leave a well-formed JSON array: the rows before the
+// uncomputable one, no separator after the last of them.
+TEST(EphemPoleTest, JsonStaysWellFormedWhenTheRowsStop) {
+  EphemParse p = Parse(kMoon);
+  ASSERT_TRUE(p.Options);
+  p.Options->Format = EphemFormat::Json;
+  p.Options->Count = 3;
+  p.Options->Astronomy.Model = AstronomyModel::Precise;
+  const std::string whole = Output(*p.Options);
+  // The first row in the year −4672, the second 100000 days earlier, before the
+  // year −4799, which the precise model (ERFA) refuses. No option leads there; a
+  // caller of WriteEphemeris could.
+  p.Options->StartUtc = -2.4e6;
+  p.Options->StepSeconds = -86400.0 * 1e5;
+  std::ostringstream out;
+  EXPECT_NE(WriteEphemeris(*p.Options, out), "");
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[0], "[");
+  EXPECT_EQ(lines[1].back(), '}');
+  EXPECT_EQ(lines[2], "]");
+  // A full run keeps its form: one row per line, separators after all but the last.
+  const std::vector<std::string> all = Lines(whole);
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[1].back(), ',');
+  EXPECT_EQ(all[2].back(), ',');
+  EXPECT_EQ(all[3].back(), '}');
+}
+
 TEST(EphemProgramTest, PolesSettingsFilesAndTwiceGivenOptions) {
   test::TempFolder folder;
   const std::string bad = folder.File("bad.ini");
