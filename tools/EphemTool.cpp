@@ -10,6 +10,7 @@
 #include "astro/TrackRow.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
+#include "settings/AstronomySection.h"
 #include "settings/IniFile.h"
 #include "settings/Locator.h"
 #include "settings/Settings.h"
@@ -61,14 +62,19 @@ std::string Number(double v) { return FormatGeneral(v, 17); }
 
 // The fields a target's computation writes, in output order after the instant.
 struct RowFields {
-  std::array<std::optional<double>, 8> Values;  // Azimuth .. MoonCentreDistance
+  std::array<std::optional<double>, 9> Values;  // Azimuth .. MoonCentreDistance, RangeRate
 };
 
-constexpr std::array<const char*, 9> kFieldNames = {
+// The precise model adds the last column, RangeRate.
+constexpr std::array<const char*, 10> kFieldNames = {
     "UTC", "Azimuth", "Elevation", "Gha", "Declination", "Distance", "Attenuation", "Shift",
-    "MoonCentreDistance"};
+    "MoonCentreDistance", "RangeRate"};
 
-RowFields FieldsOf(TargetKind target, const TrackResult& r, bool shiftValid) {
+std::size_t FieldCount(AstronomyModel model) {
+  return model == AstronomyModel::Precise ? kFieldNames.size() - 1 : kFieldNames.size() - 2;
+}
+
+RowFields FieldsOf(TargetKind target, AstronomyModel model, const TrackResult& r, bool shiftValid) {
   RowFields f;
   f.Values[0] = r.Azimuth;
   f.Values[1] = r.Elevation;
@@ -80,7 +86,73 @@ RowFields FieldsOf(TargetKind target, const TrackResult& r, bool shiftValid) {
     if (shiftValid) f.Values[6] = r.Shift;
     f.Values[7] = r.MoonCentreDistance;
   }
+  if (model == AstronomyModel::Precise && (target == TargetKind::Sun || target == TargetKind::Moon)) {
+    f.Values[8] = r.RangeRate;
+  }
   return f;
+}
+
+// True when every value the row shows is a finite number.
+bool AllFinite(const RowFields& f) {
+  return std::all_of(f.Values.begin(), f.Values.end(),
+                     [](const std::optional<double>& v) { return !v || std::isfinite(*v); });
+}
+
+// The option texts of a precise-model figure, its range and unit.
+struct FigureOption {
+  const char* name;
+  double AstronomySettings::*field;
+  double lowest, highest;
+  const char* unit;
+};
+constexpr FigureOption kFigureOptions[] = {
+    {"--height", &AstronomySettings::Height, kHeightMin, kHeightMax, "metres"},
+    {"--dut1", &AstronomySettings::Dut1, kDut1Min, kDut1Max, "seconds"},
+    {"--pressure", &AstronomySettings::Pressure, kPressureMin, kPressureMax, "hPa"},
+    {"--temperature", &AstronomySettings::Temperature, kTemperatureMin, kTemperatureMax, "degrees C"},
+    {"--humidity", &AstronomySettings::Humidity, kHumidityMin, kHumidityMax, "a fraction"},
+};
+
+std::string RangeText(double lowest, double highest) {
+  return FormatGeneral(lowest, 6) + " to " + FormatGeneral(highest, 6);
+}
+
+// The settings file's values that the run uses, checked as the options are: the
+// station (unless the command line replaces it) and the chosen radio source's
+// coordinates. Empty, or one line naming the key.
+std::string CheckSettingsFile(const IniFile& file, const std::string& path, bool stationUsed,
+                              TargetKind target) {
+  auto bad = [&](const char* key, const std::string& value, const std::string& expected) {
+    return "bad " + std::string(key) + " \"" + value + "\" in " + path + ": " + expected;
+  };
+  struct NumberCheck { const char* key; double lowest, highest; const char* expected; };
+  const NumberCheck station[] = {
+      {"QTH-Lat.", -90, 90, "degrees from -90 to 90, north positive"},
+      {"QTH-Lon.", -180, 360, "degrees from -180 to 360, west positive"},
+  };
+  if (stationUsed) {
+    for (const NumberCheck& c : station) {
+      const auto text = file.ReadString(kStationSection, c.key);
+      if (!text) continue;  // the default station
+      // The program reads the first 9 characters of these keys.
+      if (!ParseNumberInRange(CutText(*text, 9), c.lowest, c.highest)) return bad(c.key, *text, c.expected);
+    }
+  }
+  const char* raKey = target == TargetKind::Cassiopeia ? "CassiopeiaRec." : "CygnusRec.";
+  const char* decKey = target == TargetKind::Cassiopeia ? "CassiopeiaDec." : "CygnusDec.";
+  if (target == TargetKind::Cassiopeia || target == TargetKind::Cygnus) {
+    if (const auto ra = file.ReadString(kStationSection, raKey)) {
+      const double hours = RaTextToHours(CutText(*ra, 10));
+      if (!(hours >= 0 && hours < 24)) return bad(raKey, *ra, "right ascension hh:mm:ss from 00:00:00 to 23:59:59");
+    }
+    if (const auto dec = file.ReadString(kStationSection, decKey)) {
+      const double degrees = DecTextToDegrees(CutText(*dec, 10));
+      if (!(degrees >= -90 && degrees <= 90)) return bad(decKey, *dec, "declination dd:mm.mm from -90 to 90 degrees");
+    }
+  }
+  const AstronomyLoad astronomy = LoadAstronomySettings(file);
+  if (!astronomy.Problems.empty()) return "bad value in " + path + ": " + astronomy.Problems.front();
+  return {};
 }
 
 std::string Pad(const std::string& text, std::size_t width) {
@@ -149,13 +221,17 @@ std::string EphemHelpText() {
   return R"(Usage: zentavor-ephem --target moon|sun|cassiopeia|cygnus [--band MHz]
                       (--lat DEG --lon DEG | --locator LOC | --ini FILE)
                       [--start UTC] [--step SECONDS] [--count ROWS]
-                      [--format table|csv|json]
+                      [--format table|csv|json] [--model design|precise]
+                      [--height M] [--dut1 S]
+                      [--refraction [--pressure HPA] [--temperature C]
+                                    [--humidity FRACTION]]
 
 Prints the rows of the tracking data table for a celestial target as seen from
 the station, oldest first: one row every --step seconds from --start on. Each
-value is computed exactly as the tracking data window computes it; each Moon
-row after the first takes its Doppler shift from the change of the Moon's
-centre distance since the previous row over the step.
+value is computed exactly as the tracking data window computes it; in the
+design model each Moon row after the first takes its Doppler shift from the
+change of the Moon's centre distance since the previous row over the step.
+Each option may be given once.
 
 Station (one of these is needed):
   --lat DEG       latitude in degrees, NORTH positive (-90 to 90)
@@ -164,15 +240,36 @@ Station (one of these is needed):
                   is -11.625
   --locator LOC   six-character QTH locator such as JN56TR (centre of the
                   sub-square)
-  --ini FILE      settings file: the station and the Cassiopeia and Cygnus
-                  texts; --lat/--lon or --locator given as well replace its
-                  station
+  --ini FILE      settings file: the station, the Cassiopeia and Cygnus texts
+                  and the [Astronomy] section; --lat/--lon or --locator given
+                  as well replace its station. Its values are checked as the
+                  options are: an unusable one is an error naming its key
 
 Target:
   --target NAME   moon, sun, cassiopeia or cygnus (the star coordinates are
                   those of the settings file, or its defaults 23:23:00 58:49.00
                   and 19:59:00 40:29.00)
   --band MHz      for the Moon: 144, 432, 1296, 2304, 5760 or 10368
+
+Model:
+  --model design  the program's original astronomy (default, unless the
+                  settings file's [Astronomy] Model says precise)
+  --model precise the ERFA-based model: the Moon to 3 arc seconds RMS (15 at
+                  worst) and its echo Doppler at 10 GHz to about 1 Hz RMS (5 at
+                  worst), apparent places with precession,
+                  nutation and aberration, radio sources taken as J2000
+                  positions; the Doppler shift is that of the instant, so the
+                  first Moon row has one too
+  --height M      station height above the WGS84 ellipsoid, metres (-1000 to
+                  10000, default 0); precise model only
+  --dut1 S        UT1 - UTC in seconds from IERS Bulletin A (-1 to 1, default
+                  0); precise model only
+  --refraction    add the radio refraction of the air (precise model only; not
+                  below -1 degree elevation), from:
+  --pressure HPA  station pressure, hPa (0 to 1200; default estimated from
+                  the height)
+  --temperature C station temperature, degrees C (-90 to 60, default 10)
+  --humidity F    relative humidity, 0 to 1 (default 0.5)
 
 Rows:
   --start UTC     first instant in UTC, ISO 8601: 2026-12-15T18:30:00Z,
@@ -185,24 +282,36 @@ Output:
   --format table  the table window's cell texts (default): Date and Time in
                   UTC (YYYY-MM-DD, HH:MM:SS), Azimut, Elevation, GHA, DEC,
                   Shift, Attenuation, Distance; "******" marks a cell without
-                  value for the target, and the first Moon row's Shift
+                  value for the target, and the design model's first Moon
+                  row's Shift
   --format csv    header UTC,Azimuth,Elevation,Gha,Declination,Distance,
-                  Attenuation,Shift,MoonCentreDistance and one line per row with
-                  every value the target's computation writes at full precision;
-                  the others are left empty
+                  Attenuation,Shift,MoonCentreDistance (precise model: and
+                  RangeRate) and one line per row with every value the
+                  target's computation writes at full precision; the others
+                  are left empty
   --format json   the same as an array of objects with those keys (null for a
                   value not written)
   --help          this text
 
 Conventions: azimuth in degrees from north (0) through east (90); elevation
 above the horizon, negative below it; GHA is the Greenwich hour angle, degrees
-westward. The Moon's DEC is its topocentric declination plus 0.5 degree,
-Distance is km from the station to the Moon's near surface, Attenuation the
-extra path loss in dB against 350012 km, Shift the Doppler shift of the echo in
-kHz; MoonCentreDistance is km from the Earth's centre. The Sun's Distance is
-the fixed 149600055 km. No refraction is applied.
+westward. At a pole (--lat 90 or -90), where north is no direction, the
+azimuth counts from the station's meridian: the local hour angle plus 180 at
+the north pole, 360 minus the local hour angle at the south pole. Distance is
+km from the station to the Moon's near surface, Attenuation the extra path
+loss in dB against 350012 km, Shift the Doppler shift of the echo in kHz
+(positive while the Moon approaches); MoonCentreDistance is km from the
+Earth's centre; RangeRate is km/s, the rate of change of the distance from the
+station to the centre of the Moon or Sun, positive while it recedes; the
+precise Shift is -2 * frequency * RangeRate / c.
+Design model: the Moon's DEC is its topocentric declination plus 0.5 degree and
+GHA that of its topocentric direction; the Sun's Distance is the fixed
+149600055 km; no refraction. Precise model: GHA and DEC are the apparent
+geocentric place (as an almanac lists it); the Sun's Distance is km from the
+station to its centre.
 
-Exit status: 0 done, 2 unusable arguments, 1 output could not be written.
+Exit status: 0 done, 2 unusable arguments or a row that cannot be computed
+(the rows before it are written), 1 output could not be written.
 )";
 }
 
@@ -218,7 +327,9 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     result.Options->Help = true;
     return result;
   }
-  std::optional<std::string> lat, lon, locator, ini, target, band, start, step, count, format;
+  std::optional<std::string> lat, lon, locator, ini, target, band, start, step, count, format, model;
+  std::optional<std::string> height, dut1, pressure, temperature, humidity;
+  bool refraction = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -227,6 +338,12 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     if (eq != std::string::npos) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
+    }
+    if (name == "--refraction") {
+      if (value) return fail("option --refraction takes no value");
+      if (refraction) return fail("option --refraction given twice");
+      refraction = true;
+      continue;
     }
     std::optional<std::string>* slot = nullptr;
     if (name == "--lat") slot = &lat;
@@ -239,7 +356,15 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     else if (name == "--step") slot = &step;
     else if (name == "--count") slot = &count;
     else if (name == "--format") slot = &format;
+    else if (name == "--model") slot = &model;
+    else if (name == "--height") slot = &height;
+    else if (name == "--dut1") slot = &dut1;
+    else if (name == "--pressure") slot = &pressure;
+    else if (name == "--temperature") slot = &temperature;
+    else if (name == "--humidity") slot = &humidity;
     else return fail("unknown option " + name + " (see --help)");
+    // A second value would silently replace the first; say so instead.
+    if (slot->has_value()) return fail("option " + name + " given twice");
     if (!value) {
       if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
       value = args[++i];
@@ -251,12 +376,21 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
 
   StationState& s = o.Station;
   TakeSettingsDefaults(s);
+  std::optional<IniFile> file;
   if (ini) {
+    // Only a regular file is read: a folder cannot be, and a device such as
+    // /dev/zero or a pipe would never end (or never begin).
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(*ini, ec)) return fail("settings file " + *ini + " not found");
-    const IniFile file = IniFile::Load(*ini);
-    if (!file.ReadProblem().empty()) return fail(file.ReadProblem());
-    LoadStationSettings(file, s);
+    const auto status = std::filesystem::status(*ini, ec);
+    if (!std::filesystem::exists(status)) return fail("settings file " + *ini + " not found");
+    if (std::filesystem::is_directory(status)) return fail("settings file " + *ini + " is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) {
+      return fail("settings file " + *ini + " is not a regular file (a device, pipe or socket)");
+    }
+    file = IniFile::Load(*ini);
+    if (!file->ReadProblem().empty()) return fail(file->ReadProblem());
+    LoadStationSettings(*file, s);
+    o.Astronomy = LoadAstronomySettings(*file).Settings;
   }
   if (locator && (lat || lon)) return fail("give either --locator or --lat and --lon, not both");
   if (lat.has_value() != lon.has_value()) return fail("--lat and --lon go together");
@@ -298,6 +432,37 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     return fail("--band is for --target moon only");
   }
 
+  if (file) {
+    const std::string problem = CheckSettingsFile(*file, *ini, !lat && !locator, s.TargetKind);
+    if (!problem.empty()) return fail(problem);
+  }
+
+  AstronomySettings& a = o.Astronomy;
+  if (model) {
+    const std::string m = Lower(*model);
+    if (m == "design") a.Model = AstronomyModel::Design;
+    else if (m == "precise") a.Model = AstronomyModel::Precise;
+    else return fail("bad --model \"" + *model + "\": design or precise");
+  }
+  if (refraction) a.Refraction = true;
+  const bool filePressure = file && file->ReadString(kAstronomySection, "Pressure").has_value();
+  const std::optional<std::string>* figures[] = {&height, &dut1, &pressure, &temperature, &humidity};
+  for (std::size_t k = 0; k < std::size(kFigureOptions); ++k) {
+    const FigureOption& f = kFigureOptions[k];
+    const std::optional<std::string>& text = *figures[k];
+    if (!text) continue;
+    if (a.Model != AstronomyModel::Precise) return fail(std::string(f.name) + " is for --model precise only");
+    const auto v = ParseNumberInRange(*text, f.lowest, f.highest);
+    if (!v) return fail("bad " + std::string(f.name) + " \"" + *text + "\": " + f.unit + " from " + RangeText(f.lowest, f.highest));
+    a.*f.field = *v;
+  }
+  if (refraction && a.Model != AstronomyModel::Precise) return fail("--refraction is for --model precise only");
+  if ((pressure || temperature || humidity) && !a.Refraction) {
+    return fail("--pressure, --temperature and --humidity go with --refraction");
+  }
+  // The estimate from the height follows a height or temperature given here.
+  if (!pressure && !filePressure) a.Pressure = PressureFromHeight(a.Height, a.Temperature);
+
   if (start) {
     const auto utc = ParseIsoUtc(*start);
     if (!utc) return fail("bad --start \"" + *start + "\": a UTC instant such as 2026-12-15T00:00:00Z");
@@ -334,8 +499,10 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   return result;
 }
 
-void WriteEphemeris(const EphemOptions& options, std::ostream& out) {
+std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
   const TargetKind target = options.Station.TargetKind;
+  const AstronomyModel model = options.Astronomy.Model;
+  const std::size_t fieldCount = FieldCount(model);
   static constexpr std::array<const char*, 9> kColumns = {
       "Date", "Time", "Azimut", "Elevation", "GHA", "DEC", "Shift", "Attenuation", "Distance"};
   static constexpr std::array<std::size_t, 9> kWidths = {10, 12, 10, 10, 10, 10, 10, 11, 10};
@@ -349,7 +516,7 @@ void WriteEphemeris(const EphemOptions& options, std::ostream& out) {
       out << line << '\n';
       break;
     case EphemFormat::Csv:
-      for (std::size_t c = 0; c < kFieldNames.size(); ++c) line += (c ? "," : "") + std::string(kFieldNames[c]);
+      for (std::size_t c = 0; c <= fieldCount; ++c) line += (c ? "," : "") + std::string(kFieldNames[c]);
       out << line << '\n';
       break;
     case EphemFormat::Json:
@@ -359,14 +526,24 @@ void WriteEphemeris(const EphemOptions& options, std::ostream& out) {
 
   TrackResult result;
   double previousCentre = 0;
+  std::string problem;
+  std::int64_t rowsWritten = 0;
   // The start split into whole days and seconds, so that the instants of far rows
   // do not drift by repeated addition.
   const double startDay = std::floor(options.StartUtc);
   const double startSeconds = (options.StartUtc - startDay) * 86400.0;
   for (std::int64_t i = 0; i < options.Count; ++i) {
     const double utc = startDay + (startSeconds + static_cast<double>(i) * options.StepSeconds) / 86400.0;
-    const bool shiftValid = i > 0;
-    ComputeTrackTarget(options.Station, utc, options.StepSeconds, previousCentre, result);
+    const bool shiftValid = i > 0 || !ShiftNeedsPreviousRow(model);
+    const bool computed =
+        ComputeTrackTarget(options.Station, options.Astronomy, utc, options.StepSeconds, previousCentre, result);
+    const RowFields f = FieldsOf(target, model, result, shiftValid);
+    if (!computed || !AllFinite(f)) {
+      problem = "cannot compute the target for " + IsoUtcText(utc) + " at latitude " +
+                FormatGeneral(options.Station.QthLatitude, 10) + ", longitude " +
+                FormatGeneral(options.Station.QthLongitude, 10);
+      break;
+    }
     previousCentre = result.MoonCentreDistance;
     line.clear();
     switch (options.Format) {
@@ -380,26 +557,34 @@ void WriteEphemeris(const EphemOptions& options, std::ostream& out) {
         break;
       }
       case EphemFormat::Csv: {
-        const RowFields f = FieldsOf(target, result, shiftValid);
         line = IsoUtcText(utc);
-        for (const auto& v : f.Values) line += "," + (v ? Number(*v) : std::string());
+        for (std::size_t c = 0; c < fieldCount; ++c) {
+          const auto& v = f.Values[c];
+          line += "," + (v ? Number(*v) : std::string());
+        }
         break;
       }
       case EphemFormat::Json: {
-        const RowFields f = FieldsOf(target, result, shiftValid);
         line = "  {\"UTC\": \"" + IsoUtcText(utc) + "\"";
-        for (std::size_t c = 0; c < f.Values.size(); ++c) {
+        for (std::size_t c = 0; c < fieldCount; ++c) {
           const auto& v = f.Values[c];
-          line += ", \"" + std::string(kFieldNames[c + 1]) + "\": " +
-                  (v && std::isfinite(*v) ? Number(*v) : std::string("null"));
+          line += ", \"" + std::string(kFieldNames[c + 1]) + "\": " + (v ? Number(*v) : std::string("null"));
         }
-        line += i + 1 < options.Count ? "}," : "}";
+        line += "}";
         break;
       }
     }
-    out << line << '\n';
+    if (options.Format == EphemFormat::Json) {
+      // The separator goes before a row, so that the array stays well-formed when
+      // the rows stop early.
+      out << (i > 0 ? ",\n" : "") << line;
+    } else {
+      out << line << '\n';
+    }
+    ++rowsWritten;
   }
-  if (options.Format == EphemFormat::Json) out << "]\n";
+  if (options.Format == EphemFormat::Json) out << (rowsWritten > 0 ? "\n]\n" : "]\n");
+  return problem;
 }
 
 }  // namespace zabs

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "astro/AstronomySettings.h"
 #include "rotor/StationState.h"
 
 namespace zabs {
@@ -22,6 +23,9 @@ struct EphemOptions {
   // Station position (QthLatitude north positive, QthLongitude WEST positive), the
   // star texts, the target (TargetKind) and for the Moon its band (MoonBand).
   StationState Station;
+  // The astronomy model and the precise model's station figures (from --ini's
+  // [Astronomy] section and the options).
+  AstronomySettings Astronomy;
   double StartUtc = 0;       // days since 1899-12-30 00:00 UTC
   double StepSeconds = 120;  // time between rows
   std::int64_t Count = 20;   // rows
@@ -50,8 +54,11 @@ std::optional<double> ParseIsoUtc(const std::string& text);
 std::string IsoUtcText(double utc);
 
 // Writes `options.Count` rows, oldest first, computed as the tracking data window
-// computes them: each Moon row after the first takes the previous row's centre
-// distance and the step for its radial Doppler term.
-void WriteEphemeris(const EphemOptions& options, std::ostream& out);
+// computes them (ComputeTrackTarget with options.Astronomy): in the design model each
+// Moon row after the first takes the previous row's centre distance and the step for
+// its radial Doppler term. No row ever holds NaN or infinity: at the first row that
+// cannot be computed, or whose values are not finite, the writing stops and the
+// returned text (one line) says why; it is empty when every row was written.
+std::string WriteEphemeris(const EphemOptions& options, std::ostream& out);
 
 }  // namespace zabs

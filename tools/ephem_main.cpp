@@ -1,5 +1,5 @@
 // zentavor-ephem: see EphemTool.h. Exit status 0 on success, 2 for unusable
-// arguments, 1 when the output could not be written.
+// arguments or a row that cannot be computed, 1 when the output could not be written.
 
 #include <cstdio>
 #include <iostream>
@@ -21,7 +21,12 @@ int main(int argc, char** argv) {
     std::cout << zabs::EphemHelpText();
   } else {
     std::ios::sync_with_stdio(false);
-    zabs::WriteEphemeris(*parsed.Options, std::cout);
+    const std::string problem = zabs::WriteEphemeris(*parsed.Options, std::cout);
+    if (!problem.empty()) {
+      std::cout.flush();
+      std::fprintf(stderr, "zentavor-ephem: %s\n", problem.c_str());
+      return 2;
+    }
   }
   std::cout.flush();
   if (!std::cout) {

@@ -1,10 +1,12 @@
 // Cost of the celestial computations: one call each of Mond_Epemeriden, Sonne and
-// HimmelsKoerper, and a day of Moon rows at one-minute steps with their cell texts
-// (what the ephemeris tool prints for --count 1440).
+// HimmelsKoerper and of their precise counterparts, and a day of Moon rows at
+// one-minute steps with their cell texts (what the ephemeris tool prints for
+// --count 1440) in each model, side by side in one run.
 
 #include <benchmark/benchmark.h>
 
 #include "astro/Ephemeris.h"
+#include "astro/PreciseEphemeris.h"
 #include "astro/TrackRow.h"
 
 namespace {
@@ -46,23 +48,71 @@ void BM_HimmelsKoerper(benchmark::State& state) {
 }
 BENCHMARK(BM_HimmelsKoerper);
 
+zabs::AstronomySettings Precise() {
+  zabs::AstronomySettings a;
+  a.Model = zabs::AstronomyModel::Precise;
+  a.Height = 600;
+  a.Refraction = true;
+  return a;
+}
+
+void BM_PreciseMoon(benchmark::State& state) {
+  const zabs::AstronomySettings a = Precise();
+  zabs::TrackResult r;
+  double t = kStart;
+  for (auto _ : state) {
+    zabs::PreciseMoon(10368, t, kLon, kLat, a, r);
+    benchmark::DoNotOptimize(r);
+    t += 1.0 / 1440;
+  }
+}
+BENCHMARK(BM_PreciseMoon);
+
+void BM_PreciseSun(benchmark::State& state) {
+  const zabs::AstronomySettings a = Precise();
+  zabs::TrackResult r;
+  double t = kStart;
+  for (auto _ : state) {
+    zabs::PreciseSun(t, kLon, kLat, a, r);
+    benchmark::DoNotOptimize(r);
+    t += 1.0 / 1440;
+  }
+}
+BENCHMARK(BM_PreciseSun);
+
+void BM_PreciseSource(benchmark::State& state) {
+  const zabs::AstronomySettings a = Precise();
+  zabs::TrackResult r;
+  double t = kStart;
+  for (auto _ : state) {
+    zabs::PreciseSource("23:23:00", "58:49.00", t, kLon, kLat, a, r);
+    benchmark::DoNotOptimize(r);
+    t += 1.0 / 1440;
+  }
+}
+BENCHMARK(BM_PreciseSource);
+
+// A day of one-minute Moon rows through the dispatcher, argument 0 the design model,
+// 1 the precise one.
 void BM_MoonTable1440(benchmark::State& state) {
   zabs::StationState station;
   station.QthLatitude = kLat;
   station.QthLongitude = kLon;
   station.TargetKind = zabs::TargetKind::Moon;
   station.MoonBand = 10368;
+  const zabs::AstronomySettings a = state.range(0) == 0 ? zabs::AstronomySettings{} : Precise();
+  state.SetLabel(state.range(0) == 0 ? "design" : "precise");
   for (auto _ : state) {
     zabs::TrackResult r;
     double previous = 0;
     for (int i = 0; i < 1440; ++i) {
-      zabs::ComputeTrackTarget(station, kStart + i / 1440.0, 60.0, previous, r);
+      zabs::ComputeTrackTarget(station, a, kStart + i / 1440.0, 60.0, previous, r);
       previous = r.MoonCentreDistance;
       benchmark::DoNotOptimize(zabs::TrackRowCellTexts(zabs::TargetKind::Moon, r, i > 0));
     }
   }
 }
-BENCHMARK(BM_MoonTable1440)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoonTable1440)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -214,6 +214,13 @@ void Mond_Epemeriden(std::uint16_t band, double utc, double intervalMinutes, dou
   double azimuth = ArcCosDeg((SinDeg(deltaTopo) - SinDeg(result.Elevation) * SinDeg(phi)) /
                              (CosDeg(result.Elevation) * CosDeg(phi)));
   if (H > 0 && H < 180) azimuth = 360.0 - azimuth;  // west of the meridian
+  // At a pole cos φ is (all but) 0 and the arccosine's argument 0/0 or far beyond 1;
+  // with the Moon in the zenith cos El can do the same. The arctangent form has no
+  // such division: at a pole it counts the azimuth from the station's meridian.
+  // Everywhere else the value above stands as it always did.
+  if (std::isnan(azimuth) || std::fabs(phi) >= 90.0) {
+    azimuth = HorizontalFromEquatorial(deltaTopo, H, phi).Azimuth;
+  }
   result.Azimuth = azimuth;
   result.Gha = ReduceOnce((360.0 - eastLongitude) + theta - alphaTopo);
 

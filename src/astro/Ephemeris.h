@@ -41,7 +41,10 @@ void HimmelsKoerper(std::string_view raText, std::string_view decText, double ut
 // The Moon as seen from the station on band `band` (MHz), from a truncated series in
 // the mean elements of the epoch 1900 January 0.5 UT (errors of a few tenths of a
 // degree) and a spherical Earth of radius 6378.14 km. Writes all eight fields:
-//   Azimuth, Elevation  topocentric;
+//   Azimuth, Elevation  topocentric; at a pole (latitude ±90) the azimuth counts
+//                       from the station's meridian: local hour angle + 180 at the
+//                       north pole, 360 − hour angle at the south pole, as
+//                       HorizontalFromEquatorial gives it;
 //   Gha                 Greenwich hour angle of the topocentric direction;
 //   Declination         topocentric declination + 0.5 (shown value only);
 //   Distance            station to the Moon's near surface, km, 0.1 km steps;

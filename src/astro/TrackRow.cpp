@@ -1,6 +1,7 @@
 #include "astro/TrackRow.h"
 
 #include "astro/Ephemeris.h"
+#include "astro/PreciseEphemeris.h"
 #include "common/NumberText.h"
 
 namespace zabs {
@@ -14,6 +15,30 @@ std::string NumberCell(double value, int decimals, int minWidth) {
 }
 
 }  // namespace
+
+bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy,
+                        double utc, double intervalSeconds, double previousMoonCentre,
+                        TrackResult& result) {
+  if (astronomy.Model == AstronomyModel::Design) {
+    return ComputeTrackTarget(station, utc, intervalSeconds, previousMoonCentre, result);
+  }
+  const double lon = station.QthLongitude;
+  const double lat = station.QthLatitude;
+  switch (station.TargetKind) {
+    case TargetKind::Sun:
+      return PreciseSun(utc, lon, lat, astronomy, result);
+    case TargetKind::Cassiopeia:
+      return PreciseSource(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, astronomy, result);
+    case TargetKind::Cygnus:
+      return PreciseSource(station.CygnusRa, station.CygnusDec, utc, lon, lat, astronomy, result);
+    case TargetKind::Moon:
+      return station.MoonBand != 0 && PreciseMoon(station.MoonBand, utc, lon, lat, astronomy, result);
+    default:
+      return false;
+  }
+}
+
+bool ShiftNeedsPreviousRow(AstronomyModel model) { return model == AstronomyModel::Design; }
 
 bool ComputeTrackTarget(const StationState& station, double utc, double intervalSeconds,
                         double previousMoonCentre, TrackResult& result) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "astro/AstronomySettings.h"
 #include "astro/TrackResult.h"
 #include "rotor/StationState.h"
 
@@ -14,13 +15,29 @@ namespace zabs {
 inline constexpr const char* kNoValueCell = "******";
 
 // Computes `station.TargetKind` (Sun, Cassiopeia, Cygnus or Moon on
-// `station.MoonBand`) for the station's QthLongitude and QthLatitude at `utc`,
-// writing the fields of `result` that the target's computation writes. The Moon's
-// radial Doppler term uses the centre distance `previousMoonCentre` (km) of the
-// computation `intervalSeconds` before this one (the window passes TrackInterval).
-// Returns false, leaving `result` alone, for any other target kind or a Moon band of 0.
+// `station.MoonBand`) for the station's QthLongitude and QthLatitude at `utc` with
+// the model `astronomy.Model`, writing the fields of `result` that the target's
+// computation writes:
+//   design   Sonne, HimmelsKoerper, Mond_Epemeriden (Ephemeris.h). The Moon's radial
+//            Doppler term uses the centre distance `previousMoonCentre` (km) of the
+//            computation `intervalSeconds` before this one (the window passes
+//            TrackInterval). The other figures of `astronomy` are not read.
+//   precise  PreciseSun, PreciseSource, PreciseMoon (PreciseEphemeris.h) with the
+//            station height, DUT1 and refraction of `astronomy`; the Doppler shift is
+//            that of the instant, so `intervalSeconds` and `previousMoonCentre` are
+//            not read.
+// Returns false, leaving `result` alone, for any other target kind, a Moon band of 0,
+// or an instant the precise model cannot compute.
+bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy,
+                        double utc, double intervalSeconds, double previousMoonCentre,
+                        TrackResult& result);
+// The same with the design model.
 bool ComputeTrackTarget(const StationState& station, double utc, double intervalSeconds,
                         double previousMoonCentre, TrackResult& result);
+
+// True when the Moon's Doppler shift of a row needs the row before it (the design
+// model's radial term), so that the first row of a table has no shift to show.
+bool ShiftNeedsPreviousRow(AstronomyModel model);
 
 // The seven number cells of a row (the date and time cells are the window's).
 struct TrackRowCells {

@@ -354,3 +354,49 @@ TEST(FixPunktTest, Examples) {
 
 }  // namespace
 }  // namespace zabs
+
+namespace zabs {
+namespace {
+
+// At a pole north is no direction. Every value stays finite and the azimuth counts
+// from the station's meridian: local hour angle + 180 at the north pole, 360 − hour
+// angle at the south pole (the limits along the meridian). The Moon's arccosine
+// form gave NaN there; the Sun's and the stars' arctangent form never did.
+TEST(PoleTest, EveryTargetHasAFiniteAzimuthFromTheMeridian) {
+  const double lon = -11.625;
+  for (double lat : {90.0, -90.0}) {
+    for (int hour = 0; hour < 48; ++hour) {
+      const double t = DateTime(2026, 12, 15) + hour / 48.0;
+      SCOPED_TRACE(testing::Message() << "latitude " << lat << " step " << hour);
+      TrackResult moon, sun, star;
+      Mond_Epemeriden(10368, t, 30.0, lon, lat, 384000.0, moon);
+      Sonne(t, lon, lat, sun);
+      HimmelsKoerper("23:23:00", "58:49.00", t, lon, lat, star);
+      for (const TrackResult* r : {&moon, &sun, &star}) {
+        for (double v : {r->Azimuth, r->Elevation, r->Gha, r->Declination}) ASSERT_TRUE(std::isfinite(v));
+        ASSERT_GE(r->Azimuth, 0.0);
+        ASSERT_LT(r->Azimuth, 360.0);
+      }
+      ASSERT_TRUE(std::isfinite(moon.Shift) && std::isfinite(moon.Distance));
+      // The Moon's Gha is that of its topocentric direction; its local hour angle is
+      // Gha − longitude (west positive).
+      const double H = Mod360(moon.Gha - lon);
+      ASSERT_LT(AngleApart(moon.Azimuth, lat > 0 ? Mod360(H + 180.0) : Mod360(360.0 - H)), 1e-6);
+    }
+  }
+}
+
+// Off the poles the Moon keeps its arccosine azimuth; it agrees with the arctangent
+// form taken at the poles, so the azimuth does not jump as a station nears a pole.
+TEST(PoleTest, NearThePoleNothingChanges) {
+  for (double lat : {89.9, -89.9, 46.7292}) {
+    TrackResult r;
+    Mond_Epemeriden(432, DateTime(2026, 12, 15, 6), 2.0, -11.625, lat, 0.0, r);
+    EXPECT_TRUE(std::isfinite(r.Azimuth)) << lat;
+    const Horizontal h = HorizontalFromEquatorial(r.Declination - 0.5, Mod360(r.Gha + 11.625), lat);
+    EXPECT_LT(AngleApart(r.Azimuth, h.Azimuth), 0.05) << lat;
+  }
+}
+
+}  // namespace
+}  // namespace zabs

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "astro/Ephemeris.h"
+#include "astro/PreciseEphemeris.h"
 #include "astro/TrackRow.h"
 
 namespace zabs {
@@ -110,6 +113,50 @@ TEST_F(ComputeTrackTargetTest, OtherTargetsLeaveTheResultAlone) {
   station.MoonBand = 0;
   EXPECT_FALSE(ComputeTrackTarget(station, utc, 120, 0, r));
   EXPECT_EQ(r.Azimuth, 42);
+}
+
+// The model choice: design by default and bit for bit the old dispatcher; precise runs
+// the ERFA computations with the station figures and needs no previous row.
+TEST_F(ComputeTrackTargetTest, TheModelChoosesTheComputation) {
+  AstronomySettings precise;
+  precise.Model = AstronomyModel::Precise;
+  precise.Height = 1500;
+  precise.Dut1 = -0.3;
+  for (TargetKind k : {TargetKind::Sun, TargetKind::Cassiopeia, TargetKind::Cygnus, TargetKind::Moon}) {
+    SCOPED_TRACE(TargetKindName(k));
+    station.TargetKind = k;
+    TrackResult design, viaDefault, viaPrecise, direct;
+    ASSERT_TRUE(ComputeTrackTarget(station, utc, 120, 384000, design));
+    ASSERT_TRUE(ComputeTrackTarget(station, AstronomySettings{}, utc, 120, 384000, viaDefault));
+    EXPECT_EQ(std::memcmp(&design, &viaDefault, sizeof design), 0);
+
+    ASSERT_TRUE(ComputeTrackTarget(station, precise, utc, 120, 384000, viaPrecise));
+    const double lon = station.QthLongitude, lat = station.QthLatitude;
+    switch (k) {
+      case TargetKind::Sun: ASSERT_TRUE(PreciseSun(utc, lon, lat, precise, direct)); break;
+      case TargetKind::Cassiopeia:
+        ASSERT_TRUE(PreciseSource(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, precise, direct));
+        break;
+      case TargetKind::Cygnus:
+        ASSERT_TRUE(PreciseSource(station.CygnusRa, station.CygnusDec, utc, lon, lat, precise, direct));
+        break;
+      default: ASSERT_TRUE(PreciseMoon(station.MoonBand, utc, lon, lat, precise, direct)); break;
+    }
+    EXPECT_EQ(std::memcmp(&viaPrecise, &direct, sizeof direct), 0);
+  }
+  // The precise Moon's shift does not depend on the interval or a previous row.
+  station.TargetKind = TargetKind::Moon;
+  TrackResult a, b;
+  ASSERT_TRUE(ComputeTrackTarget(station, precise, utc, 120, 0, a));
+  ASSERT_TRUE(ComputeTrackTarget(station, precise, utc, 30, 370000, b));
+  EXPECT_EQ(a.Shift, b.Shift);
+  EXPECT_TRUE(ShiftNeedsPreviousRow(AstronomyModel::Design));
+  EXPECT_FALSE(ShiftNeedsPreviousRow(AstronomyModel::Precise));
+  // No band, other targets: nothing computed.
+  station.MoonBand = 0;
+  EXPECT_FALSE(ComputeTrackTarget(station, precise, utc, 120, 0, a));
+  station.TargetKind = TargetKind::Fixpoint;
+  EXPECT_FALSE(ComputeTrackTarget(station, precise, utc, 120, 0, a));
 }
 
 }  // namespace

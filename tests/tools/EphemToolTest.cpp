@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -11,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "EphemTool.h"
 #include "astro/Ephemeris.h"
+#include "astro/PreciseEphemeris.h"
 #include "astro/TrackRow.h"
 #include "common/Clock.h"
+#include "settings/AstronomySection.h"
 #include "settings/TempFolder.h"
 #include "CText.h"
 
@@ -78,6 +82,22 @@ TEST(EphemArgsTest, RefusesUnusableArguments) {
         "--count", "2"}, "year 9999"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--format", "xml"}, "bad --format"},
       {{"--target", "sun", "--ini", "/nonexistent/ZentavorABS.ini"}, "not found"},
+      {{"--target", "sun", "--lat", "1", "--lat", "2", "--lon", "0"}, "option --lat given twice"},
+      {{"--target", "sun", "--target=moon", "--lat", "1", "--lon", "0"}, "option --target given twice"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction", "--refraction"},
+       "option --refraction given twice"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "exact"}, "bad --model"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--height", "300"}, "--height is for --model precise only"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--refraction"}, "--refraction is for --model precise"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction=1"}, "takes no value"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--height", "1e5"}, "bad --height"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--dut1", "0,3"}, "bad --dut1"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction", "--humidity", "50"},
+       "bad --humidity"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--pressure", "900"},
+       "go with --refraction"},
+      {{"--target", "sun", "--ini", "/dev/zero"}, "/dev/zero is not a regular file"},
+      {{"--target", "sun", "--ini", "/"}, "/ is a folder, not a file"},
       {{"--frobnicate"}, "unknown option"},
       {{"--target"}, "needs a value"},
       {{"moon"}, "unexpected argument"},
@@ -261,7 +281,8 @@ struct ProgramRun {
 
 ProgramRun RunProgram(const std::string& arguments) {
   ProgramRun run;
-  const std::string command = std::string("'") + ZABS_EPHEM_PROGRAM + "' " + arguments + " 2>/dev/null";
+  // A run that hangs fails the test (status 124) instead of hanging it.
+  const std::string command = std::string("timeout 60 '") + ZABS_EPHEM_PROGRAM + "' " + arguments + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -297,6 +318,272 @@ TEST(EphemProgramTest, MoonDayAtOneMinuteSteps) {
   ASSERT_EQ(lines.size(), 1441u);
   EXPECT_EQ(lines[1].rfind("2026-12-15T00:00:00Z,", 0), 0u);
   EXPECT_EQ(lines[1440].rfind("2026-12-15T23:59:00Z,", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zabs
+
+namespace zabs {
+namespace {
+
+// --- the settings file's values are checked as the options are ---
+
+TEST(EphemIniTest, UnusableValuesAreErrorsNamingTheKey) {
+  struct Case { const char* name; const char* text; std::vector<std::string> more; const char* errorPart; };
+  const Case cases[] = {
+      {"latitude 999", "[Zentavor ABS]\nQTH-Lat.=999\n", {}, "bad QTH-Lat. \"999\""},
+      {"longitude 1e308", "[Zentavor ABS]\nQTH-Lon.=1e308\n", {}, "bad QTH-Lon. \"1e308\""},
+      {"latitude nan", "[Zentavor ABS]\nQTH-Lat.=nan\n", {}, "bad QTH-Lat. \"nan\""},
+      {"latitude with a comma", "[Zentavor ABS]\nQTH-Lat.=46,7\n", {}, "bad QTH-Lat."},
+      {"declination -999:99", "[Zentavor ABS]\nCygnusDec.=-999:99\n", {"--target", "cygnus"},
+       "bad CygnusDec. \"-999:99\""},
+      {"right ascension 25h", "[Zentavor ABS]\nCassiopeiaRec.=25:00:00\n", {"--target", "cassiopeia"},
+       "bad CassiopeiaRec."},
+      {"height not a number", "[Astronomy]\nHeight=high\n", {}, "[Astronomy] Height=\"high\""},
+      {"unknown model", "[Astronomy]\nModel=fast\n", {}, "[Astronomy] Model=\"fast\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    const std::string path = folder.File("ZentavorABS.ini");
+    std::ofstream(path) << c.text;
+    std::vector<std::string> args = {"--ini", path};
+    if (c.more.empty()) args.insert(args.end(), {"--target", "sun"});
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const EphemParse p = Parse(args);
+    EXPECT_FALSE(p.Options.has_value());
+    EXPECT_NE(p.Error.find(c.errorPart), std::string::npos) << p.Error;
+    EXPECT_NE(p.Error.find(path), std::string::npos) << p.Error;
+  }
+}
+
+TEST(EphemIniTest, OnlyTheValuesTheRunUsesAreChecked) {
+  test::TempFolder folder;
+  const std::string path = folder.File("ZentavorABS.ini");
+  std::ofstream(path) << "[Zentavor ABS]\nQTH-Lat.=999\nCygnusDec.=-999:99\n";
+  // The command line's station replaces the file's; the Sun needs no star texts.
+  EXPECT_TRUE(Parse({"--ini", path, "--target", "sun", "--lat", "10", "--lon", "20"}).Options);
+  EXPECT_TRUE(Parse({"--ini", path, "--target", "sun", "--locator", "JN56TR"}).Options);
+  EXPECT_FALSE(Parse({"--ini", path, "--target", "cygnus", "--lat", "10", "--lon", "20"}).Options);
+}
+
+TEST(EphemIniTest, AstronomySectionAndOptions) {
+  test::TempFolder folder;
+  const std::string path = folder.File("ZentavorABS.ini");
+  std::ofstream(path) << "[Astronomy]\nModel=precise\nHeight=812\nRefraction=1\nTemperature=-5\n";
+  EphemParse p = Parse({"--ini", path, "--target", "sun"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  const AstronomySettings& a = p.Options->Astronomy;
+  EXPECT_EQ(a.Model, AstronomyModel::Precise);
+  EXPECT_EQ(a.Height, 812);
+  EXPECT_TRUE(a.Refraction);
+  EXPECT_EQ(a.Temperature, -5);
+  EXPECT_NEAR(a.Pressure, PressureFromHeight(812, -5), 1e-9);
+
+  // Options replace the file's figures; the pressure estimate follows the new height.
+  p = Parse({"--ini", path, "--target", "sun", "--height", "2000", "--dut1", "-0.3", "--humidity", "0.9"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  EXPECT_EQ(p.Options->Astronomy.Height, 2000);
+  EXPECT_EQ(p.Options->Astronomy.Dut1, -0.3);
+  EXPECT_EQ(p.Options->Astronomy.Humidity, 0.9);
+  EXPECT_NEAR(p.Options->Astronomy.Pressure, PressureFromHeight(2000, -5), 1e-9);
+  p = Parse({"--ini", path, "--target", "sun", "--pressure", "700"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  EXPECT_EQ(p.Options->Astronomy.Pressure, 700);
+  // --model design wins over the file, and then takes no precise figures.
+  p = Parse({"--ini", path, "--target", "sun", "--model", "design"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Design);
+  EXPECT_FALSE(Parse({"--ini", path, "--target", "sun", "--model", "design", "--height", "1"}).Options);
+  // Without a file: design, refraction off.
+  p = Parse({"--target", "sun", "--lat", "1", "--lon", "2"});
+  ASSERT_TRUE(p.Options);
+  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Design);
+  EXPECT_FALSE(p.Options->Astronomy.Refraction);
+}
+
+// --- the precise model's output ---
+
+TEST(EphemPreciseTest, CsvAddsTheRangeRate) {
+  struct Case { const char* target; bool rangeRate, distance; };
+  const Case cases[] = {{"moon", true, true}, {"sun", true, true}, {"cygnus", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::vector<std::string> args = {"--target", c.target, "--lat", "46.7292", "--lon", "-11.625", "--start",
+                                      "2026-12-15T00:00:00Z", "--model", "precise", "--height", "600",
+                                      "--count", "2", "--step", "60", "--format", "csv"};
+    if (std::string(c.target) == "moon") args.insert(args.end(), {"--band", "10368"});
+    EphemParse p = Parse(args);
+    ASSERT_TRUE(p.Options) << p.Error;
+    const std::vector<std::string> lines = Lines(Output(*p.Options));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "UTC,Azimuth,Elevation,Gha,Declination,Distance,Attenuation,Shift,MoonCentreDistance,"
+                        "RangeRate");
+    const std::vector<std::string> first = Split(lines[1], ',');
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_EQ(!first[9].empty(), c.rangeRate);
+    EXPECT_EQ(!first[5].empty(), c.distance);
+    // The row is the dispatcher's, value for value; the Moon's first row has its shift.
+    TrackResult r;
+    ASSERT_TRUE(ComputeTrackTarget(p.Options->Station, p.Options->Astronomy,
+                                   DayNumberFromDate(2026, 12, 15), 60, 0, r));
+    EXPECT_EQ(test::CNumber(first[1]), r.Azimuth);
+    EXPECT_EQ(test::CNumber(first[4]), r.Declination);
+    if (c.rangeRate) {
+      EXPECT_EQ(test::CNumber(first[9]), r.RangeRate);
+    }
+    if (std::string(c.target) == "moon") {
+      EXPECT_EQ(test::CNumber(first[7]), r.Shift);
+    }
+
+    p.Options->Format = EphemFormat::Json;
+    const std::string json = Output(*p.Options);
+    EXPECT_NE(json.find(c.rangeRate ? "\"RangeRate\": " : "\"RangeRate\": null"), std::string::npos);
+  }
+}
+
+TEST(EphemPreciseTest, TableLooksTheSameWithAShiftInTheFirstRow) {
+  EphemParse p = Parse({"--target", "moon", "--band", "10368", "--locator", "JN56TR", "--start",
+                        "2026-12-15T18:00:00Z", "--model", "precise", "--count", "2"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  const std::vector<std::string> lines = Lines(Output(*p.Options));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "      Date         Time     Azimut  Elevation        GHA        DEC      Shift "
+                      "Attenuation   Distance");
+  EXPECT_EQ(lines[1].find("******"), std::string::npos);
+  EXPECT_EQ(lines[1].size(), lines[0].size());
+}
+
+// The number texts are the same on a German desktop.
+TEST(EphemPreciseTest, OutputUnderAGermanDesktop) {
+  EphemParse p = Parse({"--target", "moon", "--band", "1296", "--lat", "-33.9", "--lon", "-151.2", "--start",
+                        "2030-03-01T06:00:00Z", "--model", "precise", "--refraction", "--count", "3"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  for (EphemFormat f : {EphemFormat::Table, EphemFormat::Csv, EphemFormat::Json}) {
+    p.Options->Format = f;
+    const std::string plain = Output(*p.Options);
+    test::CommaLocale german;
+    ASSERT_TRUE(german.Active()) << test::kCommaLocaleMissing;
+    EXPECT_EQ(Output(*p.Options), plain);
+  }
+}
+
+// --- no output ever holds NaN or infinity ---
+
+bool HoldsNanOrInf(const std::string& text) {
+  return text.find("nan") != std::string::npos || text.find("inf") != std::string::npos;
+}
+
+// At the poles every target computes, in both models, and the Moon's azimuth counts
+// from the station's meridian (it gave "-nan" in every row).
+TEST(EphemPoleTest, EveryTargetAtBothPoles) {
+  struct Case { const char* lat; const char* target; const char* model; };
+  const Case cases[] = {
+      {"90", "moon", "design"}, {"-90", "moon", "design"}, {"90", "moon", "precise"}, {"-90", "moon", "precise"},
+      {"90", "sun", "design"}, {"-90", "sun", "precise"}, {"90", "cygnus", "design"}, {"-90", "cassiopeia", "precise"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lat << " " << c.target << " " << c.model);
+    std::vector<std::string> args = {"--target", c.target, "--lat", c.lat, "--lon", "-11.625", "--start",
+                                      "2026-12-15", "--model", c.model, "--count", "48", "--step", "1800"};
+    if (std::string(c.target) == "moon") args.insert(args.end(), {"--band", "432"});
+    EphemParse p = Parse(args);
+    ASSERT_TRUE(p.Options) << p.Error;
+    for (EphemFormat f : {EphemFormat::Table, EphemFormat::Csv, EphemFormat::Json}) {
+      p.Options->Format = f;
+      std::ostringstream out;
+      EXPECT_EQ(WriteEphemeris(*p.Options, out), "");
+      EXPECT_FALSE(HoldsNanOrInf(out.str())) << out.str();
+      EXPECT_EQ(Lines(out.str()).size(), f == EphemFormat::Json ? 50u : 49u);
+    }
+    // Azimuth from the meridian: the local hour angle (Gha + east longitude) + 180
+    // at the north pole, 360 − it at the south pole.
+    p.Options->Format = EphemFormat::Csv;
+    const std::vector<std::string> lines = Lines(Output(*p.Options));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      const std::vector<std::string> f = Split(line, ',');
+      const double H = Mod360(test::CNumber(f[3]) + 11.625);
+      const double expected = c.lat[0] == '-' ? Mod360(360.0 - H) : Mod360(H + 180.0);
+      const double apart = std::fabs(Mod360(test::CNumber(f[1]) - expected + 180.0) - 180.0);
+      // The precise model's Gha is geocentric, its azimuth topocentric: the Moon's
+      // parallax moves them apart by up to a degree.
+      EXPECT_LT(apart, std::string(c.model) == "precise" && std::string(c.target) == "moon" ? 1.0 : 1e-6)
+          << line;
+    }
+  }
+}
+
+// What still cannot be computed is an error, never a row of NaN.
+TEST(EphemPoleTest, AnUncomputableRowIsAnError) {
+  for (AstronomyModel model : {AstronomyModel::Design, AstronomyModel::Precise}) {
+    for (EphemFormat f : {EphemFormat::Table, EphemFormat::Csv, EphemFormat::Json}) {
+      EphemParse p = Parse(kMoon);
+      ASSERT_TRUE(p.Options);
+      p.Options->Station.QthLatitude = NAN;  // no option gives this; a caller could
+      p.Options->Astronomy.Model = model;
+      p.Options->Format = f;
+      std::ostringstream out;
+      const std::string problem = WriteEphemeris(*p.Options, out);
+      EXPECT_NE(problem.find("cannot compute"), std::string::npos);
+      EXPECT_EQ(problem.find('\n'), std::string::npos);
+      EXPECT_EQ(Lines(out.str()).size(), f == EphemFormat::Json ? 2u : 1u) << out.str();  // header only
+    }
+  }
+}
+
+// Rows that stop part-way leave a well-formed JSON array: the rows before the
+// uncomputable one, no separator after the last of them.
+TEST(EphemPoleTest, JsonStaysWellFormedWhenTheRowsStop) {
+  EphemParse p = Parse(kMoon);
+  ASSERT_TRUE(p.Options);
+  p.Options->Format = EphemFormat::Json;
+  p.Options->Count = 3;
+  p.Options->Astronomy.Model = AstronomyModel::Precise;
+  const std::string whole = Output(*p.Options);
+  // The first row in the year −4672, the second 100000 days earlier, before the
+  // year −4799, which the precise model (ERFA) refuses. No option leads there; a
+  // caller of WriteEphemeris could.
+  p.Options->StartUtc = -2.4e6;
+  p.Options->StepSeconds = -86400.0 * 1e5;
+  std::ostringstream out;
+  EXPECT_NE(WriteEphemeris(*p.Options, out), "");
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[0], "[");
+  EXPECT_EQ(lines[1].back(), '}');
+  EXPECT_EQ(lines[2], "]");
+  // A full run keeps its form: one row per line, separators after all but the last.
+  const std::vector<std::string> all = Lines(whole);
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[1].back(), ',');
+  EXPECT_EQ(all[2].back(), ',');
+  EXPECT_EQ(all[3].back(), '}');
+}
+
+TEST(EphemProgramTest, PolesSettingsFilesAndTwiceGivenOptions) {
+  test::TempFolder folder;
+  const std::string bad = folder.File("bad.ini");
+  std::ofstream(bad) << "[Zentavor ABS]\nQTH-Lat.=999\n";
+  ::mkfifo(folder.File("pipe").c_str(), 0600);
+  struct Case { std::string args; int status; };
+  const Case cases[] = {
+      {"--target moon --band 10368 --lat 90 --lon 0 --count 30", 0},
+      {"--target moon --band 10368 --lat -90 --lon 0 --count 30 --model precise", 0},
+      {"--target sun --ini '" + bad + "'", 2},
+      // Neither may hang or fill the memory: both are refused before reading.
+      {"--target sun --ini /dev/zero", 2},
+      {"--target sun --ini '" + folder.File("pipe") + "'", 2},
+      {"--target sun --ini '" + folder.Path() + "'", 2},
+      {"--target sun --lat 1 --lon 2 --lon 3", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun run = RunProgram("--start 2026-12-15 " + c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_FALSE(HoldsNanOrInf(run.out)) << run.out;
+  }
+  EXPECT_NE(RunProgram("--help").out.find("station's meridian"), std::string::npos);
 }
 
 }  // namespace

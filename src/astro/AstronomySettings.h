@@ -1,0 +1,30 @@
+#pragma once
+// Which astronomy model computes the celestial targets, and the station figures the
+// precise model needs beyond latitude and longitude. Plain values without code, so
+// that the settings loader can fill them without linking the astronomy library.
+
+namespace zabs {
+
+// Design: the program's original low-precision theories (Ephemeris.h), kept bit for
+// bit. Precise: the ERFA-based computations of PreciseEphemeris.h.
+enum class AstronomyModel { Design, Precise };
+
+struct AstronomySettings {
+  AstronomyModel Model = AstronomyModel::Design;
+  double Height = 0;          // m above the WGS84 ellipsoid
+  double Dut1 = 0;            // s, UT1 − UTC (IERS Bulletin A); |DUT1| < 0.9 s by definition
+  bool Refraction = false;    // apply the radio refraction of the atmosphere
+  double Pressure = 1013.25;  // hPa at the station
+  double Temperature = 10;    // °C at the station
+  double Humidity = 0.5;      // relative humidity, 0..1
+};
+
+// Accepted ranges of the figures, bounds included, for the settings file and the
+// ephemeris tool alike.
+inline constexpr double kHeightMin = -1000, kHeightMax = 10000;          // m
+inline constexpr double kDut1Min = -1, kDut1Max = 1;                      // s
+inline constexpr double kPressureMin = 0, kPressureMax = 1200;            // hPa
+inline constexpr double kTemperatureMin = -90, kTemperatureMax = 60;      // °C
+inline constexpr double kHumidityMin = 0, kHumidityMax = 1;
+
+}  // namespace zabs
