@@ -1,5 +1,5 @@
-// Cost of the celestial computations: one call each of Mond_Epemeriden, Sonne and
-// HimmelsKoerper and of their precise counterparts, and a day of Moon rows at
+// Cost of the celestial computations: one call each of MoonEphemeris, SunPosition and
+// RadioSourcePosition and of their precise counterparts, and a day of Moon rows at
 // one-minute steps with their cell texts (what the ephemeris tool prints for
 // --count 1440) in each model, side by side in one run.
 
@@ -19,7 +19,7 @@ void BM_MondEpemeriden(benchmark::State& state) {
   zabs::TrackResult r;
   double t = kStart;
   for (auto _ : state) {
-    zabs::Mond_Epemeriden(1296, t, 2.0, kLon, kLat, 384000.0, r);
+    zabs::MoonEphemeris(1296, t, 2.0, kLon, kLat, 384000.0, r);
     benchmark::DoNotOptimize(r);
     t += 1.0 / 1440;
   }
@@ -30,7 +30,7 @@ void BM_Sonne(benchmark::State& state) {
   zabs::TrackResult r;
   double t = kStart;
   for (auto _ : state) {
-    zabs::Sonne(t, kLon, kLat, r);
+    zabs::SunPosition(t, kLon, kLat, r);
     benchmark::DoNotOptimize(r);
     t += 1.0 / 1440;
   }
@@ -41,7 +41,7 @@ void BM_HimmelsKoerper(benchmark::State& state) {
   zabs::TrackResult r;
   double t = kStart;
   for (auto _ : state) {
-    zabs::HimmelsKoerper("23:23:00", "58:49.00", t, kLon, kLat, r);
+    zabs::RadioSourcePosition("23:23:00", "58:49.00", t, kLon, kLat, r);
     benchmark::DoNotOptimize(r);
     t += 1.0 / 1440;
   }

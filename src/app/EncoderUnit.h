@@ -14,7 +14,7 @@
 #include <QRadioButton>
 
 #include "rotor/StationState.h"
-#include "settings/EncoderDialog.h"
+#include "settings/EncoderRules.h"
 
 namespace zabs {
 

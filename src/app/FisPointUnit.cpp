@@ -141,7 +141,7 @@ void TFixPointForm::Edit3KeyPress() {
 void TFixPointForm::BitBtnClick() {
   if (!LongitudeAccepted || !LatitudeAccepted) return;
   StationState& st = main_.Station;
-  const Horizontal h = FixPunkt(AcceptedLongitude, AcceptedLatitude, st.QthLongitude, st.QthLatitude);
+  const Horizontal h = FixedPointDirection(AcceptedLongitude, AcceptedLatitude, st.QthLongitude, st.QthLatitude);
   ResultAzimuth = h.Azimuth;
   ResultElevation = h.Elevation;
   main_.ColourTargetLabels(h.Elevation > 0);

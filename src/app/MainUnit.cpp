@@ -93,10 +93,10 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
       portProblem_(setup.PortProblem) {
   // The stored values of the port component, in this order: all motor lines and
   // the group select of LPT1 are off before anything else happens.
-  LptComp.SetLpt(1);
+  LptComp.SelectPort(1);
   LptComp.Pause = false;
-  LptComp.SetWriteReg0(0);
-  LptComp.SetWriteReg2(0);
+  LptComp.WriteData(0);
+  LptComp.WriteControl(0);
 
   setWindowTitle(QString::fromLatin1(kCaption) + setup.CaptionNote);
   setWindowIcon(ui::WindowIcon());
@@ -158,7 +158,7 @@ TMainForm::~TMainForm() {
   delete NetServer;
   NetServer = nullptr;
   // Whatever ended the program, no motor line stays on.
-  LptComp.SetWriteReg0(0);
+  LptComp.WriteData(0);
 }
 
 void TMainForm::BuildMenu() {
@@ -472,7 +472,7 @@ void TMainForm::IniFileLesen() {
   if (loaded.LptChosen) {
     LPT1->setChecked(Station.LptPort == 1);
     LPT2->setChecked(Station.LptPort == 2);
-    LptComp.SetLpt(Station.LptPort);
+    LptComp.SelectPort(Station.LptPort);
   }
   QAction* const intervals[] = {N30Sec, N1Min, N2Min, N5Min};
   for (std::size_t i = 0; i < kIntervalCommandSeconds.size(); ++i) {
@@ -493,7 +493,7 @@ void TMainForm::IniFileSchreiben() {
 void TMainForm::WriteDrive() {
   // After the shut-down no handler may switch a line on again, whatever calls it.
   if (shutDown_) Station.DriveWord = 0;
-  LptComp.SetWriteReg0(static_cast<std::uint8_t>(Station.DriveWord & 0xFF));
+  LptComp.WriteData(static_cast<std::uint8_t>(Station.DriveWord & 0xFF));
 }
 
 void TMainForm::ReleaseManualLines() {
@@ -549,7 +549,7 @@ void TMainForm::TimerTTimer() {
 }
 
 void TMainForm::TrackingObject() {
-  if (!zabs::TrackingObject(Station, Ind, [this] { WriteDrive(); })) {
+  if (!zabs::PointingStep(Station, Ind, [this] { WriteDrive(); })) {
     SetStatus(QStringLiteral("Status = Elevation < 0\u00B0"));
   }
   ShowIndicators();
@@ -745,7 +745,7 @@ void TMainForm::LPTxClick(QAction* sender) {
   const int n = sender == LPT2 ? 2 : 1;
   LPT1->setChecked(n == 1);
   LPT2->setChecked(n == 2);
-  LptComp.SetLpt(n);
+  LptComp.SelectPort(n);
   Station.LptPort = n;
   if (CfgForm && CfgForm->isVisible()) CfgForm->Label102->setText(Qs(IntegerText(n)));
 }
@@ -854,8 +854,8 @@ void TMainForm::Beenden() {
   Station.DriveWord = 0;
   Manual.AzFastKeyHeld = Manual.ElFastKeyHeld = false;
   Ind = Indicators{};
-  LptComp.SetWriteReg0(0);
-  LptComp.SetWriteReg2(0);
+  LptComp.WriteData(0);
+  LptComp.WriteControl(0);
   if (TrackDataForm && TrackDataForm->isVisible()) TrackDataForm->close();
   if (CfgForm && CfgForm->isVisible()) CfgForm->close();
   // Last the settings; a failure is the caller's to report.
@@ -898,8 +898,8 @@ void TMainForm::SaveOnAbruptExit() noexcept {
   shutDown_ = true;
   Station.TrackingActive = false;
   Station.DriveWord = 0;
-  LptComp.SetWriteReg0(0);
-  LptComp.SetWriteReg2(0);
+  LptComp.WriteData(0);
+  LptComp.WriteControl(0);
   try {
     SaveStationSettings(SettingsFilePath(CurrentDirectoryText()), Station);
   } catch (const std::exception& e) {

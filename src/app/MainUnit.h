@@ -20,7 +20,7 @@
 
 #include "common/Clock.h"
 #include "link/WinOrbitLink.h"
-#include "port/LptComp.h"
+#include "port/ParallelPort.h"
 #include "port/PortFactory.h"
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
@@ -73,7 +73,7 @@ class TMainForm : public QMainWindow {
   Indicators Ind;                 // the bold captions of the six drive buttons
   DecodeState Work;               // words and counts kept between poll ticks
   Clock& Time;
-  TLptComp LptComp;
+  ParallelPort LptComp;
   ManualControl Manual;
   WinOrbitLink Link;              // the satellite tracker link and its conversation
 

@@ -53,7 +53,7 @@ Equatorial SunEquatorialFromLongitude(double lambda) {
   return e;
 }
 
-void Sonne(double utc, double longitude, double latitude, TrackResult& result) {
+void SunPosition(double utc, double longitude, double latitude, TrackResult& result) {
   const double jd = JulianDate(utc);
   const Equatorial sun = SunEquatorialFromLongitude(SunTrueLongitude(jd));
   const double theta = GreenwichSiderealTime(jd);
@@ -68,7 +68,7 @@ void Sonne(double utc, double longitude, double latitude, TrackResult& result) {
 
 // ---------------------------------------------------------------- stars
 
-void HimmelsKoerper(std::string_view raText, std::string_view decText, double utc,
+void RadioSourcePosition(std::string_view raText, std::string_view decText, double utc,
                     double longitude, double latitude, TrackResult& result) {
   const double jd = JulianDate(utc);
   const double alpha = 15.0 * RaTextToHours(raText);
@@ -183,7 +183,7 @@ double MoonRadialTermHz(double previousCentre, double centre, double intervalMin
 
 double MoonAttenuation(double distance) { return 40.0 * Log10(distance / kReferenceDistanceKm); }
 
-void Mond_Epemeriden(std::uint16_t band, double utc, double intervalMinutes, double longitude,
+void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, double longitude,
                      double latitude, double previousCentre, TrackResult& result) {
   const double phi = latitude;
   const double eastLongitude = MoonEastLongitude(longitude);
@@ -234,7 +234,7 @@ void Mond_Epemeriden(std::uint16_t band, double utc, double intervalMinutes, dou
 
 // ---------------------------------------------------------------- fixed place
 
-Horizontal FixPunkt(double placeLongitude, double placeLatitude, double stationLongitude,
+Horizontal FixedPointDirection(double placeLongitude, double placeLatitude, double stationLongitude,
                     double stationLatitude) {
   const double H = placeLongitude - Mod360(stationLongitude - 360.0);
   return HorizontalFromEquatorial(placeLatitude, H, stationLatitude);

@@ -19,7 +19,7 @@ namespace zabs {
 // Elevation, Gha, Declination and Distance (always 149600055 km); leaves Attenuation,
 // Shift and MoonCentreDistance as they are. At the single instant of true longitude
 // exactly 180 the right ascension is 0/0.
-void Sonne(double utc, double longitude, double latitude, TrackResult& result);
+void SunPosition(double utc, double longitude, double latitude, TrackResult& result);
 
 // The Sun's true ecliptic longitude λ (degrees, 0..360) for a Julian date.
 double SunTrueLongitude(double julianDate);
@@ -35,7 +35,7 @@ Equatorial SunEquatorialFromLongitude(double trueLongitude);
 // A fixed source at right ascension `raText` ("hh:mm:ss") and declination `decText`
 // ("dd:mm.mm"), taken as written (no precession, nutation or aberration). Writes
 // Azimuth, Elevation, Gha and Declination; leaves the other fields as they are.
-void HimmelsKoerper(std::string_view raText, std::string_view decText, double utc,
+void RadioSourcePosition(std::string_view raText, std::string_view decText, double utc,
                     double longitude, double latitude, TrackResult& result);
 
 // The Moon as seen from the station on band `band` (MHz), from a truncated series in
@@ -55,10 +55,10 @@ void HimmelsKoerper(std::string_view raText, std::string_view decText, double ut
 //   MoonCentreDistance  geocentric distance of the centre, km.
 // `previousCentre` is 0 for a first computation, whose Shift then has no meaning. A
 // zero, negative or NaN interval gives a radial term of 0. `band` must not be 0.
-void Mond_Epemeriden(std::uint16_t band, double utc, double intervalMinutes, double longitude,
+void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, double longitude,
                      double latitude, double previousCentre, TrackResult& result);
 
-// --- the steps of Mond_Epemeriden, for its callers' checks ---
+// --- the steps of MoonEphemeris, for its callers' checks ---
 
 // East longitude 0..360 from the west-positive longitude: 360 − longitude, less 360
 // when above 360.
@@ -103,7 +103,7 @@ double MoonAttenuation(double distance);
 // hour angle = place longitude − Mod360(station longitude − 360). Elevation is 90
 // minus the great-circle distance, azimuth the great-circle bearing (no meaning when
 // the place is the station itself).
-Horizontal FixPunkt(double placeLongitude, double placeLatitude, double stationLongitude,
+Horizontal FixedPointDirection(double placeLongitude, double placeLatitude, double stationLongitude,
                     double stationLatitude);
 
 }  // namespace zabs

@@ -1,6 +1,6 @@
 #pragma once
 // The last computed celestial position and EME figures. Written in place by the
-// design model (Sonne, HimmelsKoerper, Mond_Epemeriden) and the precise model
+// design model (SunPosition, RadioSourcePosition, MoonEphemeris) and the precise model
 // (PreciseSun, PreciseSource, PreciseMoon); each computation writes only its own
 // fields and leaves the others as an earlier computation left them.
 

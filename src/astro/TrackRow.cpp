@@ -46,17 +46,17 @@ bool ComputeTrackTarget(const StationState& station, double utc, double interval
   const double lat = station.QthLatitude;
   switch (station.TargetKind) {
     case TargetKind::Sun:
-      Sonne(utc, lon, lat, result);
+      SunPosition(utc, lon, lat, result);
       return true;
     case TargetKind::Cassiopeia:
-      HimmelsKoerper(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, result);
+      RadioSourcePosition(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, result);
       return true;
     case TargetKind::Cygnus:
-      HimmelsKoerper(station.CygnusRa, station.CygnusDec, utc, lon, lat, result);
+      RadioSourcePosition(station.CygnusRa, station.CygnusDec, utc, lon, lat, result);
       return true;
     case TargetKind::Moon:
       if (station.MoonBand == 0) return false;  // no wavelength
-      Mond_Epemeriden(station.MoonBand, utc, intervalSeconds / 60.0, lon, lat, previousMoonCentre,
+      MoonEphemeris(station.MoonBand, utc, intervalSeconds / 60.0, lon, lat, previousMoonCentre,
                       result);
       return true;
     default:

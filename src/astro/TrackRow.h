@@ -18,7 +18,7 @@ inline constexpr const char* kNoValueCell = "******";
 // `station.MoonBand`) for the station's QthLongitude and QthLatitude at `utc` with
 // the model `astronomy.Model`, writing the fields of `result` that the target's
 // computation writes:
-//   design   Sonne, HimmelsKoerper, Mond_Epemeriden (Ephemeris.h). The Moon's radial
+//   design   SunPosition, RadioSourcePosition, MoonEphemeris (Ephemeris.h). The Moon's radial
 //            Doppler term uses the centre distance `previousMoonCentre` (km) of the
 //            computation `intervalSeconds` before this one (the window passes
 //            TrackInterval). The other figures of `astronomy` are not read.

@@ -23,17 +23,17 @@ constexpr std::array<Step, 7> kSteps{{{3, Group::None},
 
 }  // namespace
 
-EncoderLines RunReadCycle(TLptComp& port, Clock& clock, std::uint16_t driveWord) {
+EncoderLines RunReadCycle(ParallelPort& port, Clock& clock, std::uint16_t driveWord) {
   EncoderLines lines;
   const auto drive = static_cast<std::uint8_t>(driveWord & 0xFF);
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
     const Step& step = kSteps[i];
-    port.SetWriteReg2(step.control);
-    port.SetWriteReg0(drive);
+    port.WriteControl(step.control);
+    port.WriteData(drive);
     if (i + 1 == kSteps.size()) break;  // the last step neither waits nor reads
     clock.SleepMs(kSelectWaitMs);
     if (step.group == Group::None) continue;
-    port.ReadReg1();
+    port.ReadStatusAndWait();
     // The five lines, highest weight first; a line counts as 1 when its pin is low
     // (for pin 11 the port reads the level inverted, so the flag is false then).
     const std::array<bool, 5> on{!port.Pin11(), port.Pin10(), port.Pin12(), port.Pin13(),

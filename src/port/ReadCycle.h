@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "common/Clock.h"
-#include "port/LptComp.h"
+#include "port/ParallelPort.h"
 #include "rotor/Decoding.h"
 
 namespace zabs {
 
 inline constexpr int kSelectWaitMs = 5;
 
-EncoderLines RunReadCycle(TLptComp& port, Clock& clock, std::uint16_t driveWord);
+EncoderLines RunReadCycle(ParallelPort& port, Clock& clock, std::uint16_t driveWord);
 
 }  // namespace zabs

@@ -131,7 +131,7 @@ AxisDrive PointAxis(double target, double offset, double precision, double actua
 
 }  // namespace
 
-bool TrackingObject(StationState& st, Indicators& ind, const DriveWrite& write) {
+bool PointingStep(StationState& st, Indicators& ind, const DriveWrite& write) {
   if (!(st.ElTarget > kElevationLimit)) {
     st.DriveWord = 0;
     write();

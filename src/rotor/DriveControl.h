@@ -69,7 +69,7 @@ inline constexpr double kFastThreshold = 10.0;
 // line is off and the caller shows "Status = Elevation < 0°".
 // The tolerance's absolute value is used, so that a negative tolerance from the
 // settings file can never switch two opposite lines on together.
-bool TrackingObject(StationState& station, Indicators& indicators, const DriveWrite& write);
+bool PointingStep(StationState& station, Indicators& indicators, const DriveWrite& write);
 
 // The park command's target and first drive, without offsets, tolerance or fast
 // lines: sets TargetKind, AzTarget, ElTarget, TrackingActive, DriveWord and the

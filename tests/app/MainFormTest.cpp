@@ -409,7 +409,7 @@ class MainFormTest : public QObject {
     form->LPTxClick(form->LPT2);
     QVERIFY(form->LPT2->isChecked());
     QVERIFY(!form->LPT1->isChecked());
-    QCOMPARE(form->LptComp.Lpt(), 2);
+    QCOMPARE(form->LptComp.SelectedPort(), 2);
     QCOMPARE(form->Station.LptPort, 2);
     QTest::mouseRelease(form->AzLeftButton, Qt::LeftButton);
     QCOMPARE(bus->Data(kLpt1Base), std::uint8_t{2});
@@ -435,7 +435,7 @@ class MainFormTest : public QObject {
     Create();
     QVERIFY(form->LPT2->isChecked());
     QVERIFY(!form->LPT1->isChecked());
-    QCOMPARE(form->LptComp.Lpt(), 2);
+    QCOMPARE(form->LptComp.SelectedPort(), 2);
     QVERIFY(bus->log[0].address == 0x378 && bus->log[1].address == 0x37A);
     for (const auto& a : bus->log) QVERIFY(a.address >= 0x378);  // nothing on LPT2 yet
     form->TimerTTimer();

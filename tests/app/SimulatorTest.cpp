@@ -87,7 +87,7 @@ class SimulatorTest : public QObject {
     TrackResult sun;
     double utc = 46000.0;
     for (; utc < 46002.0; utc += 5.0 / 1440.0) {
-      Sonne(utc, form->Station.QthLongitude, form->Station.QthLatitude, sun);
+      SunPosition(utc, form->Station.QthLongitude, form->Station.QthLatitude, sun);
       if (sun.Elevation > 10 && sun.Azimuth < 170) break;
     }
     QVERIFY(sun.Elevation > 10);

@@ -34,7 +34,7 @@ QColor Colour(QLabel* l) { return l->palette().color(QPalette::WindowText); }
 double FindMoon(double start, double elevation, bool above) {
   TrackResult r;
   for (double t = start; t < start + 40; t += 10.0 / 1440.0) {
-    Mond_Epemeriden(1296, t, 2, -11.625, 46.7292, 0, r);
+    MoonEphemeris(1296, t, 2, -11.625, 46.7292, 0, r);
     if (above ? r.Elevation > elevation : r.Elevation <= elevation) return t;
   }
   return start;
@@ -173,7 +173,7 @@ class TrackingTest : public QObject {
     // Newest on top: the top row is the last computed one.
     const double utc = clock->LocalNow() + kUtcOffset;
     TrackResult r;
-    HimmelsKoerper(form->Station.CygnusRa, form->Station.CygnusDec, utc, form->Station.QthLongitude,
+    RadioSourcePosition(form->Station.CygnusRa, form->Station.CygnusDec, utc, form->Station.QthLongitude,
                    form->Station.QthLatitude, r);
     QCOMPARE(Row(0)->text(2).trimmed().toDouble(), std::round(r.Azimuth * 100) / 100);
   }
@@ -319,7 +319,7 @@ class TrackingTest : public QObject {
     const double centre = data->Track.MoonCentreDistance;
     TimerTick();
     TrackResult expected;
-    Mond_Epemeriden(10368, clock->LocalNow() + kUtcOffset, 0.5, form->Station.QthLongitude,
+    MoonEphemeris(10368, clock->LocalNow() + kUtcOffset, 0.5, form->Station.QthLongitude,
                     form->Station.QthLatitude, centre, expected);
     QCOMPARE(data->Track.Shift, expected.Shift);
     QCOMPARE(Row(0)->text(6).trimmed().toDouble(), std::round(expected.Shift * 1000) / 1000);

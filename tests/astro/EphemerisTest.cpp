@@ -66,9 +66,9 @@ TEST(SunTest, KnownPositions) {
   EXPECT_NEAR(SunTrueLongitude(2448908.5), 199.90988, 0.01);
   // 2024 March equinox 03:06 UTC and June solstice 20:51 UTC.
   TrackResult r = Sentinel();
-  Sonne(DateTime(2024, 3, 20, 3, 6), kDefaultLon, kDefaultLat, r);
+  SunPosition(DateTime(2024, 3, 20, 3, 6), kDefaultLon, kDefaultLat, r);
   EXPECT_NEAR(r.Declination, 0.0, 0.01);
-  Sonne(DateTime(2024, 6, 20, 20, 51), kDefaultLon, kDefaultLat, r);
+  SunPosition(DateTime(2024, 6, 20, 20, 51), kDefaultLon, kDefaultLat, r);
   EXPECT_NEAR(r.Declination, 23.44, 0.01);
   // Only the Sun's five fields are written.
   EXPECT_EQ(r.Distance, 149600055.0);
@@ -85,7 +85,7 @@ TEST(SunTest, NoonAtTheDefaultStation) {
   TrackResult r;
   for (int s = 0; s < 7200; ++s) {
     const double t = DateTime(2024, 6, 20, 10, 30) + s / 86400.0;
-    Sonne(t, kDefaultLon, kDefaultLat, r);
+    SunPosition(t, kDefaultLon, kDefaultLat, r);
     if (r.Elevation > bestEl) { bestEl = r.Elevation; best = r.Azimuth; }
   }
   EXPECT_NEAR(best, 180.0, 0.1);
@@ -96,10 +96,10 @@ TEST(SunTest, InvariantsOverAYear) {
   for (int hour = 0; hour < 366 * 24; hour += 5) {
     const double t = DateTime(2026, 1, 1) + hour / 24.0;
     TrackResult atGreenwich;
-    Sonne(t, 0.0, 0.0, atGreenwich);
+    SunPosition(t, 0.0, 0.0, atGreenwich);
     for (const Station& s : kStations) {
       TrackResult r;
-      Sonne(t, s.lon, s.lat, r);
+      SunPosition(t, s.lon, s.lat, r);
       ASSERT_GE(r.Azimuth, 0.0) << s.name << " " << t;
       ASSERT_LT(r.Azimuth, 360.0) << s.name << " " << t;
       ASSERT_LE(std::fabs(r.Elevation), 90.0) << s.name << " " << t;
@@ -137,7 +137,7 @@ TEST(StarTest, DefaultSourcesOnTheMeridian) {
     EXPECT_NEAR(DecTextToDegrees(c.dec), c.delta, 1e-6);
     const double t = TransitAfter(DateTime(2026, 3, 1), c.alpha, kDefaultLon);
     TrackResult r = Sentinel();
-    HimmelsKoerper(c.ra, c.dec, t, kDefaultLon, kDefaultLat, r);
+    RadioSourcePosition(c.ra, c.dec, t, kDefaultLon, kDefaultLat, r);
     EXPECT_NEAR(AngleApart(r.Azimuth, c.az), 0.0, 1e-5);
     EXPECT_NEAR(r.Elevation, 90 - std::fabs(kDefaultLat - c.delta), 1e-5);
     EXPECT_NEAR(r.Declination, c.delta, 1e-6);
@@ -153,7 +153,7 @@ TEST(StarTest, CassiopeiaNeverSetsAtTheDefaultStation) {
   double lowest = 90;
   for (int minute = 0; minute < 1440; ++minute) {
     TrackResult r;
-    HimmelsKoerper("23:23:00", "58:49.00", DateTime(2026, 7, 1) + minute / 1440.0, kDefaultLon,
+    RadioSourcePosition("23:23:00", "58:49.00", DateTime(2026, 7, 1) + minute / 1440.0, kDefaultLon,
                    kDefaultLat, r);
     ASSERT_GE(r.Azimuth, 0.0);
     ASSERT_LT(r.Azimuth, 360.0);
@@ -165,7 +165,7 @@ TEST(StarTest, CassiopeiaNeverSetsAtTheDefaultStation) {
 
 TEST(StarTest, EmptyDeclinationIsTheEquator) {
   TrackResult r;
-  HimmelsKoerper("12:00:00", "", DateTime(2026, 1, 1), kDefaultLon, kDefaultLat, r);
+  RadioSourcePosition("12:00:00", "", DateTime(2026, 1, 1), kDefaultLon, kDefaultLat, r);
   EXPECT_EQ(r.Declination, 0.0);
 }
 
@@ -254,7 +254,7 @@ TEST(MoonTest, GeocentricAgainstMeeus) {
 
 TEST(MoonTest, WritesAllEightFields) {
   TrackResult r = Sentinel();
-  Mond_Epemeriden(1296, DateTime(2026, 12, 15), 2.0, kDefaultLon, kDefaultLat, 0.0, r);
+  MoonEphemeris(1296, DateTime(2026, 12, 15), 2.0, kDefaultLon, kDefaultLat, 0.0, r);
   for (double v : {r.Azimuth, r.Elevation, r.Gha, r.Declination, r.Distance, r.Attenuation, r.Shift,
                    r.MoonCentreDistance}) {
     EXPECT_TRUE(std::isfinite(v));
@@ -266,12 +266,12 @@ TEST(MoonTest, WritesAllEightFields) {
 TEST(MoonTest, ZeroIntervalGivesOnlyTheRotationTerm) {
   const double t = DateTime(2026, 12, 15, 6);
   TrackResult first;
-  Mond_Epemeriden(144, t - 60 / 86400.0, 1.0, kDefaultLon, kDefaultLat, 0.0, first);
+  MoonEphemeris(144, t - 60 / 86400.0, 1.0, kDefaultLon, kDefaultLat, 0.0, first);
   TrackResult withInterval, noInterval, previousIsSame;
-  Mond_Epemeriden(144, t, 1.0, kDefaultLon, kDefaultLat, first.MoonCentreDistance, withInterval);
-  Mond_Epemeriden(144, t, 0.0, kDefaultLon, kDefaultLat, first.MoonCentreDistance, noInterval);
+  MoonEphemeris(144, t, 1.0, kDefaultLon, kDefaultLat, first.MoonCentreDistance, withInterval);
+  MoonEphemeris(144, t, 0.0, kDefaultLon, kDefaultLat, first.MoonCentreDistance, noInterval);
   // Same instant and distance: no radial speed either way.
-  Mond_Epemeriden(144, t, 1.0, kDefaultLon, kDefaultLat, withInterval.MoonCentreDistance, previousIsSame);
+  MoonEphemeris(144, t, 1.0, kDefaultLon, kDefaultLat, withInterval.MoonCentreDistance, previousIsSame);
   EXPECT_EQ(noInterval.Shift, previousIsSame.Shift);
   EXPECT_NE(noInterval.Shift, withInterval.Shift);
   EXPECT_EQ(noInterval.Azimuth, withInterval.Azimuth);
@@ -283,10 +283,10 @@ TEST(MoonTest, RadialTermFollowsTheDistance) {
   // Over one minute the radial term is 2·v/w of the centre distance change.
   const double t = DateTime(2026, 12, 20, 3);
   TrackResult before, now;
-  Mond_Epemeriden(10368, t - 60 / 86400.0, 1.0, kDefaultLon, kDefaultLat, 0.0, before);
-  Mond_Epemeriden(10368, t, 1.0, kDefaultLon, kDefaultLat, before.MoonCentreDistance, now);
+  MoonEphemeris(10368, t - 60 / 86400.0, 1.0, kDefaultLon, kDefaultLat, 0.0, before);
+  MoonEphemeris(10368, t, 1.0, kDefaultLon, kDefaultLat, before.MoonCentreDistance, now);
   TrackResult rotationOnly;
-  Mond_Epemeriden(10368, t, 0.0, kDefaultLon, kDefaultLat, 0.0, rotationOnly);
+  MoonEphemeris(10368, t, 0.0, kDefaultLon, kDefaultLat, 0.0, rotationOnly);
   const double speed = (before.MoonCentreDistance - now.MoonCentreDistance) * 1000.0 / 60.0;
   EXPECT_NEAR((now.Shift - rotationOnly.Shift) * 1000.0, std::trunc(2 * speed / (300.0 / 10368)), 1e-6);
 }
@@ -302,7 +302,7 @@ TEST(MoonTest, InvariantsOverAYear) {
     for (int step = 0; step < 365 * 24 * 4; ++step) {  // every 15 minutes of 2026
       const double t = DateTime(2026, 1, 1) + step / 96.0;
       TrackResult r;
-      Mond_Epemeriden(432, t, 15.0, s.lon, s.lat, previous, r);
+      MoonEphemeris(432, t, 15.0, s.lon, s.lat, previous, r);
       previous = r.MoonCentreDistance;
       const std::string where = std::string(s.name) + " step " + std::to_string(step);
       ASSERT_GE(r.Azimuth, 0.0) << where;
@@ -342,7 +342,7 @@ TEST(FixPunktTest, Examples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lon << " " << c.lat);
-    const Horizontal h = FixPunkt(c.lon, c.lat, kDefaultLon, kDefaultLat);
+    const Horizontal h = FixedPointDirection(c.lon, c.lat, kDefaultLon, kDefaultLat);
     EXPECT_NEAR(h.Elevation, c.el, c.tolerance);
     if (!std::isnan(c.az)) {
       EXPECT_NEAR(h.Azimuth, c.az, c.tolerance);
@@ -369,9 +369,9 @@ TEST(PoleTest, EveryTargetHasAFiniteAzimuthFromTheMeridian) {
       const double t = DateTime(2026, 12, 15) + hour / 48.0;
       SCOPED_TRACE(testing::Message() << "latitude " << lat << " step " << hour);
       TrackResult moon, sun, star;
-      Mond_Epemeriden(10368, t, 30.0, lon, lat, 384000.0, moon);
-      Sonne(t, lon, lat, sun);
-      HimmelsKoerper("23:23:00", "58:49.00", t, lon, lat, star);
+      MoonEphemeris(10368, t, 30.0, lon, lat, 384000.0, moon);
+      SunPosition(t, lon, lat, sun);
+      RadioSourcePosition("23:23:00", "58:49.00", t, lon, lat, star);
       for (const TrackResult* r : {&moon, &sun, &star}) {
         for (double v : {r->Azimuth, r->Elevation, r->Gha, r->Declination}) ASSERT_TRUE(std::isfinite(v));
         ASSERT_GE(r->Azimuth, 0.0);
@@ -391,7 +391,7 @@ TEST(PoleTest, EveryTargetHasAFiniteAzimuthFromTheMeridian) {
 TEST(PoleTest, NearThePoleNothingChanges) {
   for (double lat : {89.9, -89.9, 46.7292}) {
     TrackResult r;
-    Mond_Epemeriden(432, DateTime(2026, 12, 15, 6), 2.0, -11.625, lat, 0.0, r);
+    MoonEphemeris(432, DateTime(2026, 12, 15, 6), 2.0, -11.625, lat, 0.0, r);
     EXPECT_TRUE(std::isfinite(r.Azimuth)) << lat;
     const Horizontal h = HorizontalFromEquatorial(r.Declination - 0.5, Mod360(r.Gha + 11.625), lat);
     EXPECT_LT(AngleApart(r.Azimuth, h.Azimuth), 0.05) << lat;

@@ -97,7 +97,7 @@ TEST_F(ComputeTrackTargetTest, RunsTheMarkedTargetsComputation) {
   TrackResult first, viaRow, direct;
   ASSERT_TRUE(ComputeTrackTarget(station, utc - 120 / 86400.0, 120, 0, first));
   ASSERT_TRUE(ComputeTrackTarget(station, utc, 120, first.MoonCentreDistance, viaRow));
-  Mond_Epemeriden(1296, utc, 2.0, station.QthLongitude, station.QthLatitude, first.MoonCentreDistance, direct);
+  MoonEphemeris(1296, utc, 2.0, station.QthLongitude, station.QthLatitude, first.MoonCentreDistance, direct);
   EXPECT_EQ(viaRow.Shift, direct.Shift);
   EXPECT_EQ(viaRow.Azimuth, direct.Azimuth);
 }

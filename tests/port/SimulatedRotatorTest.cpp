@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "port/LptComp.h"
+#include "port/ParallelPort.h"
 
 namespace zabs {
 namespace {
@@ -22,7 +22,7 @@ struct Words {
 
 // One pass over the five encoder groups, assembling the lines the way the program's
 // read cycle does (Pin11 clear or Pin10/12/13/15 set count as 1).
-Words ReadWords(TLptComp& lpt) {
+Words ReadWords(ParallelPort& lpt) {
   struct Step {
     std::uint8_t control;
     bool azimuth;
@@ -31,8 +31,8 @@ Words ReadWords(TLptComp& lpt) {
   const Step steps[] = {{2, true, 0}, {1, true, 5}, {0, true, 10}, {7, false, 0}, {6, false, 5}};
   Words words;
   for (const Step& step : steps) {
-    lpt.SetWriteReg2(step.control);
-    lpt.ReadReg1();
+    lpt.WriteControl(step.control);
+    lpt.ReadStatusAndWait();
     const unsigned lines = (!lpt.Pin11() ? 16u : 0u) | (lpt.Pin10() ? 8u : 0u) |
                            (lpt.Pin12() ? 4u : 0u) | (lpt.Pin13() ? 2u : 0u) |
                            (lpt.Pin15() ? 1u : 0u);
@@ -69,7 +69,7 @@ class SimulatorTest : public ::testing::Test {
   ManualClock clock;
   StationState station;
   SimulatedRotator sim{clock};
-  TLptComp lpt{sim, clock};
+  ParallelPort lpt{sim, clock};
 };
 
 // --- encoders ---
@@ -245,27 +245,27 @@ TEST_F(SimulatorTest, RegistersTakeBothHalvesOfTheOutput) {
 
 TEST_F(SimulatorTest, UnwiredPortReadsUnconnectedAndDrivesNothing) {
   SimulatedRotator onLpt2(clock, 2, 100, 30);
-  TLptComp port(onLpt2, clock);  // starts on LPT1, the empty port
+  ParallelPort port(onLpt2, clock);  // starts on LPT1, the empty port
   for (std::uint8_t control : {2, 1, 0, 7, 6}) {
-    port.SetWriteReg2(control);
-    EXPECT_EQ(port.ReadReg1(), 0x7F) << "control " << int{control};
+    port.WriteControl(control);
+    EXPECT_EQ(port.ReadStatusAndWait(), 0x7F) << "control " << int{control};
   }
-  port.SetWriteReg0(DriveBit::AzRight | DriveBit::ElUp);
+  port.WriteData(DriveBit::AzRight | DriveBit::ElUp);
   RunSeconds(10);
   EXPECT_EQ(onLpt2.TrueAzimuth(), 100);
   EXPECT_EQ(onLpt2.TrueElevation(), 30);
   EXPECT_EQ(onLpt2.DataRegister(1), DriveBit::AzRight | DriveBit::ElUp);
   EXPECT_EQ(onLpt2.DataRegister(2), 0);
 
-  port.SetLpt(2);
+  port.SelectPort(2);
   EXPECT_EQ(ReadWords(port).az, 100 ^ 50);
 }
 
 TEST_F(SimulatorTest, ControlValuesOutsideTheGroupsSelectNothing) {
   sim.SetTruePosition(359, 90);  // many lines at 1 in every group
   for (std::uint8_t control : {3, 5, 8, 0x0A, 0xFF}) {
-    lpt.SetWriteReg2(control);
-    EXPECT_EQ(lpt.ReadReg1(), 0x7F) << "control " << int{control};
+    lpt.WriteControl(control);
+    EXPECT_EQ(lpt.ReadStatusAndWait(), 0x7F) << "control " << int{control};
   }
 }
 
@@ -284,7 +284,7 @@ class SimulatorMotion : public SimulatorTest, public ::testing::WithParamInterfa
 TEST_P(SimulatorMotion, DataLinesMoveTheAxes) {
   const MotionCase& c = GetParam();
   sim.SetTruePosition(c.startAz, c.startEl);
-  lpt.SetWriteReg0(c.drive);
+  lpt.WriteData(c.drive);
   RunSeconds(c.seconds);
   EXPECT_NEAR(sim.TrueAzimuth(), c.az, 1e-9);
   EXPECT_NEAR(sim.TrueElevation(), c.el, 1e-9);
@@ -315,24 +315,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimulatorTest, EachIntervalRunsOnTheDriveInForce) {
   sim.SetTruePosition(100, 45);
-  lpt.SetWriteReg0(DriveBit::AzRight);
+  lpt.WriteData(DriveBit::AzRight);
   RunSeconds(4);  // +6
-  lpt.SetWriteReg0(DriveBit::AzLeft | DriveBit::AzFast);
+  lpt.WriteData(DriveBit::AzLeft | DriveBit::AzFast);
   RunSeconds(0.5);  // -3
   EXPECT_NEAR(sim.TrueAzimuth(), 103, 1e-9);
   RunSeconds(0.5);  // -3
-  lpt.SetWriteReg0(0);
+  lpt.WriteData(0);
   RunSeconds(5);
   EXPECT_NEAR(sim.TrueAzimuth(), 100, 1e-9);
 }
 
 TEST_F(SimulatorTest, AnAxisLeavesItsEndStopAtOnce) {
   sim.SetTruePosition(355, 88);
-  lpt.SetWriteReg0(DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast);
+  lpt.WriteData(DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast);
   RunSeconds(60);
   EXPECT_EQ(sim.TrueAzimuth(), 360);
   EXPECT_EQ(sim.TrueElevation(), 90);
-  lpt.SetWriteReg0(DriveBit::AzLeft | DriveBit::ElDown);
+  lpt.WriteData(DriveBit::AzLeft | DriveBit::ElDown);
   RunSeconds(2);
   EXPECT_NEAR(sim.TrueAzimuth(), 357, 1e-9);
   EXPECT_NEAR(sim.TrueElevation(), 88, 1e-9);
@@ -349,7 +349,7 @@ TEST_F(SimulatorTest, PositionsAreKeptWithinTheEndStops) {
 
 TEST_F(SimulatorTest, EmergencyStopDropsEveryMotorLine) {
   sim.SetTruePosition(100, 45);
-  lpt.SetWriteReg0(DriveBit::AzRight | DriveBit::AzFast);
+  lpt.WriteData(DriveBit::AzRight | DriveBit::AzFast);
   sim.PortOut(0x278, 0xFF);
   RunSeconds(1);
   sim.EmergencyStop();
@@ -363,7 +363,7 @@ TEST_F(SimulatorTest, TheReadCycleSeesTheAntennaTurn) {
   // The program's view: hold "right" and read the encoders every 200 ms.
   Configure({kGray, 360}, {kGray, 360});
   sim.SetTruePosition(10, 0);
-  lpt.SetWriteReg0(DriveBit::AzRight);
+  lpt.WriteData(DriveBit::AzRight);
   double last = Decode(ReadWords(lpt).az, 15, {kGray, 360});
   for (int tick = 0; tick < 10; ++tick) {
     RunSeconds(0.2);

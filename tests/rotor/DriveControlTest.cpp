@@ -109,7 +109,7 @@ TEST_F(ManualFixture, KeysActWhileTrackingUntilTheNextStep) {
   st.ElTarget = st.ElActual = 10;
   control.KeyPressed(kKeyL, false, false);
   EXPECT_EQ(st.DriveWord, 2);
-  TrackingObject(st, ind, [] {});
+  PointingStep(st, ind, [] {});
   EXPECT_EQ(st.DriveWord, 0);
   EXPECT_FALSE(ind.AzLeft);
 }
@@ -122,7 +122,7 @@ struct PointCase {
   std::uint16_t word;
 };
 
-TEST(TrackingObject, Examples) {
+TEST(PointingStep, Examples) {
   const PointCase cases[] = {
       {"elevation target exactly at the limit", 100, 0, 1, 0, -5.0, 0, 1, 0, false, 0},
       {"elevation -4.9 above the antenna: down", 0, 0, 1, 0, -4.9, 0, 1, 0, true, 4},
@@ -150,7 +150,7 @@ TEST(TrackingObject, Examples) {
     st.DriveWord = 63;
     Indicators ind = IndicatorsFor(63);
     int writes = 0;
-    EXPECT_EQ(TrackingObject(st, ind, [&] { ++writes; }), c.pointed) << c.name;
+    EXPECT_EQ(PointingStep(st, ind, [&] { ++writes; }), c.pointed) << c.name;
     EXPECT_EQ(st.DriveWord, c.word) << c.name;
     EXPECT_EQ(ind, IndicatorsFor(c.word)) << c.name;
     EXPECT_EQ(writes, 1) << c.name;

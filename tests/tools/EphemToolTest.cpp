@@ -243,8 +243,8 @@ TEST(EphemOutputTest, CsvKeepsFullPrecision) {
   const std::vector<std::string> f = Split(Lines(Output(*p.Options))[2], ',');
   TrackResult first, second;
   const double t0 = DayNumberFromDate(2026, 12, 15);
-  Mond_Epemeriden(10368, t0, 1.0, -11.625, 46.7292, 0, first);
-  Mond_Epemeriden(10368, t0 + 60 / 86400.0, 1.0, -11.625, 46.7292, first.MoonCentreDistance, second);
+  MoonEphemeris(10368, t0, 1.0, -11.625, 46.7292, 0, first);
+  MoonEphemeris(10368, t0 + 60 / 86400.0, 1.0, -11.625, 46.7292, first.MoonCentreDistance, second);
   EXPECT_EQ(test::CNumber(f[1]), second.Azimuth);
   EXPECT_EQ(test::CNumber(f[7]), second.Shift);
   EXPECT_EQ(test::CNumber(f[8]), second.MoonCentreDistance);

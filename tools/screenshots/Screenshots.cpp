@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   double utc = 46371.5;
   zabs::TrackResult moon;
   for (int i = 0; i < 2000; ++i, utc += 5.0 / 1440.0) {
-    zabs::Mond_Epemeriden(1296, utc, 2, -11.625, 46.7292, 0, moon);
+    zabs::MoonEphemeris(1296, utc, 2, -11.625, 46.7292, 0, moon);
     if (moon.Elevation > 25) break;
   }
   zabs::ManualClock clock(utc, 0.0);

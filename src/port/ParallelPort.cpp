@@ -1,10 +1,10 @@
-#include "port/LptComp.h"
+#include "port/ParallelPort.h"
 
 namespace zabs {
 
-TLptComp::TLptComp(PortBus& bus, Clock& clock) : bus_(bus), clock_(clock) { SetLpt(1); }
+ParallelPort::ParallelPort(PortBus& bus, Clock& clock) : bus_(bus), clock_(clock) { SelectPort(1); }
 
-void TLptComp::SetLpt(int value) {
+void ParallelPort::SelectPort(int value) {
   if (value == 1) {
     portBase_ = kLpt1Base;
     lpt_ = 1;
@@ -14,13 +14,13 @@ void TLptComp::SetLpt(int value) {
   }
 }
 
-void TLptComp::SetWriteReg0(std::uint8_t value) { bus_.PortOut(portBase_, value); }
+void ParallelPort::WriteData(std::uint8_t value) { bus_.PortOut(portBase_, value); }
 
-void TLptComp::SetWriteReg2(std::uint8_t value) {
+void ParallelPort::WriteControl(std::uint8_t value) {
   bus_.PortOut(static_cast<std::uint16_t>(portBase_ + 2), value);
 }
 
-std::uint8_t TLptComp::ReadStatus() {
+std::uint8_t ParallelPort::ReadStatus() {
   std::uint8_t s = bus_.PortIn(static_cast<std::uint16_t>(portBase_ + 1));
   // The first byte read is a change from "nothing known", whatever its value: a
   // first 0x00 (every line active) must set the flags too.
@@ -32,12 +32,12 @@ std::uint8_t TLptComp::ReadStatus() {
     pin12_ = (s & 0x20) == 0;
     pin13_ = (s & 0x10) == 0;
     pin15_ = (s & 0x08) == 0;
-    if (OnReg1Change) OnReg1Change(*this, s);
+    if (OnStatusChange) OnStatusChange(*this, s);
   }
   return s;
 }
 
-int TLptComp::ReadReg1() {
+int ParallelPort::ReadStatusAndWait() {
   if (!ValidBase()) {
     clock_.SleepMs(1);
     return -1;
@@ -47,13 +47,13 @@ int TLptComp::ReadReg1() {
   return s;
 }
 
-bool TLptComp::IdleRead() {
+bool ParallelPort::IdleRead() {
   if (!ValidBase()) return true;
   ReadStatus();
   return Pause;
 }
 
-bool TLptComp::IdlePoll() {
+bool ParallelPort::IdlePoll() {
   const bool done = IdleRead();
   clock_.SleepMs(1);
   return done;

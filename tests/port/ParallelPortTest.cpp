@@ -1,6 +1,6 @@
 // The port component over a bus that records every register access.
 
-#include "port/LptComp.h"
+#include "port/ParallelPort.h"
 
 #include <gtest/gtest.h>
 
@@ -34,63 +34,61 @@ class RecordingBus final : public PortBus {
   std::uint8_t status = 0;
 };
 
-class LptCompTest : public ::testing::Test {
+class ParallelPortTest : public ::testing::Test {
  protected:
   RecordingBus bus;
   ManualClock clock;
-  TLptComp lpt{bus, clock};
+  ParallelPort lpt{bus, clock};
 };
 
-TEST_F(LptCompTest, OnlyOneAndTwoSelectAPort) {
-  EXPECT_EQ(lpt.Lpt(), 1);
+TEST_F(ParallelPortTest, OnlyOneAndTwoSelectAPort) {
+  EXPECT_EQ(lpt.SelectedPort(), 1);
   EXPECT_EQ(lpt.PortBase(), 0x378);
-  lpt.SetLpt(2);
+  lpt.SelectPort(2);
   for (int value : {3, 0, -1, 378}) {
-    lpt.SetLpt(value);
-    EXPECT_EQ(lpt.Lpt(), 2) << "after Lpt := " << value;
+    lpt.SelectPort(value);
+    EXPECT_EQ(lpt.SelectedPort(), 2) << "after Lpt := " << value;
     EXPECT_EQ(lpt.PortBase(), 0x278) << "after Lpt := " << value;
   }
-  lpt.SetLpt(1);
+  lpt.SelectPort(1);
   EXPECT_EQ(lpt.PortBase(), 0x378);
 }
 
-TEST_F(LptCompTest, RegisterWritesAreOneOutputAtTheSelectedPort) {
-  lpt.SetWriteReg0(0x12);
-  lpt.SetWriteReg2(5);
-  lpt.SetLpt(2);
-  lpt.SetWriteReg0(0x21);
-  lpt.SetWriteReg2(7);
+TEST_F(ParallelPortTest, RegisterWritesAreOneOutputAtTheSelectedPort) {
+  lpt.WriteData(0x12);
+  lpt.WriteControl(5);
+  lpt.SelectPort(2);
+  lpt.WriteData(0x21);
+  lpt.WriteControl(7);
   const std::vector<Access> expected = {
       {true, 0x378, 0x12}, {true, 0x37A, 5}, {true, 0x278, 0x21}, {true, 0x27A, 7}};
   EXPECT_EQ(bus.log, expected);
-  EXPECT_EQ(lpt.WriteReg0(), 0);  // the written value is not kept
-  EXPECT_EQ(lpt.WriteReg2(), 0);
 }
 
-TEST_F(LptCompTest, UnchangedStatusRaisesTheEventOnce) {
+TEST_F(ParallelPortTest, UnchangedStatusRaisesTheEventOnce) {
   std::vector<std::uint8_t> seen;
-  lpt.OnReg1Change = [&](TLptComp& sender, std::uint8_t& wert) {
+  lpt.OnStatusChange = [&](ParallelPort& sender, std::uint8_t& wert) {
     EXPECT_EQ(&sender, &lpt);
     seen.push_back(wert);
-    wert = 0x99;  // a handler may change what ReadReg1 returns
+    wert = 0x99;  // a handler may change what ReadStatusAndWait returns
   };
   bus.status = 0x55;
-  EXPECT_EQ(lpt.ReadReg1(), 0x99);
-  EXPECT_EQ(lpt.ReadReg1(), 0x55);  // no change, no handler
+  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x99);
+  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x55);  // no change, no handler
   bus.status = 0x56;
-  EXPECT_EQ(lpt.ReadReg1(), 0x99);
+  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x99);
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x55, 0x56}));
   EXPECT_EQ(clock.sleeps(), 3);  // every read waits 1 ms
   for (const Access& a : bus.log) EXPECT_EQ(a.address, 0x379);
 }
 
-TEST_F(LptCompTest, TheFirstStatusByteSetsTheFlagsWhateverItsValue) {
+TEST_F(ParallelPortTest, TheFirstStatusByteSetsTheFlagsWhateverItsValue) {
   // 0x00 equals the byte the component starts with, yet nothing has been read:
   // every line of it is active and the flags must say so.
   std::vector<std::uint8_t> seen;
-  lpt.OnReg1Change = [&](TLptComp&, std::uint8_t& wert) { seen.push_back(wert); };
+  lpt.OnStatusChange = [&](ParallelPort&, std::uint8_t& wert) { seen.push_back(wert); };
   bus.status = 0x00;
-  EXPECT_EQ(lpt.ReadReg1(), 0x00);
+  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x00);
   EXPECT_TRUE(lpt.Pin10() && lpt.Pin11() && lpt.Pin12() && lpt.Pin13() && lpt.Pin15());
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x00}));
 }
@@ -102,12 +100,12 @@ struct PinCase {
 
 void PrintTo(const PinCase& c, std::ostream* os) { *os << "status " << int{c.status}; }
 
-class LptCompPins : public LptCompTest, public ::testing::WithParamInterface<PinCase> {};
+class ParallelPortPins : public ParallelPortTest, public ::testing::WithParamInterface<PinCase> {};
 
-TEST_P(LptCompPins, FlagsFollowTheStatusByte) {
+TEST_P(ParallelPortPins, FlagsFollowTheStatusByte) {
   const PinCase& c = GetParam();
   bus.status = c.status;
-  lpt.ReadReg1();
+  lpt.ReadStatusAndWait();
   EXPECT_EQ(lpt.Pin10(), c.pin10);
   EXPECT_EQ(lpt.Pin11(), c.pin11);
   EXPECT_EQ(lpt.Pin12(), c.pin12);
@@ -115,7 +113,7 @@ TEST_P(LptCompPins, FlagsFollowTheStatusByte) {
   EXPECT_EQ(lpt.Pin15(), c.pin15);
 }
 
-INSTANTIATE_TEST_SUITE_P(StatusBytes, LptCompPins,
+INSTANTIATE_TEST_SUITE_P(StatusBytes, ParallelPortPins,
                          ::testing::Values(PinCase{0x87, true, false, true, true, true},
                                            PinCase{0x78, false, true, false, false, false},
                                            PinCase{0x7F, false, true, false, false, false},
@@ -126,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(StatusBytes, LptCompPins,
                            return std::string(name);
                          });
 
-TEST_F(LptCompTest, IdlePollReadsTheStatusAndAnswersPause) {
+TEST_F(ParallelPortTest, IdlePollReadsTheStatusAndAnswersPause) {
   bus.status = 0x40;
   lpt.Pause = false;
   EXPECT_FALSE(lpt.IdlePoll());

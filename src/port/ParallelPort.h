@@ -1,8 +1,8 @@
 #pragma once
-// TLptComp: the parallel-port component. It writes the data register (motor lines)
+// ParallelPort: the parallel-port component. It writes the data register (motor lines)
 // and the control register (encoder group select), reads the status register (five
 // encoder lines on bits 3..7), derives the pin flags from the status byte, raises
-// OnReg1Change when the status byte changes, and polls the status register while the
+// OnStatusChange when the status byte changes, and polls the status register while the
 // application is idle. It knows nothing of encoders or motors.
 //
 // The registers are reached through a PortBus; the 1 ms waits through a Clock.
@@ -15,33 +15,31 @@
 
 namespace zabs {
 
-class TLptComp;
+class ParallelPort;
 // Handler of a status change: the component and the byte just read, which the
-// handler may change (it is what ReadReg1 then returns).
-using TOnReg1Change = std::function<void(TLptComp& sender, std::uint8_t& Wert)>;
+// handler may change (it is what ReadStatusAndWait then returns).
+using StatusChangeHandler = std::function<void(ParallelPort& sender, std::uint8_t& status)>;
 
-class TLptComp {
+class ParallelPort {
  public:
   // Creation selects LPT1 (PortBase 0x378).
-  TLptComp(PortBus& bus, Clock& clock);
+  ParallelPort(PortBus& bus, Clock& clock);
 
   // Selected port: 1 (base 0x378) or 2 (base 0x278); any other value changes nothing.
-  int Lpt() const { return lpt_; }
-  void SetLpt(int value);
+  int SelectedPort() const { return lpt_; }
+  void SelectPort(int value);
   std::uint16_t PortBase() const { return portBase_; }
 
   // Governs the idle poll's answer; false keeps the poll running about once a ms.
   bool Pause = false;
 
-  // Write-only registers; reading them gives 0 as the written value is not kept.
-  void SetWriteReg0(std::uint8_t value);  // data register: the motor lines
-  void SetWriteReg2(std::uint8_t value);  // control register: the group select
-  std::uint8_t WriteReg0() const { return 0; }
-  std::uint8_t WriteReg2() const { return 0; }
+  // The two registers the program writes (the written values are not kept).
+  void WriteData(std::uint8_t value);     // data register: the motor lines
+  void WriteControl(std::uint8_t value);  // control register: the group select
 
   // A status read followed by a 1 ms wait: 0..255, or -1 (after the wait, with no
   // port access) when no valid port is selected.
-  int ReadReg1();
+  int ReadStatusAndWait();
 
   // Pin flags of the last status byte that differed from its predecessor (the first
   // byte read always counts as a change).
@@ -52,7 +50,7 @@ class TLptComp {
   bool Pin15() const { return pin15_; }  // bit 3 clear
   std::uint8_t LastStatus() const { return lastStatus_; }
 
-  TOnReg1Change OnReg1Change;
+  StatusChangeHandler OnStatusChange;
 
   // The application's idle handler: a status read, then a 1 ms wait. Returns the
   // "done" answer: true lets the toolkit wait for the next message.

@@ -1,4 +1,4 @@
-#include "settings/EncoderDialog.h"
+#include "settings/EncoderRules.h"
 
 #include <gtest/gtest.h>
 
