@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/RotctlServer.h"
+#include "stationqt/RotctlServer.h"
 #include "common/NumberText.h"
 
 namespace {

@@ -1,8 +1,11 @@
-// "p" requests per second over one loopback connection, one request in flight at a
-// time as satellite trackers send them: this program's rotator control server
-// (on the main thread's event loop, as in the program) beside Hamlib's own
-// `rotctld -m 1` (its dummy rotator), started on a free port in the same run.
-// The client is a plain blocking socket on the benchmark thread.
+// "p" requests over one loopback connection, one request in flight at a time as
+// satellite trackers send them: this program's rotator control server on the main
+// thread's event loop, as in the program, in front of a station core whose poll tick
+// runs meanwhile on the simulated rotator (its 35 ms of waits as timer steps on the
+// same event loop); beside it Hamlib's own `rotctld -m 1` (its dummy rotator),
+// started on a free port in the same run. The client is a plain blocking socket on
+// the benchmark thread. Besides the rate, "longest_ms" is the longest single round
+// trip: how long a request can wait behind the poll tick.
 //
 // The main thread's event loop is Qt's default one, the glib dispatcher on a Linux
 // desktop, as in the program; QT_NO_GLIB=1 switches to Qt's own dispatcher, which
@@ -20,23 +23,18 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
-#include "app/RotctlServer.h"
+#include "port/PortFactory.h"
+#include "station/StationCore.h"
+#include "stationqt/QtTimerService.h"
+#include "stationqt/RotctlServer.h"
 
 namespace {
-
-class FixedRotator : public zabs::RotatorControl {
- public:
-  zabs::RotatorPosition GetPosition() override { return {123.45, 67.89}; }
-  int SetPosition(double, double) override { return 0; }
-  int Stop() override { return 0; }
-  int Park() override { return 0; }
-  std::uint32_t Status() override { return 0; }
-  std::string Info() override { return "bench"; }
-};
 
 std::atomic<int> g_ourPort{0};
 std::atomic<int> g_hamlibPort{0};
@@ -80,12 +78,16 @@ void BM_GetPos(benchmark::State& state, const std::atomic<int>* port) {
     state.SkipWithError("cannot connect");
     return;
   }
+  double longest = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     if (!GetPos(fd)) {
       state.SkipWithError("connection broken");
       break;
     }
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["longest_ms"] = benchmark::Counter(longest, benchmark::Counter::kAvgThreads);
   ::send(fd, "q\n", 2, 0);
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
@@ -106,7 +108,25 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
 
-  FixedRotator rotator;
+  // The station on the simulated rotator, its poll tick running, parked so that the
+  // pointing step runs in every tick.
+  zabs::SystemClock clock;
+  zabs::PortInterfaceSettings sim;
+  sim.Driver = "simulator";
+  zabs::PortBackend backend = zabs::CreatePortBackend(sim, 1, clock);
+  zabs::QtTimerService timers({});
+  zabs::StationSetup setup;
+  setup.Bus = backend.Bus.get();
+  setup.Time = &clock;
+  setup.Timers = &timers;
+  setup.SettingsPath = "/nonexistent/ZentavorABS.ini";  // defaults, never written
+  setup.WritesSettings = false;
+  zabs::StationCore core(setup);
+  timers.SetDue([&core](zabs::StationTimer t) { core.OnTimer(t); });
+  backend.Simulator->FollowStation(core.StateForFollowers());
+  core.Start();
+  core.ParkAntenna();
+  zabs::NetworkRotator rotator(core);
   zabs::RotctlServer server(rotator);
   if (server.Start(QStringLiteral("127.0.0.1"), 0)) g_ourPort = server.Port();
 
@@ -137,6 +157,7 @@ int main(int argc, char** argv) {
   app.exec();
   runner.join();
   benchmark::Shutdown();
+  backend.Simulator->FollowStation(nullptr);
   if (rotctld.state() != QProcess::NotRunning) {
     rotctld.terminate();
     if (!rotctld.waitForFinished(3000)) rotctld.kill();

@@ -7,11 +7,8 @@
 #include "port/ReadCycle.h"
 #include "port/SimulatedRotator.h"
 
-#ifdef ZABS_BENCH_WINDOW
-#include <QApplication>
-
-#include "app/MainUnit.h"
-#endif
+#include "port/PortFactory.h"
+#include "station/StationCore.h"
 
 namespace {
 
@@ -41,35 +38,33 @@ void BM_PollTickLogic(benchmark::State& state) {
 }
 BENCHMARK(BM_PollTickLogic)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-#ifdef ZABS_BENCH_WINDOW
-// The whole tick of the main window, labels and pointing step included.
-void BM_PollTickWindow(benchmark::State& state) {
+// The whole tick of the station core (the window program's and the headless
+// station's), labels and pointing step included, its waits on the clock.
+void BM_PollTickStation(benchmark::State& state) {
   zabs::SystemClock clock;
   zabs::PortInterfaceSettings sim;
   sim.Driver = "simulator";
   zabs::PortBackend backend = zabs::CreatePortBackend(sim, 1, clock);
-  zabs::MainFormSetup setup = zabs::SetupForBackend(backend, clock);
-  setup.IdlePollEnabled = false;
-  zabs::TMainForm form(setup);
-  backend.Simulator->FollowStation(&form.Station);
-  form.TimerT->stop();
-  form.UtcTimer->stop();
-  form.FormActivate();
-  form.ParkAntennaClick();  // the pointing step runs in every tick
-  for (auto _ : state) form.TimerTTimer();
-  form.TimerT->stop();
+  zabs::ManualTimerService timers;
+  zabs::StationSetup setup;
+  setup.Bus = backend.Bus.get();
+  setup.Time = &clock;
+  setup.Timers = &timers;
+  setup.SettingsPath = "/nonexistent/ZentavorABS.ini";  // defaults, never written
+  setup.WritesSettings = false;
+  zabs::StationCore core(setup);
+  backend.Simulator->FollowStation(core.StateForFollowers());
+  core.Start();
+  core.ParkAntenna();  // the pointing step runs in every tick
+  for (auto _ : state) core.RunPollTick();
+  backend.Simulator->FollowStation(nullptr);
   ReportRatio(state);
 }
-BENCHMARK(BM_PollTickWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-#endif
+BENCHMARK(BM_PollTickStation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef ZABS_BENCH_WINDOW
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-#endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,19 +1,17 @@
-// Program start: the safety nets, the application, the port backend, the windows in
-// their order, the message loop.
+// The window program: the safety nets, the application, the port backend, the
+// station core, the windows, the message loop.
 
 #include <QDir>
-#include <QFont>
 
 #include "app/Application.h"
-#include "app/Autor.h"
-#include "app/FisPointUnit.h"
-#include "app/TrackDataUnit.h"
-#include "app/CfgTableUnit.h"
-#include "app/EncoderUnit.h"
-#include "app/MainUnit.h"
-#include "settings/StartSettings.h"
+#include "app/Windows.h"
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
+#include "settings/Settings.h"
+#include "settings/StartSettings.h"
+#include "station/StationCore.h"
+#include "stationqt/QtTimerService.h"
+#include "stationqt/SafetyNets.h"
 
 int main(int argc, char** argv) {
   // Before anything else: no signal may find its default action in place.
@@ -22,41 +20,38 @@ int main(int argc, char** argv) {
   zabs::ZentavorApplication::setApplicationName(QStringLiteral("Zentavor_Abs"));
 
   zabs::SystemClock clock;
-  const zabs::StartSettings start = zabs::ReadStartSettings(QDir::currentPath().toStdString());
+  const std::string folder = QDir::currentPath().toStdString();
+  zabs::StartSettings start = zabs::ReadStartSettings(folder);
+  // "--driver NAME" chooses the port's backend for this run, whatever the settings
+  // file says: "--driver simulator" tries the program out without touching a port.
+  const QStringList args = QCoreApplication::arguments();
+  const qsizetype driver = args.indexOf(QStringLiteral("--driver"));
+  if (driver > 0 && driver + 1 < args.size()) start.Interface.Driver = args[driver + 1].toStdString();
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
   zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
 
-  const zabs::MainFormSetup setup = zabs::SetupForBackend(backend, clock);
-
   int result = 0;
   {
-    zabs::TMainForm mainForm(setup);
-    if (backend.Simulator) backend.Simulator->FollowStation(&mainForm.Station);
-    // The other windows, created hidden in the program's start order; they belong to
-    // the main window, so closing it ends the program even while one is open.
-    zabs::TCfgForm cfgForm(
-        [&mainForm] { return std::pair{mainForm.LPT1->isChecked(), mainForm.LPT2->isChecked()}; },
-        &mainForm);
-    mainForm.CfgForm = &cfgForm;
-    zabs::TTrackDataForm trackDataForm(mainForm, &mainForm);
-    mainForm.TrackDataForm = &trackDataForm;
-    zabs::TFixPointForm fixPointForm(mainForm, &mainForm);
-    mainForm.FixPointForm = &fixPointForm;
-    zabs::TAboutBox aboutBox(&mainForm);
-    mainForm.AboutBox = &aboutBox;
-    zabs::TEncoderForm encoderForm(mainForm.Station, &mainForm);
-    mainForm.EncoderForm = &encoderForm;
-    app.SetMainWindow(&mainForm);
-    zabs::SetSafetyTargets({backend.Bus.get(), [&mainForm](int) { mainForm.EndBySignal(); },
-                            [&mainForm] { mainForm.SaveOnAbruptExit(); }});
-    mainForm.show();
+    zabs::QtTimerService timers({});
+    zabs::StationSetup setup;
+    setup.Bus = backend.Bus.get();
+    setup.Time = &clock;
+    setup.Timers = &timers;
+    setup.SettingsPath = zabs::SettingsFilePath(folder);
+    zabs::StationCore core(setup);
+    timers.SetDue([&core](zabs::StationTimer timer) { core.OnTimer(timer); });
+    if (backend.Simulator) backend.Simulator->FollowStation(core.StateForFollowers());
+
+    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, zabs::SetupForBackend(backend));
+    core.Start();
+    main->StartNetworkControl();
+    app.SetMainWindow(main.get());
+    zabs::SetSafetyTargets({backend.Bus.get(), [&main](int) { main->EndBySignal(); },
+                            [&main] { main->SaveOnAbruptExit(); }});
+    main->show();
     result = app.exec();
     zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
-    mainForm.EncoderForm = nullptr;
-    mainForm.AboutBox = nullptr;
-    mainForm.FixPointForm = nullptr;
-    mainForm.TrackDataForm = nullptr;
-    mainForm.CfgForm = nullptr;
+    app.SetMainWindow(nullptr);
     if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
   zabs::ClearSafetyTargets();

@@ -48,6 +48,7 @@ struct TrackRowCells {
   std::string Shift;
   std::string Attenuation;
   std::string Distance;
+  bool operator==(const TrackRowCells&) const = default;
 };
 
 // The cells of a row for `target` from `result`, each at most 10 characters:

@@ -40,6 +40,10 @@ class ParallelPort {
   // A status read followed by a 1 ms wait: 0..255, or -1 (after the wait, with no
   // port access) when no valid port is selected.
   int ReadStatusAndWait();
+  // The same status read without the wait, for a caller that waits on its own (the
+  // poll tick's steps on the event loop's timers): reads, updates the pin flags and
+  // raises the event on a change. Returns the byte as the handler left it.
+  std::uint8_t ReadStatus();
 
   // Pin flags of the last status byte that differed from its predecessor (the first
   // byte read always counts as a change).
@@ -68,9 +72,6 @@ class ParallelPort {
 
  private:
   bool ValidBase() const { return portBase_ == kLpt1Base || portBase_ == kLpt2Base; }
-  // Status read without the wait: reads, updates flags and raises the event on a
-  // change. Returns the byte as the handler left it.
-  std::uint8_t ReadStatus();
 
   PortBus& bus_;
   Clock& clock_;

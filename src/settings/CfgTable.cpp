@@ -12,18 +12,18 @@ constexpr std::size_t kCfgValueLength = 10;
 
 const std::array<CfgRowSpec, kCfgRowCount>& CfgRows() {
   static const std::array<CfgRowSpec, kCfgRowCount> rows = {{
-      {CfgRow::AzPulsesPer360, "AZ-P/360 = ", "Label103", 5, 0, &StationState::AzPulsesPer360},
-      {CfgRow::ElPulsesPer360, "EL-P/360 = ", "Label104", 5, 0, &StationState::ElPulsesPer360},
-      {CfgRow::AzExcessValue, "AZ-ExVal. = ", "Label105", 5, 0, &StationState::AzExcessValue},
-      {CfgRow::ElExcessValue, "EL-ExVal. = ", "Label106", 5, 0, &StationState::ElExcessValue},
-      {CfgRow::AzOffset, "AZ-Offset =", "Label107", 5, 2, &StationState::AzOffset},
-      {CfgRow::ElOffset, "EL-Offset = ", "Label108", 5, 2, &StationState::ElOffset},
-      {CfgRow::QthLongitude, "QTH-Lon.= ", "Label109", 4, 4, &StationState::QthLongitude},
-      {CfgRow::QthLatitude, "QTH-Lat.=", "Label110", 4, 4, &StationState::QthLatitude},
-      {CfgRow::AzParkPosition, "AZ-Park.=", "Label111", 5, 2, &StationState::AzParkPosition},
-      {CfgRow::ElParkPosition, "EL-Park.=", "Label112", 5, 2, &StationState::ElParkPosition},
-      {CfgRow::AzPrecision, "AZ-Prec.=", "Label113", 2, 2, &StationState::AzPrecision},
-      {CfgRow::ElPrecision, "EL-Prec.=", "Label114", 2, 2, &StationState::ElPrecision},
+      {CfgRow::AzPulsesPer360, "AZ-P/360 = ", "AzPulsesPer360", 5, 0, &StationState::AzPulsesPer360},
+      {CfgRow::ElPulsesPer360, "EL-P/360 = ", "ElPulsesPer360", 5, 0, &StationState::ElPulsesPer360},
+      {CfgRow::AzExcessValue, "AZ-ExVal. = ", "AzExcessValue", 5, 0, &StationState::AzExcessValue},
+      {CfgRow::ElExcessValue, "EL-ExVal. = ", "ElExcessValue", 5, 0, &StationState::ElExcessValue},
+      {CfgRow::AzOffset, "AZ-Offset =", "AzOffset", 5, 2, &StationState::AzOffset},
+      {CfgRow::ElOffset, "EL-Offset = ", "ElOffset", 5, 2, &StationState::ElOffset},
+      {CfgRow::QthLongitude, "QTH-Lon.= ", "QthLongitude", 4, 4, &StationState::QthLongitude},
+      {CfgRow::QthLatitude, "QTH-Lat.=", "QthLatitude", 4, 4, &StationState::QthLatitude},
+      {CfgRow::AzParkPosition, "AZ-Park.=", "AzParkPosition", 5, 2, &StationState::AzParkPosition},
+      {CfgRow::ElParkPosition, "EL-Park.=", "ElParkPosition", 5, 2, &StationState::ElParkPosition},
+      {CfgRow::AzPrecision, "AZ-Prec.=", "AzPrecision", 2, 2, &StationState::AzPrecision},
+      {CfgRow::ElPrecision, "EL-Prec.=", "ElPrecision", 2, 2, &StationState::ElPrecision},
   }};
   return rows;
 }

@@ -12,7 +12,7 @@
 
 namespace zabs {
 
-// The numeric rows, top to bottom (value labels Label103 to Label114).
+// The numeric rows, top to bottom.
 enum class CfgRow {
   AzPulsesPer360,
   ElPulsesPer360,
@@ -32,7 +32,7 @@ inline constexpr std::size_t kCfgRowCount = 12;
 struct CfgRowSpec {
   CfgRow Row;
   const char* Caption;    // left-hand caption, e.g. "AZ-P/360 = "
-  const char* LabelName;  // the value label's control name, e.g. "Label103"
+  const char* Name;       // the row's name, e.g. "AzPulsesPer360" (its value label's)
   int Width;              // minimum width, padded with leading blanks
   int Decimals;
   double StationState::*Field;
@@ -42,9 +42,9 @@ struct CfgRowSpec {
 const std::array<CfgRowSpec, kCfgRowCount>& CfgRows();
 const CfgRowSpec& CfgRowFor(CfgRow row);
 
-// The port row: caption and the control name of its value label.
+// The port row: caption and name.
 inline constexpr const char* kCfgPortCaption = "LPT-Port = ";
-inline constexpr const char* kCfgPortLabelName = "Label102";
+inline constexpr const char* kCfgPortName = "Port";
 
 // The window's own copy of the twelve values, indexed by CfgRow.
 struct CfgSnapshot {

@@ -37,7 +37,7 @@ std::optional<LocatorPosition> LocatorToPosition(std::string_view locator);
 struct LocatorOutcome {
   bool Accepted = false;
   // For an accepted entry, the texts for the table window's latitude label
-  // (Label110) and longitude label (Label109), set only while it is visible.
+  // and longitude rows, set only while it is open.
   std::string LatitudeLabelText;
   std::string LongitudeLabelText;
 };

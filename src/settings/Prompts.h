@@ -35,7 +35,6 @@ inline constexpr const char* kWarningTitle = "Warning";
 
 struct NumericPromptSpec {
   NumericPrompt Id;
-  const char* Handler;  // the main window's menu handler, e.g. "AntAZOffsetClick"
   const char* Caption;  // input box title
   const char* Prompt;   // input box prompt line, UTF-8 (the degree sign is U+00B0)
   int Decimals;         // of the default text and of the table label

@@ -5,7 +5,11 @@
 namespace zabs {
 
 StartSettings ReadStartSettings(const std::string& directory) {
-  const IniFile file = IniFile::Load(SettingsFilePath(directory));
+  return ReadStartSettingsFile(SettingsFilePath(directory));
+}
+
+StartSettings ReadStartSettingsFile(const std::string& path) {
+  const IniFile file = IniFile::Load(path);
   StartSettings start;
   start.Interface = LoadPortInterfaceSettings(file);
   StationState scratch;

@@ -17,5 +17,7 @@ struct StartSettings {
 
 // Reads the settings file in `directory` (a missing file gives the defaults).
 StartSettings ReadStartSettings(const std::string& directory);
+// The same from the settings file at `path`.
+StartSettings ReadStartSettingsFile(const std::string& path);
 
 }  // namespace zabs

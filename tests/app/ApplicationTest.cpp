@@ -7,9 +7,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/Application.h"
-#include "app/MainUnit.h"
 #include "TestSupport.h"
+#include "app/Application.h"
 
 using namespace zabs;
 
@@ -50,16 +49,17 @@ class ApplicationTest : public QObject {
     test::TempWorkingDir workDir;
     test::TestBus bus;
     ManualClock clock;
-    auto form = test::QuietMainForm(bus, clock);
-    app_.SetMainWindow(form.get());
+    test::StationFixture station(bus, clock);
+    MainWindow* form = station.main.get();
+    app_.SetMainWindow(form);
     const auto fail = [outOfMemory] {
       if (outOfMemory) throw std::bad_alloc();
       throw std::runtime_error("the handler failed");
     };
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form));
     bool seen = false;
-    QCOMPARE(BoxParentAfter(fail, &seen), static_cast<QWidget*>(form.get()));
+    QCOMPARE(BoxParentAfter(fail, &seen), static_cast<QWidget*>(form));
     QVERIFY(seen);
     // Once the main window has closed, nothing may keep the program alive.
     form->close();

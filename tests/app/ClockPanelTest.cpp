@@ -5,7 +5,6 @@
 #include <QtTest>
 #include <cstdlib>
 
-#include "app/MainUnit.h"
 #include "TestSupport.h"
 
 using namespace zabs;
@@ -34,10 +33,10 @@ class ClockPanelTest : public QObject {
     };
     for (const Case& c : cases) {
       ManualClock clock(c.local, c.utcOffset);
-      auto form = test::QuietMainForm(bus, clock);
-      form->UtcTimerTimer();
-      QCOMPARE(form->StatusPanel[1]->text(), c.date);
-      QCOMPARE(form->StatusPanel[2]->text(), c.time);
+      test::StationFixture station(bus, clock);
+      station.ClockTick();
+      QCOMPARE(test::Text(station.main.get(), "DatePanel"), c.date);
+      QCOMPARE(test::Text(station.main.get(), "TimePanel"), c.time);
     }
   }
 };

@@ -1,12 +1,17 @@
 // Window tests of the Config menu on the offscreen platform: the numeric prompts,
 // the QTH locator entry, the encoder dialog and the configuration table, with the
-// input and message boxes answered through their hooks. Also: the example settings
+// input and message boxes answered through their hooks. The station's starting
+// values come from the settings file, as in the program. Also: the example settings
 // file of the documentation read and written back by the program.
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
-#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 #include <cmath>
 #include <deque>
@@ -14,27 +19,21 @@
 #include <optional>
 #include <set>
 
+#include "CText.h"
 #include "TestSupport.h"
-#include "app/CfgTableUnit.h"
-#include "app/Dialogs.h"
-#include "app/EncoderUnit.h"
-#include "app/MainUnit.h"
+#include "common/NumberText.h"
+#include "settings/CfgTable.h"
+#include "settings/Prompts.h"
 
 using namespace zabs;
+using test::Find;
+using test::FindByText;
 
 namespace {
 
-// A port with nothing behind it: the status register reads "no line".
-class NullBus : public PortBus {
- public:
-  void PortOut(std::uint16_t, std::uint8_t) override {}
-  std::uint8_t PortIn(std::uint16_t) override { return 0x78; }
-  void EmergencyStop() noexcept override {}
-};
-
 bool Near(double a, double b, double tolerance = 1e-9) { return std::fabs(a - b) <= tolerance; }
 
-QString Deg(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
 // In the tables of typed entries, this text stands for the "Cancel" button.
 const QString kCancel = QStringLiteral("<Cancel>");
@@ -51,10 +50,49 @@ const QStringList kStationKeys = {
     "QTH-Lat.",        "QTH-Lon.",        "Interval",     "CassiopeiaRec.",  "CassiopeiaDec.",
     "CygnusRec.",      "CygnusDec."};
 
+// The settings file's key of each numeric setting of the table.
+std::string KeyOf(double StationState::*field) {
+  const std::pair<double StationState::*, const char*> keys[] = {
+      {&StationState::AzPulsesPer360, "AZ-Puls/360"},     {&StationState::ElPulsesPer360, "EL-Puls/360"},
+      {&StationState::AzExcessValue, "AZ-Excess-Value"},  {&StationState::ElExcessValue, "EL-Excess-Value"},
+      {&StationState::AzOffset, "AZ-Offset"},             {&StationState::ElOffset, "EL-Offset"},
+      {&StationState::QthLongitude, "QTH-Lon."},          {&StationState::QthLatitude, "QTH-Lat."},
+      {&StationState::AzParkPosition, "AZ-Parkposition"}, {&StationState::ElParkPosition, "EL-Parkposition"},
+      {&StationState::AzPrecision, "AZ-Precision"},       {&StationState::ElPrecision, "EL-Precision"},
+  };
+  for (const auto& [f, key] : keys) {
+    if (f == field) return key;
+  }
+  return {};
+}
+
+// The menu command of each numeric prompt.
+QStringList PromptPath(NumericPrompt which) {
+  switch (which) {
+    case NumericPrompt::AzOffset: return {"Config", "Offset", "AZ-Offset"};
+    case NumericPrompt::ElOffset: return {"Config", "Offset", "El-Offset"};
+    case NumericPrompt::Latitude: return {"Config", "QTH", "Latitude"};
+    case NumericPrompt::Longitude: return {"Config", "QTH", "Longitude"};
+    case NumericPrompt::AzParkPosition: return {"Config", "Parkpos.", "AZ-Parkpos"};
+    case NumericPrompt::ElParkPosition: return {"Config", "Parkpos.", "EL-Parkpos."};
+    case NumericPrompt::AzPrecision: return {"Config", "Precision", "AZ-Prec."};
+    case NumericPrompt::ElPrecision: return {"Config", "Precision", "El-Prec."};
+  }
+  return {};
+}
+
 QStringList FileLines(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+QGroupBox* GroupTitled(const QWidget* window, const QString& title) {
+  for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+    if (g->title() == title) return g;
+  }
+  qFatal("no group \"%s\"", qPrintable(title));
+  return nullptr;
 }
 
 }  // namespace
@@ -63,11 +101,24 @@ class ConfigWindowsTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<test::TempWorkingDir> workDir;
-  std::unique_ptr<NullBus> bus;
+  std::unique_ptr<test::TestBus> bus;
   std::unique_ptr<ManualClock> clock;
-  std::unique_ptr<TMainForm> form;
-  std::unique_ptr<TCfgForm> cfg;
-  std::unique_ptr<TEncoderForm> encoder;
+  std::unique_ptr<test::StationFixture> station;
+  MainWindow* main = nullptr;
+  QWidget* cfg = nullptr;     // the configuration table window
+  QDialog* encoder = nullptr; // the encoder dialog
+
+  // The encoder dialog's controls, as the user finds them.
+  struct EncoderControls {
+    QGroupBox* group;
+    QRadioButton *binary, *gray, *grayExcess, *bcd360;
+    QCheckBox* reverse;
+    QPushButton* apply;
+    QLabel* pulsesLabel;
+    QLineEdit* pulses;
+    QLabel* excessLabel;
+    QLineEdit* excess;
+  } enc{};
 
   // Answers for the input box, in order; nothing means "Cancel" (the default text
   // comes back). Every call is recorded.
@@ -76,70 +127,76 @@ class ConfigWindowsTest : public QObject {
   };
   std::deque<std::optional<QString>> answers;
   std::vector<InputCall> inputCalls;
-  QStringList warnings;
-  QStringList errors;
+  std::unique_ptr<test::MessageRecorder> boxes;
   bool unexpectedInput = false;
 
-  void Create() {
-    encoder.reset();
-    cfg.reset();
-    form.reset();
-    bus = std::make_unique<NullBus>();
+  // The program started on a settings file holding `keys` (none: no file).
+  void Create(const std::vector<std::pair<std::string, std::string>>& keys = {}) {
+    station.reset();
+    if (!keys.empty()) QVERIFY(test::WriteSettingsFile(test::StationSettings(keys)));
+    bus = std::make_unique<test::TestBus>();
     clock = std::make_unique<ManualClock>();
-    form = test::QuietMainForm(*bus, *clock);
-    // The program's start order: the table window, then (after the about box) the
-    // encoder dialog.
-    TMainForm* main = form.get();
-    cfg = std::make_unique<TCfgForm>(
-        [main] { return std::pair{main->LPT1->isChecked(), main->LPT2->isChecked()}; }, main);
-    form->CfgForm = cfg.get();
-    encoder = std::make_unique<TEncoderForm>(form->Station, main);
-    form->EncoderForm = encoder.get();
+    station = std::make_unique<test::StationFixture>(*bus, *clock);
+    main = station->main.get();
+    cfg = Find<QWidget>(main, "ConfigTableWindow");
+    encoder = Find<QDialog>(main, "EncoderDialog");
+    enc.group = Find<QGroupBox>(encoder, "EncoderGroup");
+    enc.binary = FindByText<QRadioButton>(encoder, QStringLiteral("Binary"));
+    enc.gray = FindByText<QRadioButton>(encoder, QStringLiteral("Gray"));
+    enc.grayExcess = FindByText<QRadioButton>(encoder, QStringLiteral("Gray-Excess"));
+    enc.bcd360 = FindByText<QRadioButton>(encoder, QStringLiteral("BCD360"));
+    enc.reverse = FindByText<QCheckBox>(encoder, QStringLiteral("Reverse"));
+    enc.apply = Find<QPushButton>(encoder, "ApplyButton");
+    enc.pulsesLabel = FindByText<QLabel>(encoder, QStringLiteral("Puls  / 360 = "));
+    enc.pulses = Find<QLineEdit>(encoder, "PulsesField");
+    enc.excessLabel = FindByText<QLabel>(encoder, QStringLiteral("Excess Value = "));
+    enc.excess = Find<QLineEdit>(encoder, "ExcessField");
   }
+  const StationState& State() { return station->core.State(); }
+  QAction* Action(const QStringList& path) { return test::Action(*main, path); }
 
   // The user opens the Config menu, which refreshes the table's copy.
-  void OpenConfigMenu() { emit form->ConfigMenu->aboutToShow(); }
-
+  void OpenConfigMenu() { test::OpenMenu(*main, QStringLiteral("Config")); }
   // Config menu, then "Cfg-Table".
   void OpenTable() {
     OpenConfigMenu();
-    form->CfgTable->trigger();
+    Action({"Config", "Cfg-Table"})->trigger();
     QVERIFY(cfg->isVisible());
   }
-
-  QAction* PromptAction(NumericPrompt which) {
-    switch (which) {
-      case NumericPrompt::AzOffset: return form->AntAZOffset;
-      case NumericPrompt::ElOffset: return form->AntElOffset;
-      case NumericPrompt::Latitude: return form->Latitude;
-      case NumericPrompt::Longitude: return form->Longitude;
-      case NumericPrompt::AzParkPosition: return form->AzParkPos;
-      case NumericPrompt::ElParkPosition: return form->ELParkpos;
-      case NumericPrompt::AzPrecision: return form->AZPrec;
-      case NumericPrompt::ElPrecision: return form->ElPrec;
-    }
-    return nullptr;
+  // "Cfg-Table" without the menu opening first: the table shows the copy of the
+  // last opening.
+  void ShowTableFromTheLastCopy() {
+    Action({"Config", "Cfg-Table"})->trigger();
+    QVERIFY(cfg->isVisible());
+  }
+  QLabel* ValueLabel(CfgRow row) {
+    return Find<QLabel>(cfg, qPrintable(QString::fromLatin1(CfgRowFor(row).Name) + QStringLiteral("Value")));
+  }
+  QString PortText() { return test::Text(cfg, "PortValue"); }
+  QStringList TableTexts() {
+    QStringList texts{PortText()};
+    for (const CfgRowSpec& row : CfgRows()) texts << ValueLabel(row.Row)->text();
+    return texts;
   }
 
+  void OpenEncoder(EncoderAxis axis) {
+    Action({"Config", "Encoder", axis == EncoderAxis::Az ? "AZ-Encoder" : "EL-Encoder"})->trigger();
+    QVERIFY(encoder->isVisible());
+  }
+  void ShowEncoderActive(EncoderAxis axis) {
+    OpenEncoder(axis);
+    encoder->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(encoder));
+  }
   // Clicks a control of the encoder dialog with the mouse, as the user does: the
   // focus moves to it first.
   void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
-
-  void ShowEncoderActive(EncoderAxis axis) {
-    if (axis == EncoderAxis::Az) form->AZP3601->trigger();
-    else form->ELP3601->trigger();
-    QVERIFY(encoder->isVisible());
-    encoder->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(encoder.get()));
-  }
 
  private slots:
   void init() {
     workDir = std::make_unique<test::TempWorkingDir>();
     answers.clear();
     inputCalls.clear();
-    warnings.clear();
-    errors.clear();
     unexpectedInput = false;
     ui::SetInputBoxHook([this](const QString& caption, const QString& prompt, const QString& def) {
       inputCalls.push_back({caption, prompt, def});
@@ -151,22 +208,17 @@ class ConfigWindowsTest : public QObject {
       answers.pop_front();
       return answer ? *answer : def;
     });
-    ui::SetMessageBoxHook([this](ui::MessageKind kind, const QString& text) {
-      if (kind == ui::MessageKind::Warning) warnings << text;
-      if (kind == ui::MessageKind::Error) errors << text;
-    });
+    boxes = std::make_unique<test::MessageRecorder>();
     Create();
   }
 
   void cleanup() {
     QVERIFY2(!unexpectedInput, "an input box that the test did not answer");
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('|'))));
-    encoder.reset();
-    cfg.reset();
-    form.reset();
+    QVERIFY2(boxes->Errors().isEmpty(), qPrintable(boxes->Errors().join(QLatin1Char('|'))));
+    station.reset();
+    boxes.reset();
     workDir.reset();
     ui::SetInputBoxHook({});
-    ui::SetMessageBoxHook({});
   }
 
   // --- numeric prompts ---
@@ -176,40 +228,44 @@ class ConfigWindowsTest : public QObject {
       NumericPrompt which;
       const char* caption;
       const char* prompt;
-      double StationState::*field;
-      double value;
+      const char* stored;  // in the settings file
       const char* defaultText;
     };
     const Row rows[] = {
-        {NumericPrompt::AzOffset, "Input Az-Offset", "-15\u00B0...+15\u00B0", &StationState::AzOffset, -1.5, "-1.50"},
-        {NumericPrompt::ElOffset, "Input El-Offset", "-15\u00B0...+15\u00B0", &StationState::ElOffset, 0, "0.00"},
-        {NumericPrompt::Latitude, "Input Latitude", "North = +,   South = -", &StationState::QthLatitude, 46.72921, "46.7292"},
-        {NumericPrompt::Longitude, "Input Longitude", "West = +,   East = -", &StationState::QthLongitude, -11.625, "-11.6250"},
-        {NumericPrompt::AzParkPosition, "Input Park-Azimut", "0\u00B0 - 360\u00B0", &StationState::AzParkPosition, 180, "180.00"},
-        {NumericPrompt::ElParkPosition, "Input Park-Elevation", "0\u00B0 - 90\u00B0", &StationState::ElParkPosition, 45, "45.00"},
-        {NumericPrompt::AzPrecision, "Input AZ-Rotor Precision", "0\u00B0 - 10\u00B0", &StationState::AzPrecision, 1, "1.00"},
-        {NumericPrompt::ElPrecision, "Input El-Rotor Precision", "0\u00B0 - 10\u00B0", &StationState::ElPrecision, 0.5, "0.50"},
+        {NumericPrompt::AzOffset, "Input Az-Offset", "-15\u00B0...+15\u00B0", "-1.5", "-1.50"},
+        {NumericPrompt::ElOffset, "Input El-Offset", "-15\u00B0...+15\u00B0", "0", "0.00"},
+        {NumericPrompt::Latitude, "Input Latitude", "North = +,   South = -", "46.72921", "46.7292"},
+        {NumericPrompt::Longitude, "Input Longitude", "West = +,   East = -", "-11.625", "-11.6250"},
+        {NumericPrompt::AzParkPosition, "Input Park-Azimut", "0\u00B0 - 360\u00B0", "180", "180.00"},
+        {NumericPrompt::ElParkPosition, "Input Park-Elevation", "0\u00B0 - 90\u00B0", "45", "45.00"},
+        {NumericPrompt::AzPrecision, "Input AZ-Rotor Precision", "0\u00B0 - 10\u00B0", "1", "1.00"},
+        {NumericPrompt::ElPrecision, "Input El-Rotor Precision", "0\u00B0 - 10\u00B0", "0.5", "0.50"},
         // A value from the settings file whose text is longer than 10 characters.
-        {NumericPrompt::AzParkPosition, "Input Park-Azimut", "0\u00B0 - 360\u00B0", &StationState::AzParkPosition, 123456789.125, "123456789."},
+        {NumericPrompt::AzParkPosition, "Input Park-Azimut", "0\u00B0 - 360\u00B0", "1.234e8", "123400000."},
     };
+    int refused = 0;
     for (const Row& r : rows) {
-      form->Station.*r.field = r.value;
+      const NumericPromptSpec& setting = NumericPromptFor(r.which);
+      Create({{KeyOf(setting.Field), r.stored}});
+      const double value = test::CNumber(r.stored);
+      QCOMPARE(State().*setting.Field, value);
       inputCalls.clear();
       answers.push_back(QString());  // an empty entry: refused, nothing changes
-      PromptAction(r.which)->trigger();
+      Action(PromptPath(r.which))->trigger();
+      ++refused;
       QCOMPARE(inputCalls.size(), std::size_t{1});
       QCOMPARE(inputCalls[0].caption, QString::fromLatin1(r.caption));
-      QCOMPARE(inputCalls[0].prompt, Deg(r.prompt));
+      QCOMPARE(inputCalls[0].prompt, test::Utf8(r.prompt));
       QCOMPARE(inputCalls[0].defaultText, QString::fromLatin1(r.defaultText));
-      QCOMPARE(form->Station.*r.field, r.value);
+      QCOMPARE(State().*setting.Field, value);
+      QCOMPARE(boxes->Warnings().size(), refused);
     }
-    QCOMPARE(warnings.size(), static_cast<qsizetype>(std::size(rows)));
-    for (const QString& w : warnings) QCOMPARE(w, QStringLiteral("InputError!"));
+    for (const QString& w : boxes->Warnings()) QCOMPARE(w, QStringLiteral("InputError!"));
   }
 
   void promptEntries_data() {
     QTest::addColumn<int>("which");
-    QTest::addColumn<double>("start");
+    QTest::addColumn<QString>("start");  // in the settings file
     QTest::addColumn<QString>("typed");  // or kCancel
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("expected");
@@ -220,67 +276,77 @@ class ConfigWindowsTest : public QObject {
     const int azPark = int(NumericPrompt::AzParkPosition), elPark = int(NumericPrompt::ElParkPosition);
     const int azPrec = int(NumericPrompt::AzPrecision), elPrec = int(NumericPrompt::ElPrecision);
     const QString cancel = kCancel;
-    QTest::newRow("offset 15 at the upper bound") << azOff << 0.0 << "15" << true << 15.0 << "15.00";
-    QTest::newRow("offset -15 at the lower bound") << elOff << 0.0 << "-15" << true << -15.0 << "-15.00";
-    QTest::newRow("offset 15.001 refused") << azOff << 1.0 << "15.001" << false << 1.0 << " 1.00";
-    QTest::newRow("decimal comma refused") << azOff << 1.0 << "1,5" << false << 1.0 << " 1.00";
-    QTest::newRow("2e1 is 20: too much for an offset") << elOff << 1.0 << "2e1" << false << 1.0 << " 1.00";
-    QTest::newRow("2e1 is 20: a park azimuth") << azPark << 180.0 << "2e1" << true << 20.0 << "20.00";
+    QTest::newRow("offset 15 at the upper bound") << azOff << "0" << "15" << true << 15.0 << "15.00";
+    QTest::newRow("offset -15 at the lower bound") << elOff << "0" << "-15" << true << -15.0 << "-15.00";
+    QTest::newRow("offset 15.001 refused") << azOff << "1" << "15.001" << false << 1.0 << " 1.00";
+    QTest::newRow("decimal comma refused") << azOff << "1" << "1,5" << false << 1.0 << " 1.00";
+    QTest::newRow("2e1 is 20: too much for an offset") << elOff << "1" << "2e1" << false << 1.0 << " 1.00";
+    QTest::newRow("2e1 is 20: a park azimuth") << azPark << "180" << "2e1" << true << 20.0 << "20.00";
     QTest::newRow("latitude judged by its first 10 characters")
-        << lat << 46.0 << "12.3456789123" << true << 12.3456789 << "12.3457";
-    QTest::newRow("latitude 90.5 refused") << lat << 46.0 << "90.5" << false << 46.0 << "46.0000";
-    QTest::newRow("longitude from a locator, 348.375") << lon << 0.0 << "348.375" << true << 348.375 << "348.3750";
-    QTest::newRow("longitude -11.625 for the same place") << lon << 0.0 << "-11.625" << true << -11.625 << "-11.6250";
-    QTest::newRow("longitude 360.5 refused") << lon << 0.0 << "360.5" << false << 0.0 << "0.0000";
-    QTest::newRow("park elevation 90") << elPark << 45.0 << "90" << true << 90.0 << "90.00";
-    QTest::newRow("precision 0") << azPrec << 1.0 << "0" << true << 0.0 << "0.00";
-    QTest::newRow("negative precision refused") << elPrec << 1.0 << "-0.1" << false << 1.0 << "1.00";
-    QTest::newRow("leading blanks are taken") << elPrec << 1.0 << "  2.5" << true << 2.5 << "2.50";
-    QTest::newRow("trailing blank refused") << elPrec << 1.0 << "2.5 " << false << 1.0 << "1.00";
-    QTest::newRow("empty entry refused") << azOff << 1.0 << "" << false << 1.0 << " 1.00";
-    QTest::newRow("Cancel stores the shown default, rounded") << azOff << 1.234 << cancel << true << 1.23 << "1.23";
-    QTest::newRow("Cancel on a value out of bounds is refused") << azOff << 20.0 << cancel << false << 20.0 << "20.00";
+        << lat << "46" << "12.3456789123" << true << 12.3456789 << "12.3457";
+    QTest::newRow("latitude 90.5 refused") << lat << "46" << "90.5" << false << 46.0 << "46.0000";
+    QTest::newRow("longitude from a locator, 348.375") << lon << "0" << "348.375" << true << 348.375 << "348.3750";
+    QTest::newRow("longitude -11.625 for the same place") << lon << "0" << "-11.625" << true << -11.625 << "-11.6250";
+    QTest::newRow("longitude 360.5 refused") << lon << "0" << "360.5" << false << 0.0 << "0.0000";
+    QTest::newRow("park elevation 90") << elPark << "45" << "90" << true << 90.0 << "90.00";
+    QTest::newRow("precision 0") << azPrec << "1" << "0" << true << 0.0 << "0.00";
+    QTest::newRow("negative precision refused") << elPrec << "1" << "-0.1" << false << 1.0 << "1.00";
+    QTest::newRow("leading blanks are taken") << elPrec << "1" << "  2.5" << true << 2.5 << "2.50";
+    QTest::newRow("trailing blank refused") << elPrec << "1" << "2.5 " << false << 1.0 << "1.00";
+    QTest::newRow("empty entry refused") << azOff << "1" << "" << false << 1.0 << " 1.00";
+    QTest::newRow("Cancel stores the shown default, rounded") << azOff << "1.234" << cancel << true << 1.23 << "1.23";
+    QTest::newRow("Cancel on a value out of bounds is refused") << azOff << "20" << cancel << false << 20.0 << "20.00";
   }
 
   // Each entry with the table window open: the setting, the table's copy and its
   // label follow an accepted entry; a refused one changes nothing and says so.
   void promptEntries() {
     QFETCH(int, which);
-    QFETCH(double, start);
+    QFETCH(QString, start);
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     QFETCH(double, expected);
     QFETCH(QString, label);
     const NumericPrompt prompt = static_cast<NumericPrompt>(which);
-    const NumericPromptSpec& spec = NumericPromptFor(prompt);
-    form->Station.*spec.Field = start;
+    const NumericPromptSpec& setting = NumericPromptFor(prompt);
+    Create({{KeyOf(setting.Field), start.toStdString()}});
     OpenTable();
-    const CfgSnapshot before = cfg->Snapshot;
+    const QStringList before = TableTexts();
+    const int row = 1 + static_cast<int>(setting.TableRow);  // after the port row
 
     answers.push_back(Answer(typed));
-    PromptAction(prompt)->trigger();
+    Action(PromptPath(prompt))->trigger();
 
-    QVERIFY2(Near(form->Station.*spec.Field, expected), qPrintable(QString::number(form->Station.*spec.Field)));
-    QCOMPARE(warnings, accepted ? QStringList{} : QStringList{QStringLiteral("InputError!")});
-    QVERIFY(Near(cfg->Snapshot[spec.TableRow], accepted ? expected : before[spec.TableRow]));
-    QCOMPARE(cfg->ValueLabel(spec.TableRow)->text(), label);
+    QVERIFY2(Near(State().*setting.Field, expected),
+             Qs(FormatGeneral(State().*setting.Field, 17)).toLatin1());
+    QCOMPARE(boxes->Warnings(), accepted ? QStringList{} : QStringList{QStringLiteral("InputError!")});
+    QCOMPARE(ValueLabel(setting.TableRow)->text(), label);
     // No other row of the table moved.
-    for (const CfgRowSpec& row : CfgRows()) {
-      if (row.Row != spec.TableRow) QCOMPARE(cfg->Snapshot[row.Row], before[row.Row]);
-    }
+    QStringList after = TableTexts();
+    after[row] = before[row];
+    QCOMPARE(after, before);
+
+    // The table's copy took the accepted number: shown again from it, the row has
+    // the table's own format.
+    cfg->close();
+    ShowTableFromTheLastCopy();
+    const double copy = accepted ? expected : test::CNumber(start.toStdString());
+    QCOMPARE(ValueLabel(setting.TableRow)->text(), Qs(CfgValueText(setting.TableRow, copy)));
+    after = TableTexts();
+    after[row] = before[row];
+    QCOMPARE(after, before);
   }
 
   void promptWithTheTableClosedShowsOnTheNextOpening() {
-    form->Station.AzOffset = 0;
+    QCOMPARE(State().AzOffset, 0.0);
     OpenConfigMenu();
     answers.push_back(QStringLiteral("5"));
-    form->AntAZOffset->trigger();
-    QCOMPARE(form->Station.AzOffset, 5.0);
-    QCOMPARE(cfg->Snapshot[CfgRow::AzOffset], 5.0);
-    QCOMPARE(cfg->ValueLabel(CfgRow::AzOffset)->text(), QString());  // not shown yet
+    Action({"Config", "Offset", "AZ-Offset"})->trigger();
+    QCOMPARE(State().AzOffset, 5.0);
+    QCOMPARE(ValueLabel(CfgRow::AzOffset)->text(), QString());  // not shown yet
     // Opened without the Config menu in between: the copy the prompt wrote is shown.
-    form->CfgTableClick();
-    QCOMPARE(cfg->ValueLabel(CfgRow::AzOffset)->text(), QStringLiteral(" 5.00"));
+    ShowTableFromTheLastCopy();
+    QCOMPARE(ValueLabel(CfgRow::AzOffset)->text(), QStringLiteral(" 5.00"));
   }
 
   // --- QTH locator ---
@@ -301,8 +367,7 @@ class ConfigWindowsTest : public QObject {
     QTest::newRow("four characters refused") << "IO91" << false << keptLat << keptLon << "IO91";
     QTest::newRow("five characters refused") << "IO91W" << false << keptLat << keptLon << "IO91W";
     QTest::newRow("seven characters refused") << "IO91WMX" << false << keptLat << keptLon << "IO91WMX";
-    QTest::newRow("longer texts are kept cut to seven")
-        << "io91wmxyz" << false << keptLat << keptLon << "io91wmx";
+    QTest::newRow("longer texts are kept cut to seven") << "io91wmxyz" << false << keptLat << keptLon << "io91wmx";
     QTest::newRow("Cancel on first use: empty default") << kCancel << false << keptLat << keptLon << "";
   }
 
@@ -313,27 +378,29 @@ class ConfigWindowsTest : public QObject {
     QFETCH(double, longitude);
     QFETCH(QString, nextDefault);
     OpenTable();
-    const CfgSnapshot before = cfg->Snapshot;
+    const QStringList before = TableTexts();
 
     answers.push_back(Answer(typed));
-    form->QTHLocator->trigger();
+    Action({"Config", "QTH", "QTH-Locator"})->trigger();
     QCOMPARE(inputCalls.size(), std::size_t{1});
     QCOMPARE(inputCalls[0].caption, QStringLiteral("Input QTH-Locator"));
     QCOMPARE(inputCalls[0].prompt, QString());
     QCOMPARE(inputCalls[0].defaultText, QString());  // empty on first use
 
-    QVERIFY2(Near(form->Station.QthLatitude, latitude, 5e-5), qPrintable(QString::number(form->Station.QthLatitude)));
-    QVERIFY2(Near(form->Station.QthLongitude, longitude, 5e-5), qPrintable(QString::number(form->Station.QthLongitude)));
-    QCOMPARE(warnings, accepted ? QStringList{} : QStringList{QStringLiteral("InputError!")});
+    QVERIFY2(Near(State().QthLatitude, latitude, 5e-5), FormatGeneral(State().QthLatitude, 17).c_str());
+    QVERIFY2(Near(State().QthLongitude, longitude, 5e-5), FormatGeneral(State().QthLongitude, 17).c_str());
+    QCOMPARE(boxes->Warnings(), accepted ? QStringList{} : QStringList{QStringLiteral("InputError!")});
     // The open table shows the new position at once, with 4 decimals; its copies
     // wait for the next opening of the Config menu.
-    QCOMPARE(cfg->ValueLabel(CfgRow::QthLatitude)->text(), QString::number(latitude, 'f', 4));
-    QCOMPARE(cfg->ValueLabel(CfgRow::QthLongitude)->text(), QString::number(longitude, 'f', 4));
-    QCOMPARE(cfg->Snapshot.Values, before.Values);
+    QCOMPARE(ValueLabel(CfgRow::QthLatitude)->text(), Qs(FormatFixed(latitude, 4)));
+    QCOMPARE(ValueLabel(CfgRow::QthLongitude)->text(), Qs(FormatFixed(longitude, 4)));
+    cfg->close();
+    ShowTableFromTheLastCopy();
+    QCOMPARE(TableTexts(), before);
 
     // The text entered is the next default, in upper case when it was accepted.
     answers.push_back(std::nullopt);
-    form->QTHLocator->trigger();
+    Action({"Config", "QTH", "QTH-Locator"})->trigger();
     QCOMPARE(inputCalls.size(), std::size_t{2});
     QCOMPARE(inputCalls[1].defaultText, nextDefault);
   }
@@ -342,38 +409,38 @@ class ConfigWindowsTest : public QObject {
 
   void encoderDialogLayout() {
     QCOMPARE(encoder->windowTitle(), QStringLiteral(" Define Encoder"));
-    QCOMPARE(encoder->GroupBox1->title(), QStringLiteral("Encoder"));  // never shown
-    QCOMPARE(encoder->GroupBox1->geometry(), QRect(0, 0, 153, 145));
+    QCOMPARE(enc.group->title(), QStringLiteral("Encoder"));  // never shown
+    QCOMPARE(enc.group->geometry(), QRect(0, 0, 153, 145));
     struct Row {
       QWidget* control;
       QString caption;
       QRect place;
     };
     const Row rows[] = {
-        {encoder->RadioButton1, "Binary", {8, 16, 57, 17}},
-        {encoder->RadioButton2, "Gray", {8, 32, 49, 17}},
-        {encoder->RadioButton3, "Gray-Excess", {8, 48, 89, 17}},
-        {encoder->RadioButton4, "BCD360", {88, 16, 62, 17}},
-        {encoder->CheckBox1, "Reverse", {8, 72, 65, 17}},
-        {encoder->Button1, "apply", {104, 64, 41, 25}},
-        {encoder->Label1, "Puls  / 360 = ", {8, 96, 80, 13}},
-        {encoder->Edit1, "", {88, 96, 57, 17}},
-        {encoder->Label2, "Excess Value = ", {8, 120, 80, 13}},
-        {encoder->Edit2, "", {88, 120, 57, 17}},
+        {enc.binary, "Binary", {8, 16, 57, 17}},
+        {enc.gray, "Gray", {8, 32, 49, 17}},
+        {enc.grayExcess, "Gray-Excess", {8, 48, 89, 17}},
+        {enc.bcd360, "BCD360", {88, 16, 62, 17}},
+        {enc.reverse, "Reverse", {8, 72, 65, 17}},
+        {enc.apply, "apply", {104, 64, 41, 25}},
+        {enc.pulsesLabel, "Puls  / 360 = ", {8, 96, 80, 13}},
+        {enc.pulses, "", {88, 96, 57, 17}},
+        {enc.excessLabel, "Excess Value = ", {8, 120, 80, 13}},
+        {enc.excess, "", {88, 120, 57, 17}},
     };
     // The rows keep their places and spacing, moved down as a whole where the style
     // starts the frame's inside lower than the designed first row (Fusion).
-    const int shift = std::max(0, encoder->GroupBox1->contentsRect().top() - 16);
+    const int shift = std::max(0, enc.group->contentsRect().top() - 16);
     for (const Row& r : rows) {
       QString text;
       if (auto* b = qobject_cast<QAbstractButton*>(r.control)) text = b->text();
       if (auto* l = qobject_cast<QLabel*>(r.control)) text = l->text();
       if (auto* e = qobject_cast<QLineEdit*>(r.control)) text = e->text();
       QCOMPARE(text, r.caption);
-      QCOMPARE(r.control->parentWidget(), static_cast<QWidget*>(encoder->GroupBox1));
+      QCOMPARE(r.control->parentWidget(), static_cast<QWidget*>(enc.group));
       QCOMPARE(r.control->geometry(), r.place.translated(0, shift));
     }
-    QVERIFY(encoder->RadioButton2->isChecked());
+    QVERIFY(enc.gray->isChecked());
     // Title bar: the close box only.
     const Qt::WindowFlags flags = encoder->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -382,26 +449,24 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
 
     // The designed tab order.
-    const QList<QWidget*> order = {encoder->RadioButton2, encoder->RadioButton3, encoder->RadioButton1,
-                                   encoder->Edit1,        encoder->Edit2,        encoder->CheckBox1,
-                                   encoder->Button1,      encoder->RadioButton4};
+    const QList<QWidget*> order = {enc.gray,   enc.grayExcess, enc.binary, enc.pulses,
+                                   enc.excess, enc.reverse,    enc.apply,  enc.bcd360};
     QList<QWidget*> chain;
-    QWidget* w = encoder->RadioButton2;
+    QWidget* w = enc.gray;
     do {
       if (order.contains(w)) chain << w;
       w = w->nextInFocusChain();
-    } while (w != encoder->RadioButton2 && chain.size() < 20);
+    } while (w != enc.gray && chain.size() < 20);
     QCOMPARE(chain, order);
   }
 
   void encoderDialogOpensWithoutBlockingAndHoldsItsSize() {
-    form->show();
-    form->AZP3601->trigger();
-    QVERIFY(encoder->isVisible());
+    main->show();
+    OpenEncoder(EncoderAxis::Az);
     QVERIFY(!encoder->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QVERIFY(form->isEnabled());
-    QVERIFY(QTest::qWaitForWindowExposed(encoder.get()));
+    QVERIFY(main->isEnabled());
+    QVERIFY(QTest::qWaitForWindowExposed(encoder));
     QCOMPARE(encoder->pos(), QPoint(466, 180));
     const QSize outer(161, 175);
     QCOMPARE(encoder->frameGeometry().size(), outer);
@@ -410,7 +475,12 @@ class ConfigWindowsTest : public QObject {
     QCOMPARE(encoder->frameGeometry().size(), outer);
     encoder->setGeometry(466, 180, 100, 100);
     QCOMPARE(encoder->frameGeometry().size(), outer);
-    // The close box hides it; it keeps its state for the next opening.
+    // Esc does not close it (it has no Cancel button); the close box hides it, and
+    // it keeps its state for the next opening.
+    encoder->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(encoder));
+    QTest::keyClick(encoder, Qt::Key_Escape);
+    QVERIFY(encoder->isVisible());
     encoder->close();
     QVERIFY(!encoder->isVisible());
   }
@@ -424,16 +494,16 @@ class ConfigWindowsTest : public QObject {
   }
   void windowsReopenAtTheirDesignedPlace() {
     QFETCH(bool, table);
-    QWidget* window = table ? static_cast<QWidget*>(cfg.get()) : encoder.get();
+    QWidget* window = table ? cfg : static_cast<QWidget*>(encoder);
     const QPoint designed = table ? QPoint(53, 143) : QPoint(466, 180);
     auto open = [&] {
       if (table) {
         OpenTable();
       } else {
-        form->AZP3601->trigger();
+        OpenEncoder(EncoderAxis::Az);
       }
     };
-    form->show();
+    main->show();
     open();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->pos(), designed);
@@ -447,74 +517,88 @@ class ConfigWindowsTest : public QObject {
   }
 
   void encoderNumberForms_data() {
-    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("typed");  // applied in the dialog, else from the settings file
     QTest::addColumn<QString>("text");
-    QTest::newRow("360") << 360.0 << "  360";
-    QTest::newRow("0") << 0.0 << "    0";
-    QTest::newRow("8192") << 8192.0 << " 8192";
-    QTest::newRow("32768 fills five") << 32768.0 << "32768";
-    QTest::newRow("longer numbers as long as they need") << 1234567.0 << "1234567";
-    QTest::newRow("at most 10 characters") << 123456789012.0 << "1234567890";
+    QTest::newRow("360") << "360" << false << "  360";
+    QTest::newRow("0") << "0" << false << "    0";
+    QTest::newRow("8192") << "8192" << false << " 8192";
+    QTest::newRow("32768 fills five") << "32768" << false << "32768";
+    QTest::newRow("longer numbers as long as they need") << "1234567" << false << "1234567";
+    QTest::newRow("longer numbers as long as they need, typed") << "1234567" << true << "1234567";
+    // Beyond what the settings file holds (32 bits): typed and applied.
+    QTest::newRow("at most 10 characters") << "123456789012" << true << "1234567890";
   }
 
   void encoderNumberForms() {
-    QFETCH(double, value);
+    QFETCH(QString, value);
+    QFETCH(bool, typed);
     QFETCH(QString, text);
-    form->Station.AzPulsesPer360 = value;
-    form->Station.AzExcessValue = value;
-    form->AZP3601->trigger();
-    QCOMPARE(encoder->Edit1->text(), text);
-    QCOMPARE(encoder->Edit2->text(), text);
+    if (typed) {
+      Create({{"AZ-Code", "GrayExcess"}});
+      OpenEncoder(EncoderAxis::Az);
+      for (QLineEdit* field : {enc.pulses, enc.excess}) {
+        field->clear();
+        QTest::keyClicks(field, value);
+      }
+      Click(enc.apply);
+      QCOMPARE(State().AzPulsesPer360, test::CNumber(value.toStdString()));
+    } else {
+      Create({{"AZ-Code", "GrayExcess"},
+              {"AZ-Puls/360", value.toStdString()},
+              {"AZ-Excess-Value", value.toStdString()}});
+    }
+    OpenEncoder(EncoderAxis::Az);
+    QCOMPARE(enc.pulses->text(), text);
+    QCOMPARE(enc.excess->text(), text);
   }
 
   void encoderFillForAzimuthWithExcess() {
-    form->Station.AzCode = EncoderCode::GrayExcess;
-    form->Station.AzPulsesPer360 = 8192;
-    form->Station.AzExcessValue = 120;
-    form->Station.AzInverse = true;
-    form->AZP3601->trigger();
-    QCOMPARE(encoder->GroupBox1->title(), QStringLiteral("AZ-Encoder"));
-    QVERIFY(encoder->RadioButton3->isChecked());
-    QVERIFY(!encoder->RadioButton2->isChecked());
-    QVERIFY(encoder->CheckBox1->isChecked());
-    QCOMPARE(encoder->Edit1->text(), QStringLiteral(" 8192"));
-    QCOMPARE(encoder->Edit2->text(), QStringLiteral("  120"));
-    QVERIFY(encoder->Edit2->isEnabled());
-    QVERIFY(encoder->Label2->isEnabled());
+    Create({{"AZ-Code", "GrayExcess"},
+            {"AZ-Puls/360", "8192"},
+            {"AZ-Excess-Value", "120"},
+            {"AZ-Inverse", "1"}});
+    OpenEncoder(EncoderAxis::Az);
+    QCOMPARE(enc.group->title(), QStringLiteral("AZ-Encoder"));
+    QVERIFY(enc.grayExcess->isChecked());
+    QVERIFY(!enc.gray->isChecked());
+    QVERIFY(enc.reverse->isChecked());
+    QCOMPARE(enc.pulses->text(), QStringLiteral(" 8192"));
+    QCOMPARE(enc.excess->text(), QStringLiteral("  120"));
+    QVERIFY(enc.excess->isEnabled());
+    QVERIFY(enc.excessLabel->isEnabled());
   }
 
   // Another code than Gray-Excess sets the excess field to " 0" and disables it;
   // apply then stores excess 0 for the axis.
   void encoderExcessFieldFollowsTheCode_data() {
-    QTest::addColumn<int>("radio");  // 1 to 4
+    QTest::addColumn<QString>("radio");
     QTest::addColumn<int>("code");
-    QTest::newRow("Gray") << 2 << int(EncoderCode::Gray);
-    QTest::newRow("BCD360") << 4 << int(EncoderCode::Bcd360);
-    QTest::newRow("Binary") << 1 << int(EncoderCode::Binary);
+    QTest::newRow("Gray") << "Gray" << int(EncoderCode::Gray);
+    QTest::newRow("BCD360") << "BCD360" << int(EncoderCode::Bcd360);
+    QTest::newRow("Binary") << "Binary" << int(EncoderCode::Binary);
   }
 
   void encoderExcessFieldFollowsTheCode() {
-    QFETCH(int, radio);
+    QFETCH(QString, radio);
     QFETCH(int, code);
-    form->Station.AzCode = EncoderCode::GrayExcess;
-    form->Station.AzExcessValue = 120;
-    form->AZP3601->trigger();
-    QRadioButton* const radios[] = {encoder->RadioButton1, encoder->RadioButton2,
-                                    encoder->RadioButton3, encoder->RadioButton4};
-    Click(radios[radio - 1]);
-    QVERIFY(radios[radio - 1]->isChecked());
-    QCOMPARE(encoder->Edit2->text(), QStringLiteral(" 0"));
-    QVERIFY(!encoder->Edit2->isEnabled());
-    QVERIFY(!encoder->Label2->isEnabled());
-    Click(encoder->Button1);
-    QCOMPARE(form->Station.AzCode, std::optional(static_cast<EncoderCode>(code)));
-    QCOMPARE(form->Station.AzExcessValue, 0.0);
+    Create({{"AZ-Code", "GrayExcess"}, {"AZ-Excess-Value", "120"}});
+    OpenEncoder(EncoderAxis::Az);
+    QRadioButton* button = FindByText<QRadioButton>(encoder, radio);
+    Click(button);
+    QVERIFY(button->isChecked());
+    QCOMPARE(enc.excess->text(), QStringLiteral(" 0"));
+    QVERIFY(!enc.excess->isEnabled());
+    QVERIFY(!enc.excessLabel->isEnabled());
+    Click(enc.apply);
+    QCOMPARE(State().AzCode, std::optional(static_cast<EncoderCode>(code)));
+    QCOMPARE(State().AzExcessValue, 0.0);
 
     // Back to Gray-Excess: the field is enabled again and keeps " 0".
-    Click(encoder->RadioButton3);
-    QVERIFY(encoder->Edit2->isEnabled());
-    QVERIFY(encoder->Label2->isEnabled());
-    QCOMPARE(encoder->Edit2->text(), QStringLiteral(" 0"));
+    Click(enc.grayExcess);
+    QVERIFY(enc.excess->isEnabled());
+    QVERIFY(enc.excessLabel->isEnabled());
+    QCOMPARE(enc.excess->text(), QStringLiteral(" 0"));
   }
 
   void encoderKeyFilter_data() {
@@ -528,16 +612,16 @@ class ConfigWindowsTest : public QObject {
   void encoderKeyFilter() {
     QFETCH(QString, typed);
     QFETCH(QString, result);
-    form->Station.AzCode = EncoderCode::GrayExcess;
-    form->AZP3601->trigger();
-    for (QLineEdit* edit : {encoder->Edit1, encoder->Edit2}) {
+    Create({{"AZ-Code", "GrayExcess"}});
+    OpenEncoder(EncoderAxis::Az);
+    for (QLineEdit* edit : {enc.pulses, enc.excess}) {
       edit->clear();
       QTest::keyClicks(edit, typed);
       QCOMPARE(edit->text(), result);
     }
     // Backspace and the editing keys that type nothing still work; control
     // characters such as Ctrl+V (paste) are dropped.
-    QLineEdit* edit = encoder->Edit1;
+    QLineEdit* edit = enc.pulses;
     edit->setText(QStringLiteral("123"));
     edit->setCursorPosition(3);
     QTest::keyClick(edit, Qt::Key_Backspace);
@@ -574,50 +658,48 @@ class ConfigWindowsTest : public QObject {
     QFETCH(QString, excess);
     QFETCH(QString, excessAfter);
     QFETCH(double, excessApplied);
-    form->Station.ElCode = EncoderCode::GrayExcess;
-    form->Station.ElPulsesPer360 = 1024;
-    form->Station.ElExcessValue = 50;
+    Create({{"EL-Code", "GrayExcess"}, {"EL-Puls/360", "1024"}, {"EL-Excess-Value", "50"}});
     ShowEncoderActive(EncoderAxis::El);
-    encoder->Edit1->setFocus();
-    QTRY_VERIFY(encoder->Edit1->hasFocus());
-    encoder->Edit1->setText(pulses);
-    encoder->Edit2->setFocus();  // focus leaves Edit1
-    QTRY_VERIFY(encoder->Edit2->hasFocus());
-    QCOMPARE(encoder->Edit1->text(), pulsesAfter);
-    encoder->Edit2->setText(excess);
-    Click(encoder->Button1);  // focus leaves Edit2, then apply
-    QCOMPARE(encoder->Edit2->text(), excessAfter);
-    QCOMPARE(form->Station.ElPulsesPer360, pulsesApplied);
-    QCOMPARE(form->Station.ElExcessValue, excessApplied);
+    enc.pulses->setFocus();
+    QTRY_VERIFY(enc.pulses->hasFocus());
+    enc.pulses->setText(pulses);
+    enc.excess->setFocus();  // focus leaves the pulses field
+    QTRY_VERIFY(enc.excess->hasFocus());
+    QCOMPARE(enc.pulses->text(), pulsesAfter);
+    enc.excess->setText(excess);
+    Click(enc.apply);  // focus leaves the excess field, then apply
+    QCOMPARE(enc.excess->text(), excessAfter);
+    QCOMPARE(State().ElPulsesPer360, pulsesApplied);
+    QCOMPARE(State().ElExcessValue, excessApplied);
     QVERIFY(encoder->isVisible());  // apply does not close the dialog
   }
 
   // Opening the other axis while the dialog is open fills the same dialog; apply
   // then changes only that axis.
   void encoderApplyChangesOnlyTheAxisShown() {
-    StationState& s = form->Station;
-    s.AzCode = EncoderCode::Binary;
-    s.AzPulsesPer360 = 32768;
-    s.AzExcessValue = 10;
-    s.AzInverse = false;
-    s.ElCode = EncoderCode::Bcd360;
-    s.ElPulsesPer360 = 1024;
-    s.ElExcessValue = 0;
-    s.ElInverse = true;
-    form->AZP3601->trigger();
-    QVERIFY(encoder->RadioButton1->isChecked());
-    form->ELP3601->trigger();
-    QCOMPARE(encoder->GroupBox1->title(), QStringLiteral("El-Encoder"));
-    QVERIFY(encoder->RadioButton4->isChecked());
-    QVERIFY(encoder->CheckBox1->isChecked());
-    QCOMPARE(encoder->Edit1->text(), QStringLiteral(" 1024"));
-    QVERIFY(!encoder->Edit2->isEnabled());
+    Create({{"AZ-Code", "Binary"},
+            {"AZ-Puls/360", "32768"},
+            {"AZ-Excess-Value", "10"},
+            {"AZ-Inverse", "0"},
+            {"EL-Code", "Bcd360"},
+            {"EL-Puls/360", "1024"},
+            {"EL-Excess-Value", "0"},
+            {"EL-Inverse", "1"}});
+    OpenEncoder(EncoderAxis::Az);
+    QVERIFY(enc.binary->isChecked());
+    OpenEncoder(EncoderAxis::El);
+    QCOMPARE(enc.group->title(), QStringLiteral("El-Encoder"));
+    QVERIFY(enc.bcd360->isChecked());
+    QVERIFY(enc.reverse->isChecked());
+    QCOMPARE(enc.pulses->text(), QStringLiteral(" 1024"));
+    QVERIFY(!enc.excess->isEnabled());
 
-    Click(encoder->RadioButton3);
-    encoder->Edit1->setText(QStringLiteral("512"));
-    encoder->Edit2->setText(QStringLiteral("64"));
-    Click(encoder->CheckBox1);
-    Click(encoder->Button1);
+    Click(enc.grayExcess);
+    enc.pulses->setText(QStringLiteral("512"));
+    enc.excess->setText(QStringLiteral("64"));
+    Click(enc.reverse);
+    Click(enc.apply);
+    const StationState& s = State();
     QCOMPARE(s.ElCode, std::optional(EncoderCode::GrayExcess));
     QCOMPARE(s.ElPulsesPer360, 512.0);
     QCOMPARE(s.ElExcessValue, 64.0);
@@ -628,36 +710,39 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(!s.AzInverse);
 
     // Values typed but not applied are lost when the dialog is filled again.
-    encoder->Edit1->setText(QStringLiteral("99"));
-    form->ELP3601->trigger();
-    QCOMPARE(encoder->Edit1->text(), QStringLiteral("  512"));
+    enc.pulses->setText(QStringLiteral("99"));
+    OpenEncoder(EncoderAxis::El);
+    QCOMPARE(enc.pulses->text(), QStringLiteral("  512"));
   }
 
   void encoderAxisWithoutCode() {
-    // Right after start-up "Gray" is checked; apply gives the axis that code.
-    form->Station.AzCode = std::nullopt;
-    form->AZP3601->trigger();
-    QVERIFY(encoder->RadioButton2->isChecked());
-    Click(encoder->Button1);
-    QCOMPARE(form->Station.AzCode, std::optional(EncoderCode::Gray));
+    // An unknown code in the settings file leaves the axis without one. Right after
+    // start-up "Gray" is checked; apply gives the axis that code.
+    Create({{"AZ-Code", "gray"}});
+    QVERIFY(!State().AzCode.has_value());
+    OpenEncoder(EncoderAxis::Az);
+    QVERIFY(enc.gray->isChecked());
+    Click(enc.apply);
+    QCOMPARE(State().AzCode, std::optional(EncoderCode::Gray));
 
     // Later the radio buttons stay as the last axis left them.
-    form->Station.ElCode = EncoderCode::Bcd360;
-    form->ELP3601->trigger();
-    form->Station.AzCode = std::nullopt;
-    form->AZP3601->trigger();
-    QVERIFY(encoder->RadioButton4->isChecked());
+    Create({{"AZ-Code", "gray"}, {"EL-Code", "Bcd360"}});
+    OpenEncoder(EncoderAxis::El);
+    QVERIFY(enc.bcd360->isChecked());
+    OpenEncoder(EncoderAxis::Az);
+    QCOMPARE(enc.group->title(), QStringLiteral("AZ-Encoder"));
+    QVERIFY(enc.bcd360->isChecked());
   }
 
   // --- configuration table ---
 
   void tableLayout() {
     QCOMPARE(cfg->windowTitle(), QStringLiteral("Config Table"));
-    QCOMPARE(cfg->GroupBox1->title(), QStringLiteral("System"));
-    QCOMPARE(cfg->GroupBox2->title(), QStringLiteral("Zentavor"));
-    form->show();
+    QGroupBox* system = GroupTitled(cfg, QStringLiteral("System"));
+    QGroupBox* rows = GroupTitled(cfg, QStringLiteral("Zentavor"));
+    main->show();
     OpenTable();
-    QVERIFY(QTest::qWaitForWindowExposed(cfg.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(cfg));
     QCOMPARE(cfg->pos(), QPoint(53, 143));
     QCOMPARE(cfg->frameGeometry().size(), QSize(155, 307));
     QVERIFY(!cfg->isModal());
@@ -667,105 +752,111 @@ class ConfigWindowsTest : public QObject {
     const QStringList captions = {"AZ-P/360 = ", "EL-P/360 = ", "AZ-ExVal. = ", "EL-ExVal. = ",
                                   "AZ-Offset =", "EL-Offset = ", "QTH-Lon.= ",  "QTH-Lat.=",
                                   "AZ-Park.=",   "EL-Park.=",    "AZ-Prec.=",   "EL-Prec.="};
+    const QStringList names = {"AzPulsesPer360", "ElPulsesPer360", "AzExcessValue",  "ElExcessValue",
+                               "AzOffset",       "ElOffset",       "QthLongitude",   "QthLatitude",
+                               "AzParkPosition", "ElParkPosition", "AzPrecision",    "ElPrecision"};
+    QLabel* first = nullptr;
+    QLabel* previous = nullptr;
     for (std::size_t i = 0; i < kCfgRowCount; ++i) {
-      QCOMPARE(cfg->CaptionLabels[i]->text(), captions[qsizetype(i)]);
-      QLabel* value = cfg->ValueLabels[i];
-      QCOMPARE(value->objectName(), QStringLiteral("Label%1").arg(103 + int(i)));
-      QCOMPARE(value->parentWidget(), static_cast<QWidget*>(cfg->GroupBox2));
+      QLabel* caption = FindByText<QLabel>(rows, captions[qsizetype(i)]);
+      QLabel* value = Find<QLabel>(cfg, qPrintable(names[qsizetype(i)] + QStringLiteral("Value")));
+      QCOMPARE(value->parentWidget(), static_cast<QWidget*>(rows));
       // One right-aligned column, rows 16 pixels apart, level with their captions.
+      if (first == nullptr) first = value;
       QVERIFY(value->alignment().testFlag(Qt::AlignRight));
-      QCOMPARE(value->geometry().right(), cfg->ValueLabels[0]->geometry().right());
-      QCOMPARE(value->y(), cfg->CaptionLabels[i]->y());
-      if (i > 0) QCOMPARE(value->y() - cfg->ValueLabels[i - 1]->y(), 16);
+      QCOMPARE(value->geometry().right(), first->geometry().right());
+      QCOMPARE(value->y(), caption->y());
+      if (previous != nullptr) QCOMPARE(value->y() - previous->y(), 16);
+      previous = value;
     }
-    QCOMPARE(cfg->Label102->objectName(), QStringLiteral("Label102"));
-    QCOMPARE(cfg->Label102->parentWidget(), static_cast<QWidget*>(cfg->GroupBox1));
+    QCOMPARE(Find<QLabel>(cfg, "PortValue")->parentWidget(), static_cast<QWidget*>(system));
+    QCOMPARE(FindByText<QLabel>(system, QStringLiteral("LPT-Port = "))->parentWidget(),
+             static_cast<QWidget*>(system));
   }
 
   void tableFormats_data() {
     QTest::addColumn<int>("row");
-    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("stored");  // in the settings file
     QTest::addColumn<QString>("text");
-    QTest::newRow("pulses 360 after two spaces") << int(CfgRow::AzPulsesPer360) << 360.0 << "  360";
-    QTest::newRow("EL pulses 1024") << int(CfgRow::ElPulsesPer360) << 1024.0 << " 1024";
-    QTest::newRow("excess 0") << int(CfgRow::AzExcessValue) << 0.0 << "    0";
-    QTest::newRow("EL excess -120") << int(CfgRow::ElExcessValue) << -120.0 << " -120";
-    QTest::newRow("offset 0 after one space") << int(CfgRow::AzOffset) << 0.0 << " 0.00";
-    QTest::newRow("EL offset -1.5") << int(CfgRow::ElOffset) << -1.5 << "-1.50";
-    QTest::newRow("longitude -11.625") << int(CfgRow::QthLongitude) << -11.625 << "-11.6250";
-    QTest::newRow("latitude 46.7292") << int(CfgRow::QthLatitude) << 46.7292 << "46.7292";
-    QTest::newRow("park azimuth 180") << int(CfgRow::AzParkPosition) << 180.0 << "180.00";
-    QTest::newRow("park elevation 5") << int(CfgRow::ElParkPosition) << 5.0 << " 5.00";
-    QTest::newRow("precision 1") << int(CfgRow::AzPrecision) << 1.0 << "1.00";
-    QTest::newRow("EL precision 0.25") << int(CfgRow::ElPrecision) << 0.25 << "0.25";
-    QTest::newRow("only the first 10 characters")
-        << int(CfgRow::AzParkPosition) << 123456789.125 << "123456789.";
+    QTest::newRow("pulses 360 after two spaces") << int(CfgRow::AzPulsesPer360) << "360" << "  360";
+    QTest::newRow("EL pulses 1024") << int(CfgRow::ElPulsesPer360) << "1024" << " 1024";
+    QTest::newRow("excess 0") << int(CfgRow::AzExcessValue) << "0" << "    0";
+    QTest::newRow("EL excess -120") << int(CfgRow::ElExcessValue) << "-120" << " -120";
+    QTest::newRow("offset 0 after one space") << int(CfgRow::AzOffset) << "0" << " 0.00";
+    QTest::newRow("EL offset -1.5") << int(CfgRow::ElOffset) << "-1.5" << "-1.50";
+    QTest::newRow("longitude -11.625") << int(CfgRow::QthLongitude) << "-11.625" << "-11.6250";
+    QTest::newRow("latitude 46.7292") << int(CfgRow::QthLatitude) << "46.7292" << "46.7292";
+    QTest::newRow("park azimuth 180") << int(CfgRow::AzParkPosition) << "180" << "180.00";
+    QTest::newRow("park elevation 5") << int(CfgRow::ElParkPosition) << "5" << " 5.00";
+    QTest::newRow("precision 1") << int(CfgRow::AzPrecision) << "1" << "1.00";
+    QTest::newRow("EL precision 0.25") << int(CfgRow::ElPrecision) << "0.25" << "0.25";
+    QTest::newRow("only the first 10 characters") << int(CfgRow::AzParkPosition) << "1.234e8" << "123400000.";
   }
 
   void tableFormats() {
     QFETCH(int, row);
-    QFETCH(double, value);
+    QFETCH(QString, stored);
     QFETCH(QString, text);
-    const CfgRowSpec& spec = CfgRowFor(static_cast<CfgRow>(row));
-    form->Station.*spec.Field = value;
+    const CfgRowSpec& setting = CfgRowFor(static_cast<CfgRow>(row));
+    Create({{KeyOf(setting.Field), stored.toStdString()}});
     OpenTable();
-    QCOMPARE(cfg->ValueLabel(spec.Row)->text(), text);
-    QCOMPARE(cfg->Label102->text(), QStringLiteral("1"));
+    QCOMPARE(ValueLabel(setting.Row)->text(), text);
+    QCOMPARE(PortText(), QStringLiteral("1"));
   }
 
   void tableOpensFromItsMenuCommandAndGivesTheFocusBack() {
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    form->ElUpButton->setFocus();
+    main->show();
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    Find<QPushButton>(main, "UpButton")->setFocus();
     OpenTable();
-    QTRY_VERIFY(form->isActiveWindow());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->AzLeftButton));
+    QTRY_VERIFY(main->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QPushButton>(main, "LeftButton")));
   }
 
   void tablePortRowFollowsTheChoice() {
-    form->LPTxClick(form->LPT2);
+    Action({"Config", "LPT", "LPT2"})->trigger();
     OpenTable();
-    QCOMPARE(cfg->Label102->text(), QStringLiteral("2"));
-    form->LPTxClick(form->LPT1);
-    QCOMPARE(cfg->Label102->text(), QStringLiteral("1"));
-    form->LPT2->trigger();
-    QCOMPARE(cfg->Label102->text(), QStringLiteral("2"));
+    QCOMPARE(PortText(), QStringLiteral("2"));
+    Action({"Config", "LPT", "LPT1"})->trigger();
+    QCOMPARE(PortText(), QStringLiteral("1"));
+    Action({"Config", "LPT", "LPT2"})->trigger();
+    QCOMPARE(PortText(), QStringLiteral("2"));
     // A closed window is not written to; it shows the mark when opened.
     cfg->close();
-    form->LPTxClick(form->LPT1);
-    QCOMPARE(cfg->Label102->text(), QStringLiteral("2"));
+    Action({"Config", "LPT", "LPT1"})->trigger();
+    QCOMPARE(PortText(), QStringLiteral("2"));
     OpenTable();
-    QCOMPARE(cfg->Label102->text(), QStringLiteral("1"));
+    QCOMPARE(PortText(), QStringLiteral("1"));
   }
 
-  // The snapshot is taken when the Config menu opens and shown when the window
-  // becomes visible: encoder changes wait until it is closed and opened again, and
+  // The copy is taken when the Config menu opens and shown when the window becomes
+  // visible: encoder changes wait until it is closed and opened again, and
   // "Cfg-Table" on the open window does not refill it.
-  void tableShowsItsSnapshotOfTheLastOpening() {
-    form->Station.AzPulsesPer360 = 360;
+  void tableShowsItsCopyOfTheLastOpening() {
+    QCOMPARE(State().AzPulsesPer360, 360.0);
     OpenTable();
-    QCOMPARE(cfg->ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral("  360"));
+    QCOMPARE(ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral("  360"));
 
-    form->AZP3601->trigger();
-    encoder->Edit1->setText(QStringLiteral("8192"));
-    Click(encoder->Button1);
-    QCOMPARE(form->Station.AzPulsesPer360, 8192.0);
-    QCOMPARE(cfg->ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral("  360"));
+    OpenEncoder(EncoderAxis::Az);
+    enc.pulses->setText(QStringLiteral("8192"));
+    Click(enc.apply);
+    QCOMPARE(State().AzPulsesPer360, 8192.0);
+    QCOMPARE(ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral("  360"));
     OpenTable();  // menu opened, command chosen, window already open
-    QCOMPARE(cfg->Snapshot[CfgRow::AzPulsesPer360], 8192.0);
-    QCOMPARE(cfg->ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral("  360"));
+    QCOMPARE(ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral("  360"));
 
+    // That opening of the menu took the new copy.
     cfg->close();
     QVERIFY(!cfg->isVisible());
-    OpenTable();
-    QCOMPARE(cfg->ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral(" 8192"));
+    ShowTableFromTheLastCopy();
+    QCOMPARE(ValueLabel(CfgRow::AzPulsesPer360)->text(), QStringLiteral(" 8192"));
   }
 
   void shutDownClosesTheTable() {
-    form->show();
+    main->show();
     OpenTable();
-    form->close();
+    main->close();
     QVERIFY(!cfg->isVisible());
   }
 
@@ -775,20 +866,18 @@ class ConfigWindowsTest : public QObject {
   // save after a change rewrites only the lines of the station's 22 keys, and of
   // those only the changed one.
   void exampleSettingsFileRoundTrip() {
-    encoder.reset();
-    cfg.reset();
-    form.reset();
+    station.reset();
     const QString example = QStringLiteral(ZABS_SOURCE_DIR "/docs/zentavor.ini");
-    const QString path = workDir->file(QStringLiteral("ZentavorABS.ini"));
+    const QString path = workDir->settings();
     QVERIFY2(QFile::copy(example, path), qPrintable(example));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     const QStringList before = FileLines(path);
     QVERIFY(before.size() > 22);
     Create();
 
-    const StationState& s = form->Station;
+    const StationState& s = State();
     QCOMPARE(s.LptPort, 1);
-    QVERIFY(form->LPT1->isChecked());
+    QVERIFY(Action({"Config", "LPT", "LPT1"})->isChecked());
     QCOMPARE(s.AzPulsesPer360, 32768.0);
     QCOMPARE(s.ElPulsesPer360, 1024.0);
     QCOMPARE(s.AzExcessValue, 120.0);
@@ -802,12 +891,12 @@ class ConfigWindowsTest : public QObject {
     QCOMPARE(s.QthLatitude, 52.5208);
     QCOMPARE(s.QthLongitude, -13.2917);
     QCOMPARE(s.TrackInterval, std::uint16_t{60});
-    QVERIFY(form->N1Min->isChecked());
+    QVERIFY(Action({"Track", "Interval", "1 Min."})->isChecked());
     QCOMPARE(QString::fromStdString(s.CygnusDec), QStringLiteral("40:44.00"));
 
     answers.push_back(QStringLiteral("2.25"));
-    form->AntAZOffset->trigger();
-    form->SaveConfig->trigger();
+    Action({"Config", "Offset", "AZ-Offset"})->trigger();
+    Action({"File", "Save Config"})->trigger();
 
     const QStringList after = FileLines(path);
     QCOMPARE(after.size(), before.size());
@@ -815,7 +904,8 @@ class ConfigWindowsTest : public QObject {
     for (qsizetype i = 0; i < before.size(); ++i) {
       if (after[i] == before[i]) continue;
       const QString key = before[i].section(QLatin1Char('='), 0, 0).trimmed();
-      QVERIFY2(kStationKeys.contains(key), qPrintable(QStringLiteral("line %1 changed: ").arg(i + 1) + before[i]));
+      QVERIFY2(kStationKeys.contains(key),
+               qPrintable(Qs("line " + IntegerText(i + 1) + " changed: ") + before[i]));
       changedKeys << key;
       QCOMPARE(after[i], key + QStringLiteral("=2.25"));
     }

@@ -1,18 +1,14 @@
-// Every window as a person sees it on the style the test runs with (Fusion on the
-// offscreen platform, as on a desktop without a theme): each control of a group box
-// lies inside the frame the style draws, and no label or column title is cut.
+// Every window of the program, as CreateWindows makes them, as a person sees it on
+// the style the test runs with (Fusion on the offscreen platform, as on a desktop
+// without a theme): each control of a group box lies inside the frame the style
+// draws, and no label or column title is cut.
 
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QtTest>
+#include <algorithm>
 
-#include "app/Autor.h"
-#include "app/CfgTableUnit.h"
-#include "app/EncoderUnit.h"
-#include "app/FisPointUnit.h"
-#include "app/MainUnit.h"
-#include "app/TrackDataUnit.h"
 #include "TestSupport.h"
 
 using namespace zabs;
@@ -47,15 +43,15 @@ QStringList LayoutFaults(const QWidget& window) {
                            : label->sizeHint() - QSize(2 * label->margin(), 2 * label->margin());
     if (need.width() > label->width() || need.height() > label->height()) {
       faults << Where(label) + QStringLiteral(" is cut: needs %1x%2, has %3x%4")
-                                   .arg(need.width()).arg(need.height())
-                                   .arg(label->width()).arg(label->height());
+                                   .arg(test::IntText(need.width()), test::IntText(need.height()),
+                                        test::IntText(label->width()), test::IntText(label->height()));
     }
   }
   for (const QHeaderView* header : window.findChildren<QHeaderView*>()) {
     if (!own(header)) continue;
     for (int i = 0; i < header->count(); ++i) {
       if (header->sectionSizeHint(i) > header->sectionSize(i)) {
-        faults << QStringLiteral("column %1 of %2 cuts its title").arg(i).arg(window.objectName());
+        faults << QStringLiteral("column %1 of %2 cuts its title").arg(test::IntText(i), window.objectName());
       }
     }
   }
@@ -72,16 +68,19 @@ class LayoutTest : public QObject {
     test::TempWorkingDir workDir;
     test::TestBus bus;
     ManualClock clock;
-    auto form = test::QuietMainForm(bus, clock);
-    form->setObjectName(QStringLiteral("MainForm"));
-    TAboutBox about(form.get());
-    about.setObjectName(QStringLiteral("AboutBox"));
-    TCfgForm cfg({}, form.get());
-    TEncoderForm encoder(form->Station, form.get());
-    TFixPointForm fix(*form, form.get());
-    TTrackDataForm data(*form, form.get());
-    form->show();
-    const QList<QWidget*> windows = {form.get(), &about, &cfg, &encoder, &fix, &data};
+    test::StationFixture station(bus, clock);
+    MainWindow* main = station.main.get();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QList<QWidget*> windows = {main};
+    for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow",
+                             "TrackingDataWindow"}) {
+      windows << test::Find<QWidget>(main, name);
+    }
+    // Every window CreateWindows makes is checked.
+    const QList<QWidget*> children = main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(std::count_if(children.begin(), children.end(), [](const QWidget* w) { return w->isWindow(); }),
+             windows.size() - 1);
     for (QWidget* w : windows) {
       w->show();
       QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -22,7 +22,8 @@ bool StartProgram(QProcess& program, const QString& folder, QProcessEnvironment 
   }
   program.setWorkingDirectory(folder);
   program.setProcessEnvironment(env);
-  program.start(QStringLiteral(ZABS_PROGRAM), {});
+  // Never a real port, whatever stands in the settings file's place.
+  program.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--driver"), QStringLiteral("simulator")});
   if (!program.waitForStarted(10000)) return false;
   return !program.waitForFinished(1500);  // still running: poll ticks, clock, idle poll
 }
@@ -63,7 +64,8 @@ class ProgramTest : public QObject {
     env.insert(QStringLiteral("LANG"), language);
     env.insert(QStringLiteral("LC_ALL"), language);
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(ZABS_PROGRAM), {});
+    // Never a real port, whatever stands in the settings file's place.
+  program.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--driver"), QStringLiteral("simulator")});
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
     // Running for a while: poll ticks, the clock, the idle poll.
     QVERIFY(!program.waitForFinished(1500));

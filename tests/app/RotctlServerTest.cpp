@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/RotctlServer.h"
+#include "stationqt/RotctlServer.h"
 
 using namespace zabs;
 

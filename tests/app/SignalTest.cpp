@@ -1,8 +1,9 @@
 // However the program ends, no motor line stays on: termination signals close the
-// main window the normal way, crash signals zero the data register before dying.
+// main window the normal way (its shut-down and the save), crash signals zero the
+// data register before dying.
 
 #include <QMessageBox>
-#include <QSignalSpy>
+#include <QPushButton>
 #include <QtTest>
 #include <csignal>
 #include <cstdlib>
@@ -11,10 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "app/MainUnit.h"
-#include "TestSupport.h"
+#include "stationqt/SafetyNets.h"
 
 using namespace zabs;
 
@@ -60,16 +61,18 @@ class SignalTest : public QObject {
     std::uint8_t data = 0;
     SharedBus bus(&data);
     ManualClock clock;
-    auto form = test::QuietMainForm(bus, clock);
-    form->show();
-    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
+    test::StationFixture station(bus, clock);
+    MainWindow* main = station.main.get();
+    main->show();
+    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
     QCOMPARE(data, std::uint8_t{1});
-    QSignalSpy saved(form.get(), &TMainForm::SettingsSaved);
-    SetSafetyTargets({&bus, [&form](int) { form->EndBySignal(); }, {}});
+    test::SaveCounter saved(station.core);
+    SetSafetyTargets({&bus, [main](int) { main->EndBySignal(); }, {}});
     std::raise(sig);
-    QTRY_VERIFY(!form->isVisible());
+    QTRY_VERIFY(!main->isVisible());
     QCOMPARE(data, std::uint8_t{0});
-    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.saves, 1);
+    QVERIFY(station.core.IsShutDown());
     ClearSafetyTargets();
     LeaveTheEndedLoops();
   }
@@ -92,20 +95,18 @@ class SignalTest : public QObject {
     std::uint8_t data = 0;
     SharedBus bus(&data);
     ManualClock clock;
-    auto form = test::QuietMainForm(bus, clock);
-    int boxes = 0;  // error boxes (the start's warning about the folder is no concern here)
-    ui::SetMessageBoxHook([&boxes](ui::MessageKind kind, const QString&) {
-      if (kind == ui::MessageKind::Error) ++boxes;
-    });
-    form->show();
-    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
-    SetSafetyTargets({&bus, [&form](int) { form->EndBySignal(); }, {}});
+    test::StationFixture station(bus, clock);
+    MainWindow* main = station.main.get();
+    // Error boxes (the start's warning about the folder is no concern here).
+    test::MessageRecorder boxes;
+    main->show();
+    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+    SetSafetyTargets({&bus, [main](int) { main->EndBySignal(); }, {}});
     std::raise(SIGTERM);
-    QTRY_VERIFY(!form->isVisible());
-    QCOMPARE(boxes, 0);
+    QTRY_VERIFY(!main->isVisible());
+    QCOMPARE(boxes.Errors().size(), 0);
     QCOMPARE(data, std::uint8_t{0});
     ClearSafetyTargets();
-    ui::SetMessageBoxHook({});
     LeaveTheEndedLoops();
   }
 
@@ -116,10 +117,11 @@ class SignalTest : public QObject {
     std::uint8_t data = 0;
     SharedBus bus(&data);
     ManualClock clock;
-    auto form = test::QuietMainForm(bus, clock);
-    form->show();
-    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
-    SetSafetyTargets({&bus, [&form](int) { form->EndBySignal(); }, {}});
+    test::StationFixture station(bus, clock);
+    MainWindow* main = station.main.get();
+    main->show();
+    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+    SetSafetyTargets({&bus, [main](int) { main->EndBySignal(); }, {}});
     bool boxWasOpen = false;
     QTimer::singleShot(200, [&] {
       boxWasOpen = QApplication::activeModalWidget() != nullptr;
@@ -129,12 +131,37 @@ class SignalTest : public QObject {
       // The start's warning about the folder is answered; the error box is real.
       if (kind == ui::MessageKind::Error) QMessageBox::critical(nullptr, QStringLiteral("Error"), text);
     });
-    form->close();  // the error box opens and waits for the user
+    main->close();  // the error box opens and waits for the user
     QVERIFY(boxWasOpen);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!main->isVisible());
     QCOMPARE(data, std::uint8_t{0});
     ClearSafetyTargets();
     LeaveTheEndedLoops();
+  }
+
+  // An exit() past the shut-down (the display went away) calls the main window's
+  // last handler: every line off and the settings saved, with no listener and no
+  // toolkit call; the window's own end afterwards does not run the shut-down again.
+  void anExitPastTheShutDownSwitchesOffAndSaves() {
+    std::uint8_t data = 0;
+    SharedBus bus(&data);
+    ManualClock clock;
+    test::StationFixture station(bus, clock);
+    MainWindow* main = station.main.get();
+    main->show();
+    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+    QCOMPARE(data, std::uint8_t{1});
+    test::SaveCounter saved(station.core);
+    main->SaveOnAbruptExit();
+    QCOMPARE(data, std::uint8_t{0});
+    QVERIFY(station.core.IsShutDown());
+    QFile ini(workDir->settings());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("[Zentavor ABS]\nLPT-Port=LPT1\n"));
+    QCOMPARE(saved.saves, 0);
+    main->close();
+    QCOMPARE(saved.saves, 0);
+    QCOMPARE(data, std::uint8_t{0});
   }
 
   // A second signal while the first has not ended the program (the GUI thread hangs)

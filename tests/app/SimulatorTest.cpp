@@ -1,14 +1,15 @@
-// The main window driving the simulated rotator through the real port component,
+// The window program driving the simulated rotator through the real port component,
 // read cycle and decoding, on a manual clock: what a user sees without hardware.
 
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <cmath>
 
-#include "app/Dialogs.h"
-#include "app/MainUnit.h"
-#include "app/TrackDataUnit.h"
-#include "astro/Ephemeris.h"
+#include "CText.h"
 #include "TestSupport.h"
+#include "astro/Ephemeris.h"
+#include "common/NumberText.h"
 #include "port/SimulatedRotator.h"
 
 using namespace zabs;
@@ -20,51 +21,62 @@ class SimulatorTest : public QObject {
 
   ManualClock clock;
   PortBackend backend;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::StationFixture> station;
+  MainWindow* main = nullptr;
 
-  // One poll period: the tick (35 ms of waits on the clock) and the 200 ms pause.
-  void Tick() {
-    form->TimerTTimer();
-    clock.Advance(200000);
+  // The program on the simulated rotator, whose encoders follow the station's
+  // settings (after the test has written its settings file).
+  void Create() {
+    station.reset();
+    test::StationOptions options;
+    options.Window = SetupForBackend(backend);
+    options.Follower = backend.Simulator;
+    station = std::make_unique<test::StationFixture>(*backend.Bus, clock, std::move(options));
+    main = station->main.get();
   }
+  void Tick() { station->PollPeriod(); }
+  const StationState& State() { return station->core.State(); }
+  QString AzLabel() { return test::Text(main, "AntennaAzLabel"); }
 
  private slots:
   void init() {
     workDir = std::make_unique<test::TempWorkingDir>();
     backend = test::SimulatorBackend(clock);
     QVERIFY(backend.Simulator != nullptr);
-    form = test::QuietSimulatedMainForm(backend, clock);
+    Create();
   }
   void cleanup() {
-    form.reset();
+    station.reset();
     backend = PortBackend{};
     workDir.reset();
   }
 
   void captionSaysTheRotatorIsSimulated() {
-    QCOMPARE(form->windowTitle(), QStringLiteral(" Zentavor ABS   Version 1.5  [simulated rotator]"));
+    QCOMPARE(main->windowTitle(), QStringLiteral(" Zentavor ABS   Version 1.5  [simulated rotator]"));
   }
 
   void holdingRightTurnsTheDisplayedAzimuthUp() {
+    auto* right = test::Find<QPushButton>(main, "RightButton");
     backend.Simulator->SetTruePosition(90, 10);
     Tick();
-    QCOMPARE(form->AzLabel->text(), QStringLiteral("Az= 90.0\u00B0"));
-    QTest::mousePress(form->AzRightButton, Qt::LeftButton);
+    QCOMPARE(AzLabel(), test::Utf8("Az= 90.0\u00B0"));
+    QTest::mousePress(right, Qt::LeftButton);
     for (int i = 0; i < 10; ++i) Tick();  // 2.35 s at 1.5 deg/s
-    const QString slow = form->AzLabel->text();
-    QCOMPARE(slow, QStringLiteral("Az= 93.0\u00B0"));
-    QTest::mouseRelease(form->AzRightButton, Qt::LeftButton);
+    const QString slow = AzLabel();
+    QCOMPARE(slow, test::Utf8("Az= 93.0\u00B0"));
+    QTest::mouseRelease(right, Qt::LeftButton);
     for (int i = 0; i < 5; ++i) Tick();
-    QCOMPARE(form->AzLabel->text(), slow);  // stopped
+    QCOMPARE(AzLabel(), slow);  // stopped
     QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t{0});
   }
 
   void parkingReachesAndHoldsTheParkPosition() {
     backend.Simulator->SetTruePosition(10, 80);
     Tick();
-    form->ParkAntennaClick();
+    station->ClockTick();
+    test::Action(*main, {"Track", "Park Antenna"})->trigger();
     int ticks = 0;
-    while (ticks < 1000 && !(form->Station.DriveWord == 0 && ticks > 5)) {
+    while (ticks < 1000 && !(State().DriveWord == 0 && ticks > 5)) {
       Tick();
       ++ticks;
     }
@@ -73,13 +85,13 @@ class SimulatorTest : public QObject {
     // true position within the band plus one encoder step (1 degree at 360 pulses).
     for (int i = 0; i < 255; ++i) {
       Tick();
-      QVERIFY(std::fabs(form->Station.AzActual - 180.0) <= form->Station.AzPrecision);
-      QVERIFY(std::fabs(form->Station.ElActual - 45.0) <= form->Station.ElPrecision);
+      QVERIFY(std::fabs(State().AzActual - 180.0) <= State().AzPrecision);
+      QVERIFY(std::fabs(State().ElActual - 45.0) <= State().ElPrecision);
     }
-    QCOMPARE(form->AzLabel->text(), QString::fromStdString(PositionText(true, form->Station.AzActual)));
+    QCOMPARE(AzLabel(), QString::fromStdString(PositionText(true, State().AzActual)));
     QVERIFY(std::fabs(backend.Simulator->TrueAzimuth() - 180.0) < 2.0);
     QVERIFY(std::fabs(backend.Simulator->TrueElevation() - 45.0) < 2.0);
-    QCOMPARE(form->Status(), QStringLiteral("Status = Find parking position!"));
+    QCOMPARE(test::Status(main), QStringLiteral("Status = Find parking position!"));
   }
 
   void trackingTheSunFollowsItWithinTheTolerance() {
@@ -87,61 +99,72 @@ class SimulatorTest : public QObject {
     TrackResult sun;
     double utc = 46000.0;
     for (; utc < 46002.0; utc += 5.0 / 1440.0) {
-      SunPosition(utc, form->Station.QthLongitude, form->Station.QthLatitude, sun);
+      SunPosition(utc, State().QthLongitude, State().QthLatitude, sun);
       if (sun.Elevation > 10 && sun.Azimuth < 170) break;
     }
     QVERIFY(sun.Elevation > 10);
     clock.SetUtcOffsetDays(0);
     clock.SetLocalNow(utc);
-    auto* data = new TTrackDataForm(*form, form.get());
-    form->TrackDataForm = data;
-    form->N30Sec->trigger();
+    test::Action(*main, {"Track", "Interval", "30 Sec."})->trigger();
     backend.Simulator->SetTruePosition(100, 5);
     Tick();
-    form->Sun->trigger();
-    form->UtcTimerTimer();
-    form->StartTracking->trigger();
-    QCOMPARE(form->Status(), QStringLiteral("Status = tracking"));
+    test::Action(*main, {"Track", "Object", "Sun"})->trigger();
+    station->ClockTick();
+    test::Action(*main, {"Track", "Start tracking"})->trigger();
+    QCOMPARE(test::Status(main), QStringLiteral("Status = tracking"));
 
     // 20 minutes of poll ticks, with a new Sun position every 30 s (150 ticks).
-    const StationState& st = form->Station;
+    const StationState& st = State();
     int onTarget = 0, ticks = 0;  // ticks with both axes inside the band
     for (; ticks < 6000; ++ticks) {
       Tick();
-      if (ticks % 150 == 149) data->Timer1Timer();
+      if (ticks % 150 == 149) station->Fire(StationTimer::TrackingTable);
       const bool inBand = std::fabs(st.AzActual - (st.AzTarget + st.AzOffset)) <= st.AzPrecision &&
                           std::fabs(st.ElActual - (st.ElTarget + st.ElOffset)) <= st.ElPrecision;
       onTarget += inBand ? 1 : 0;
       // A new target may lie just outside the band; by the next one the antenna
       // has caught up.
-      if (ticks > 1500 && ticks % 150 == 148) QVERIFY2(inBand, qPrintable(QStringLiteral("%1 az %2/%3 el %4/%5 prec %6 %7").arg(ticks).arg(st.AzActual).arg(st.AzTarget + st.AzOffset).arg(st.ElActual).arg(st.ElTarget + st.ElOffset).arg(st.AzPrecision).arg(st.ElPrecision)));
+      if (ticks > 1500 && ticks % 150 == 148) {
+        QVERIFY2(inBand,
+                 qPrintable(QString::fromStdString(
+                     IntegerText(ticks) + " az " + FormatGeneral(st.AzActual, 6) + "/" +
+                     FormatGeneral(st.AzTarget + st.AzOffset, 6) + " el " + FormatGeneral(st.ElActual, 6) +
+                     "/" + FormatGeneral(st.ElTarget + st.ElOffset, 6))));
+      }
     }
     QVERIFY(onTarget > 5000);
     QVERIFY(std::fabs(st.AzTarget - sun.Azimuth) > 1.0);  // the target did move
-    QCOMPARE(data->ListView->topLevelItemCount(), 20);
+    auto* table = test::Find<QTreeWidget>(main, "TrackingTable");
+    QCOMPARE(table->topLevelItemCount(), 20);
   }
 
   void everyEncoderCodeReadsTheTruePosition_data() {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<bool>("inverse");
-    QTest::addColumn<double>("pulses");
-    QTest::newRow("gray") << int(EncoderCode::Gray) << false << 360.0;
-    QTest::newRow("binary inverted") << int(EncoderCode::Binary) << true << 3600.0;
-    QTest::newRow("gray excess") << int(EncoderCode::GrayExcess) << false << 720.0;
-    QTest::newRow("bcd") << int(EncoderCode::Bcd360) << false << 360.0;
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("inverse");
+    QTest::addColumn<QString>("pulses");
+    QTest::newRow("gray") << "Gray" << "0" << "360";
+    QTest::newRow("binary inverted") << "Binary" << "1" << "3600";
+    QTest::newRow("gray excess") << "GrayExcess" << "0" << "720";
+    QTest::newRow("bcd") << "Bcd360" << "0" << "360";
   }
   void everyEncoderCodeReadsTheTruePosition() {
-    QFETCH(int, code);
-    QFETCH(bool, inverse);
-    QFETCH(double, pulses);
-    form->Station.AzCode = form->Station.ElCode = static_cast<EncoderCode>(code);
-    form->Station.AzInverse = form->Station.ElInverse = inverse;
-    form->Station.AzPulsesPer360 = form->Station.ElPulsesPer360 = pulses;
-    form->Station.AzExcessValue = form->Station.ElExcessValue = 100;
+    QFETCH(QString, code);
+    QFETCH(QString, inverse);
+    QFETCH(QString, pulses);
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const char* axis : {"AZ-", "EL-"}) {
+      keys.push_back({std::string(axis) + "Code", code.toStdString()});
+      keys.push_back({std::string(axis) + "Inverse", inverse.toStdString()});
+      keys.push_back({std::string(axis) + "Puls/360", pulses.toStdString()});
+      keys.push_back({std::string(axis) + "Excess-Value", "100"});
+    }
+    QVERIFY(test::WriteSettingsFile(test::StationSettings(keys)));
+    Create();
+    QCOMPARE(State().ElPulsesPer360, test::CNumber(pulses.toStdString()));
     backend.Simulator->SetTruePosition(234, 56);
     Tick();
-    QCOMPARE(form->AzLabel->text(), QStringLiteral("Az= 234.0\u00B0"));
-    QCOMPARE(form->ElLabel->text(), QStringLiteral("El= 56.0\u00B0"));
+    QCOMPARE(AzLabel(), test::Utf8("Az= 234.0\u00B0"));
+    QCOMPARE(test::Text(main, "AntennaElLabel"), test::Utf8("El= 56.0\u00B0"));
   }
 };
 

@@ -1,20 +1,39 @@
 #pragma once
-// Shared pieces of the window tests. They run in a temporary working folder, so that the settings file the
-// main window reads and writes is never the user's.
+// Shared pieces of the window tests. They run in a temporary working folder, so that
+// the settings file the station reads and writes is never the user's, and build the
+// window program as its start does: a station core on a test port and a manual clock,
+// with timers that run only when the test fires them, and every window over it. The
+// windows' controls are private: the tests find them as a user does, by their names
+// and by the menu texts.
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "app/MainUnit.h"
+#include "RecordingBus.h"
+#include "app/Dialogs.h"
+#include "app/Windows.h"
+#include "astro/Ephemeris.h"
 #include "common/Clock.h"
-#include "port/PortBus.h"
+#include "common/NumberText.h"
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
+#include "settings/Settings.h"
+#include "station/StationCore.h"
 
 namespace zabs::test {
 
@@ -27,6 +46,8 @@ class TempWorkingDir {
   ~TempWorkingDir() { QDir::setCurrent(previous_); }
   QString path() const { return dir_.path(); }
   QString file(const QString& name) const { return dir_.filePath(name); }
+  // The settings file of this folder.
+  QString settings() const { return file(QString::fromLatin1(kSettingsFileName)); }
 
  private:
   QString previous_;
@@ -36,61 +57,22 @@ class TempWorkingDir {
 // A port that keeps the last byte written to each register and logs every access;
 // its status register reads the lines of a test word (azimuth in the groups of
 // control values 2, 1, 0, elevation in 7, 6).
-class TestBus : public PortBus {
- public:
-  struct Access {
-    bool out;
-    std::uint16_t address;
-    std::uint8_t value;
-  };
-  void PortOut(std::uint16_t address, std::uint8_t value) override {
-    log.push_back({true, address, value});
-    regs[address] = value;
-  }
-  std::uint8_t PortIn(std::uint16_t address) override {
-    log.push_back({false, address, 0});
-    const std::uint8_t control = regs[static_cast<std::uint16_t>(address + 1)];
-    int first = -1;
-    std::uint16_t word = azWord;
-    switch (control) {
-      case 2: first = 0; break;
-      case 1: first = 5; break;
-      case 0: first = 10; break;
-      case 7: first = 0; word = elWord; break;
-      case 6: first = 5; word = elWord; break;
-      default: break;
-    }
-    std::uint8_t status = 0x78;  // no line
-    if (first >= 0) {
-      const int bitsHighFirst[5] = {7, 6, 5, 4, 3};
-      for (int k = 0; k < 5; ++k) {
-        const bool line = (word >> (first + 4 - k)) & 1;
-        const int b = bitsHighFirst[k];
-        if (b == 7) status = static_cast<std::uint8_t>(line ? status | 0x80 : status & ~0x80);
-        else status = static_cast<std::uint8_t>(line ? status & ~(1 << b) : status | (1 << b));
-      }
-    }
-    return status;
-  }
-  void EmergencyStop() noexcept override { regs[kLpt1Base] = regs[kLpt2Base] = 0; }
-  std::uint8_t Data(std::uint16_t base = kLpt1Base) { return regs[base]; }
+using TestBus = RecordingBus;
 
-  std::vector<Access> log;
-  std::map<std::uint16_t, std::uint8_t> regs;
-  std::uint16_t azWord = 0;
-  std::uint16_t elWord = 0;
-};
+// Writes `text` as the settings file of the working folder (before the station
+// starts, which reads it).
+inline bool WriteSettingsFile(const QByteArray& text) {
+  QFile ini(QString::fromLatin1(kSettingsFileName));
+  if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return ini.write(text) == text.size();
+}
 
-// A main window that only the test drives: on the given port and clock, with the
-// idle poll off and the poll and clock timers stopped.
-inline std::unique_ptr<TMainForm> QuietMainForm(PortBus& bus, Clock& clock, MainFormSetup setup = {}) {
-  setup.Bus = &bus;
-  setup.Time = &clock;
-  setup.IdlePollEnabled = false;
-  auto form = std::make_unique<TMainForm>(setup);
-  form->TimerT->stop();
-  form->UtcTimer->stop();
-  return form;
+// A settings file whose station section holds the given keys (the others take their
+// defaults).
+inline QByteArray StationSettings(const std::vector<std::pair<std::string, std::string>>& keys) {
+  QByteArray text = QByteArray("[") + kStationSection + "]\n";
+  for (const auto& [key, value] : keys) text += QByteArray::fromStdString(key + "=" + value + "\n");
+  return text;
 }
 
 // The simulated rotator's backend, as the "simulator" driver of the settings file
@@ -101,17 +83,212 @@ inline PortBackend SimulatorBackend(Clock& clock) {
   return CreatePortBackend(simulator, 1, clock);
 }
 
-// A quiet main window on the simulated rotator, whose encoders follow the station's
-// settings; activated once, as the window system does when it first shows it.
-inline std::unique_ptr<TMainForm> QuietSimulatedMainForm(PortBackend& backend, Clock& clock) {
-  MainFormSetup setup = SetupForBackend(backend, clock);
-  setup.IdlePollEnabled = false;
-  auto form = std::make_unique<TMainForm>(setup);
-  backend.Simulator->FollowStation(&form->Station);
-  form->TimerT->stop();
-  form->UtcTimer->stop();
-  form->FormActivate();
-  return form;
+struct StationOptions {
+  // The satellite tracker conversation; empty gives the platform's own.
+  std::function<std::unique_ptr<TrackerConversation>()> MakeConversation;
+  // The main window's setup; the fixture switches the idle poll off unless IdlePoll
+  // is set here.
+  MainWindowSetup Window;
+  bool IdlePoll = false;
+  // The simulated rotator whose encoders follow the station's settings.
+  SimulatedRotator* Follower = nullptr;
+  // Timers of the test's own (the real ones on the event loop); the fixture's manual
+  // timers otherwise.
+  TimerService* Timers = nullptr;
+};
+
+// The window program as its start builds it: the station core on `bus` and `clock`
+// with the settings file of the working folder, every window over it (CreateWindows),
+// then the core's start, which reads the settings.
+class StationFixture {
+ public:
+  StationFixture(PortBus& bus, Clock& clock, StationOptions options = {})
+      : clock_(clock),
+        follower_(options.Follower),
+        core_(std::make_unique<StationCore>(
+            Setup(bus, clock, options.Timers ? *options.Timers : timers, options))),
+        core(*core_) {
+    if (follower_) follower_->FollowStation(core.StateForFollowers());
+    MainWindowSetup setup = options.Window;
+    setup.IdlePoll = options.IdlePoll;
+    main = CreateWindows(core, setup);
+    core.Start();
+  }
+  ~StationFixture() {
+    main.reset();  // the windows go before the core they listen to
+    if (follower_) follower_->FollowStation(nullptr);
+  }
+  StationFixture(const StationFixture&) = delete;
+  StationFixture& operator=(const StationFixture&) = delete;
+
+  // Fires `timer` by hand, as the event loop does when it is due. The manual timers'
+  // time line follows the clock, so that what the core starts then is due one
+  // interval after the clock's present.
+  void Fire(StationTimer timer) {
+    KeepTimersInStep();
+    timers.Fired(timer);
+    core.OnTimer(timer);
+  }
+  void KeepTimersInStep() { timers.SetNowMicros(std::max(timers.NowMicros(), clock_.SteadyMicros())); }
+  // The status bar's clock: once a second.
+  void ClockTick() { Fire(StationTimer::Clock); }
+  // The next row of the tracking table, one interval later.
+  void NextTableRow() {
+    clock_.SleepMs(timers.IntervalMs(StationTimer::TrackingTable));
+    Fire(StationTimer::TrackingTable);
+  }
+  // One poll period: the tick (35 ms of waits on the clock) and the 200 ms pause.
+  void PollPeriod() {
+    KeepTimersInStep();
+    core.RunPollTick();
+    clock_.SleepMs(200);
+  }
+
+  ManualTimerService timers;
+
+ private:
+  static StationSetup Setup(PortBus& bus, Clock& clock, TimerService& timers, const StationOptions& options) {
+    StationSetup setup;
+    setup.Bus = &bus;
+    setup.Time = &clock;
+    setup.Timers = &timers;
+    setup.SettingsPath = SettingsFilePath(QDir::currentPath().toStdString());
+    setup.WritesSettings = true;
+    // The poll tick waits on the manual clock: a tick runs to its end at once.
+    setup.Waits = PollWaits::Clock;
+    setup.MakeConversation = options.MakeConversation;
+    return setup;
+  }
+
+  Clock& clock_;
+  SimulatedRotator* follower_;
+  std::unique_ptr<StationCore> core_;
+
+ public:
+  StationCore& core;
+  std::unique_ptr<MainWindow> main;
+};
+
+// --- finding what the user sees ---
+
+// The child of `root` named `name`. A window without it is a fault of the window:
+// the test program stops with its name.
+template <typename T = QWidget>
+T* Find(const QObject* root, const char* name) {
+  T* found = root->findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) {
+    qFatal("no %s named \"%s\" in %s", T::staticMetaObject.className(), name, qPrintable(root->objectName()));
+  }
+  return found;
+}
+
+// The child of `root` of type T whose text() is `text` (labels, buttons).
+template <typename T>
+T* FindByText(const QObject* root, const QString& text) {
+  for (T* w : root->findChildren<T*>()) {
+    if (w->text() == text) return w;
+  }
+  qFatal("no %s with the text \"%s\" in %s", T::staticMetaObject.className(), qPrintable(text),
+         qPrintable(root->objectName()));
+  return nullptr;
+}
+
+// The command at `path` of the window's menu bar, by the texts the user reads:
+// Action(window, {"Track", "Moon", "On 1296"}).
+inline QAction* Action(const QMainWindow& window, const QStringList& path) {
+  QList<QAction*> actions = window.menuBar()->actions();
+  QAction* found = nullptr;
+  for (const QString& text : path) {
+    found = nullptr;
+    for (QAction* a : actions) {
+      if (!a->isSeparator() && a->text() == text) {
+        found = a;
+        break;
+      }
+    }
+    if (found == nullptr) qFatal("no menu command \"%s\"", qPrintable(path.join(QStringLiteral(" > "))));
+    actions = found->menu() ? found->menu()->actions() : QList<QAction*>{};
+  }
+  return found;
+}
+inline QMenu* Menu(const QMainWindow& window, const QStringList& path) {
+  return Action(window, path)->menu();
+}
+
+// The user opens a menu of the menu bar (the Config menu refreshes the table's copy
+// of the settings when it opens).
+inline void OpenMenu(const QMainWindow& window, const QString& text) {
+  emit Menu(window, {text})->aboutToShow();
+}
+
+// --- what the windows show ---
+
+// A label's text as the source writes it in UTF-8 ("AZ = 180.0\u00B0").
+inline QString Utf8(const char* text) { return QString::fromUtf8(text); }
+// A whole number for a message or an expectation, through the program's number texts.
+inline QString IntText(std::int64_t value) { return QString::fromStdString(IntegerText(value)); }
+
+inline const QColor kNavy(0, 0, 128);
+inline const QColor kMaroon(128, 0, 0);
+inline QColor TextColour(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+inline bool IsBold(const QWidget* w) { return w->font().bold(); }
+inline QString Text(const QObject* root, const char* labelName) {
+  return Find<QLabel>(root, labelName)->text();
+}
+inline QString Status(const QObject* main) { return Text(main, "StatusPanel"); }
+
+// The message boxes of the program, answered at once and recorded while this lives.
+class MessageRecorder {
+ public:
+  struct Message {
+    ui::MessageKind kind;
+    QString text;
+  };
+  MessageRecorder() {
+    ui::SetMessageBoxHook([this](ui::MessageKind kind, const QString& text) {
+      messages.push_back({kind, text});
+    });
+  }
+  ~MessageRecorder() { ui::SetMessageBoxHook({}); }
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+  QStringList Texts(ui::MessageKind kind) const {
+    QStringList texts;
+    for (const Message& m : messages) {
+      if (m.kind == kind) texts << m.text;
+    }
+    return texts;
+  }
+  QStringList Warnings() const { return Texts(ui::MessageKind::Warning); }
+  QStringList Errors() const { return Texts(ui::MessageKind::Error); }
+
+  std::vector<Message> messages;
+};
+
+// Counts the complete writes of the settings file.
+class SaveCounter : public StationListener {
+ public:
+  explicit SaveCounter(StationCore& core) : core_(core) { core_.AddListener(this); }
+  ~SaveCounter() override { core_.RemoveListener(this); }
+  void SettingsSaved() override { ++saves; }
+  int saves = 0;
+
+ private:
+  StationCore& core_;
+};
+
+// The first UTC instant from `start` on, in steps of 10 minutes, at which the Moon
+// stands above (or, with `above` false, at or below) the given elevation for the
+// default station. The tests pick their moments with it instead of hard-coding
+// ephemeris values.
+inline double FindMoon(double start, double elevation, bool above) {
+  TrackResult r;
+  for (double t = start; t < start + 40; t += 10.0 / 1440.0) {
+    MoonEphemeris(1296, t, 2, -11.625, 46.7292, 0, r);
+    if (above ? r.Elevation > elevation : r.Elevation <= elevation) return t;
+  }
+  return start;
 }
 
 }  // namespace zabs::test

@@ -1,25 +1,17 @@
-// Window tests of the satellite tracker link: the WinOrbit command and poll of the
-// main window against a scripted conversation, and against the platform's own
-// backend, which on Linux finds no server.
+// Window tests of the satellite tracker link: the WinOrbit command and poll as the
+// main window shows them, against a scripted conversation, and against the
+// platform's own backend, which on Linux finds no server.
 
-#include <QElapsedTimer>
+#include <QToolButton>
 #include <QtTest>
 
-#include "app/MainUnit.h"
-#include "app/TrackDataUnit.h"
-#include "link/ScriptedConversation.h"
 #include "TestSupport.h"
+#include "link/ScriptedConversation.h"
+#include "stationqt/QtTimerService.h"
 
 using namespace zabs;
+using test::Find;
 using test::TestBus;
-
-namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kMaroon(128, 0, 0);
-QColor Colour(QLabel* l) { return l->palette().color(QPalette::WindowText); }
-
-}  // namespace
 
 class WinOrbitTest : public QObject {
   Q_OBJECT
@@ -27,31 +19,47 @@ class WinOrbitTest : public QObject {
   std::unique_ptr<test::TempWorkingDir> workDir;
   std::unique_ptr<TestBus> bus;
   std::unique_ptr<ManualClock> clock;
-  std::unique_ptr<TMainForm> form;
-  ScriptedConversation* server = nullptr;  // owned by the form's link
-  TTrackDataForm* data = nullptr;
+  std::unique_ptr<test::StationFixture> station;
+  MainWindow* main = nullptr;
+  ScriptedConversation* server = nullptr;  // owned by the core's link
 
-  void Create(bool scripted) {
-    form.reset();
+  void Create(bool scripted, TimerService* timers = nullptr) {
+    station.reset();
     bus = std::make_unique<TestBus>();
     clock = std::make_unique<ManualClock>(46000.5, 0.0);
-    MainFormSetup setup;
+    test::StationOptions options;
+    options.Timers = timers;
     if (scripted) {
-      setup.MakeConversation = [this] {
+      options.MakeConversation = [this] {
         auto c = std::make_unique<ScriptedConversation>();
         server = c.get();
         return c;
       };
     }
-    form = test::QuietMainForm(*bus, *clock, setup);
-    data = new TTrackDataForm(*form, form.get());
-    form->TrackDataForm = data;
+    station = std::make_unique<test::StationFixture>(*bus, *clock, std::move(options));
+    main = station->main.get();
   }
-  // Polls until the position has been asked for once.
+  const StationState& State() { return station->core.State(); }
+  QAction* Action(const QStringList& path) { return test::Action(*main, path); }
+  QString Label(const char* name) { return test::Text(main, name); }
+  QColor Colour(const char* name) { return test::TextColour(Find<QLabel>(main, name)); }
+  void Poll() { station->Fire(StationTimer::TrackerPoll); }
+  // Polls until `item` has been asked for once (the link alternates the name and
+  // the position).
+  void PollFor(const char* item) {
+    Poll();
+    if (server->RequestedItems().back() != item) Poll();
+  }
   void PollPosition(const char* reply) {
     server->Replies["AzEl"] = reply;
-    if (!form->Link.NextAsksPosition()) form->WinOrbitTimerTimer();  // the name
-    form->WinOrbitTimerTimer();
+    PollFor("AzEl");
+  }
+  // Output to LPT1's data register since the log had `from` entries.
+  bool DataWrittenSince(std::size_t from) {
+    for (std::size_t i = from; i < bus->log.size(); ++i) {
+      if (bus->log[i].out && bus->log[i].address == kLpt1Base) return true;
+    }
+    return false;
   }
 
  private slots:
@@ -60,10 +68,11 @@ class WinOrbitTest : public QObject {
     Create(true);
   }
   void cleanup() {
-    form.reset();
+    station.reset();
     workDir.reset();
   }
 
+  // Each reply after the satellite was followed at 10/20 with tracking on.
   void positionReplies() {
     server->Replies["SatelliteName"] = "ISS";
     struct Case {
@@ -73,53 +82,57 @@ class WinOrbitTest : public QObject {
       QString azText, elText;
       QColor colour;
     };
-    const QString keepAz = QStringLiteral("AZ = 1.0\u00B0"), keepEl = QStringLiteral("EL = 2.0\u00B0");
+    const QColor navy = test::kNavy, maroon = test::kMaroon;
     const Case cases[] = {
-        {"123.4|45.6", true, 123.4, 45.6, QStringLiteral("AZ = 123.4\u00B0"), QStringLiteral("EL = 45.6\u00B0"), kNavy},
-        {"123,4|45,6", true, 123.4, 45.6, QStringLiteral("AZ = 123.4\u00B0"), QStringLiteral("EL = 45.6\u00B0"), kNavy},
-        {"200.0|-3.5", true, 200.0, -3.5, QStringLiteral("AZ = 200.0\u00B0"), QStringLiteral("EL = -3.5\u00B0"), kMaroon},
-        {"200.0|0", true, 200.0, 0.0, QStringLiteral("AZ = 200.0\u00B0"), QStringLiteral("EL = 0\u00B0"), kMaroon},
-        {"123.4567890123|45.6", true, 123.456789, 45.6, QStringLiteral("AZ = 123.456789\u00B0"),
-         QStringLiteral("EL = 45.6\u00B0"), kNavy},
+        {"123.4|45.6", true, 123.4, 45.6, test::Utf8("AZ = 123.4\u00B0"), test::Utf8("EL = 45.6\u00B0"),
+         navy},
+        {"123,4|45,6", true, 123.4, 45.6, test::Utf8("AZ = 123.4\u00B0"), test::Utf8("EL = 45.6\u00B0"),
+         navy},
+        {"200.0|-3.5", true, 200.0, -3.5, test::Utf8("AZ = 200.0\u00B0"), test::Utf8("EL = -3.5\u00B0"),
+         maroon},
+        {"200.0|0", true, 200.0, 0.0, test::Utf8("AZ = 200.0\u00B0"), test::Utf8("EL = 0\u00B0"), maroon},
+        {"123.4567890123|45.6", true, 123.456789, 45.6, test::Utf8("AZ = 123.456789\u00B0"),
+         test::Utf8("EL = 45.6\u00B0"), navy},
         // The 30-character cut: what lies beyond it is not read, even the elevation.
-        {"100.000000000000000000000000|12.5", true, 100.0, 1.0, QStringLiteral("AZ = 100.000000\u00B0"),
-         QStringLiteral("EL = 1\u00B0"), kNavy},
-        {"100.0000000000000000000000000|12.5", false, 0, 0, {}, {}, kNavy},
+        {"100.000000000000000000000000|12.5", true, 100.0, 1.0, test::Utf8("AZ = 100.000000\u00B0"),
+         test::Utf8("EL = 1\u00B0"), navy},
+        {"100.0000000000000000000000000|12.5", false, 0, 0, {}, {}, navy},
         // A reply that is not two numbers never moves the antenna.
-        {"45.6", false, 0, 0, {}, {}, kNavy},
-        {"abc|def", false, 0, 0, {}, {}, kNavy},
+        {"45.6", false, 0, 0, {}, {}, navy},
+        {"abc|def", false, 0, 0, {}, {}, navy},
     };
     for (const Case& c : cases) {
-      form->WinOrbitClick();
-      form->Station.AzTarget = 1;
-      form->Station.ElTarget = 2;
-      form->TrackAzLabel->setText(keepAz);
-      form->TrackElLabel->setText(keepEl);
-      form->Station.TrackingActive = true;  // pointing would write the drive word
-      bus->regs.clear();
+      Find<QToolButton>(main, "WinOrbitToolButton")->click();
+      PollPosition("10|20");
+      QCOMPARE(Label("TargetAzLabel"), test::Utf8("AZ = 10\u00B0"));
+      station->ClockTick();
+      Action({"Track", "Start tracking"})->trigger();
+      QVERIFY(State().TrackingActive);
+      const std::size_t logged = bus->log.size();
       PollPosition(c.reply);
       if (c.taken) {
-        QVERIFY2(form->Status() == QStringLiteral("WinOrbit connected!"), c.reply);
-        QCOMPARE(form->Station.AzTarget, c.az);
-        QCOMPARE(form->Station.ElTarget, c.el);
-        QCOMPARE(form->TrackAzLabel->text(), c.azText);
-        QCOMPARE(form->TrackElLabel->text(), c.elText);
-        QCOMPARE(Colour(form->ObjektLabel), c.colour);
+        QVERIFY2(test::Status(main) == QStringLiteral("WinOrbit connected!"), c.reply);
+        QCOMPARE(State().AzTarget, c.az);
+        QCOMPARE(State().ElTarget, c.el);
+        QCOMPARE(Label("TargetAzLabel"), c.azText);
+        QCOMPARE(Label("TargetElLabel"), c.elText);
+        QCOMPARE(Colour("TargetNameLabel"), c.colour);
+        QCOMPARE(Colour("TargetElLabel"), c.colour);
         // A position above the horizon is pointed at once; one below is not.
-        QCOMPARE(bus->regs.count(kLpt1Base) == 1, c.colour == kNavy);
+        QCOMPARE(DataWrittenSince(logged), c.colour == navy);
       } else {
         // A malformed reply (or one whose elevation lies wholly beyond the cut) is a
         // failed poll.
-        QVERIFY2(form->Status() == QStringLiteral("WinOrbit not connected!"), c.reply);
-        QCOMPARE(form->Station.AzTarget, 1.0);
-        QCOMPARE(form->Station.ElTarget, 2.0);
-        QVERIFY(form->Station.TrackingActive);
-        QCOMPARE(form->TrackAzLabel->text(), QStringLiteral("AZ = ***.*\u00B0"));
-        QCOMPARE(form->ObjektLabel->text(), QStringLiteral("Object = ******"));
-        QCOMPARE(Colour(form->TrackAzLabel), kNavy);
-        QVERIFY(bus->regs.empty());
+        QVERIFY2(test::Status(main) == QStringLiteral("WinOrbit not connected!"), c.reply);
+        QCOMPARE(State().AzTarget, 10.0);
+        QCOMPARE(State().ElTarget, 20.0);
+        QVERIFY(State().TrackingActive);
+        QCOMPARE(Label("TargetAzLabel"), test::Utf8("AZ = ***.*\u00B0"));
+        QCOMPARE(Label("TargetNameLabel"), QStringLiteral("Object = ******"));
+        QCOMPARE(Colour("TargetAzLabel"), navy);
+        QVERIFY(!DataWrittenSince(logged));
       }
-      form->StopTrackingClick();
+      Action({"Track", "Stop tracking"})->trigger();
     }
   }
 
@@ -133,88 +146,96 @@ class WinOrbitTest : public QObject {
         {std::string(40, 'N'), QStringLiteral("Object = ") + QString(30, QLatin1Char('N'))},
         {"", QStringLiteral("Object = ")},
     };
-    form->WinOrbitClick();
+    Action({"Track", "WinOrbit"})->trigger();
     for (const Case& c : cases) {
       server->Replies["SatelliteName"] = c.name;
       server->Replies["AzEl"] = "10|20";
-      if (form->Link.NextAsksPosition()) form->WinOrbitTimerTimer();
-      form->WinOrbitTimerTimer();
-      QCOMPARE(form->ObjektLabel->text(), c.label);
-      QCOMPARE(form->Status(), QStringLiteral("WinOrbit connected!"));
+      PollFor("SatelliteName");
+      QCOMPARE(Label("TargetNameLabel"), c.label);
+      QCOMPARE(test::Status(main), QStringLiteral("WinOrbit connected!"));
     }
   }
 
   void toggleSurvivesStopAndStart() {
     server->Replies["SatelliteName"] = "ISS";
     server->Replies["AzEl"] = "10|20";
-    form->WinOrbitClick();
-    QVERIFY(form->WinOrbitTimer->isActive());
-    QCOMPARE(form->WinOrbitTimer->interval(), 1000);
-    form->WinOrbitTimerTimer();
-    form->Sun->trigger();  // stops the link
-    QVERIFY(!form->WinOrbitTimer->isActive());
-    QCOMPARE(form->Status(), QStringLiteral("WinOrbit not connected!"));
-    form->WinOrbitClick();
-    form->WinOrbitTimerTimer();
-    form->StopCalcClick();  // halts the poll
-    form->WinOrbitClick();
-    form->WinOrbitTimerTimer();
+    const ManualTimerService& timers = station->timers;
+    Action({"Track", "WinOrbit"})->trigger();
+    QVERIFY(timers.IsActive(StationTimer::TrackerPoll));
+    QCOMPARE(timers.IntervalMs(StationTimer::TrackerPoll), 1000);
+    Poll();
+    Action({"Track", "Object", "Sun"})->trigger();  // stops the link
+    QVERIFY(!timers.IsActive(StationTimer::TrackerPoll));
+    QCOMPARE(test::Status(main), QStringLiteral("WinOrbit not connected!"));
+    Action({"Track", "WinOrbit"})->trigger();
+    Poll();
+    Action({"Track", "Stop Calc."})->trigger();  // halts the poll
+    QVERIFY(!timers.IsActive(StationTimer::TrackerPoll));
+    Action({"Track", "WinOrbit"})->trigger();
+    Poll();
     const std::vector<std::string> items = {"SatelliteName", "AzEl", "SatelliteName"};
     QCOMPARE(server->RequestedItems(), items);
 
     // Choosing it again while it runs keeps the poll's rhythm: clicks do not
     // postpone the next poll.
-    form->WinOrbitTimer->start(1000);
-    QTest::qWait(200);
-    const int before = form->WinOrbitTimer->remainingTime();
-    form->WinOrbitClick();
-    QVERIFY(form->WinOrbitTimer->isActive());
-    QVERIFY2(form->WinOrbitTimer->remainingTime() <= before,
-             qPrintable(QStringLiteral("%1 ms left before, %2 after")
-                            .arg(before).arg(form->WinOrbitTimer->remainingTime())));
+    const std::int64_t due = timers.DueMicros(StationTimer::TrackerPoll);
+    station->timers.SetNowMicros(timers.NowMicros() + 200000);
+    Action({"Track", "WinOrbit"})->trigger();
+    Find<QToolButton>(main, "WinOrbitToolButton")->click();
+    QVERIFY(timers.IsActive(StationTimer::TrackerPoll));
+    QCOMPARE(timers.DueMicros(StationTimer::TrackerPoll), due);
     // Every conversation was closed again.
     QCOMPARE(server->IsOpen(), false);
   }
 
-  void chosenWhileTheSunIsTracked() {
-    form->Sun->trigger();
-    form->Fixpoint->setChecked(true);  // a mark the command must leave alone
+  void chosenWhileACelestialTargetIsTracked() {
+    clock->SetLocalNow(test::FindMoon(46000.5, 10, true));
+    QWidget* data = Find<QWidget>(main, "TrackingDataWindow");
+    Action({"Track", "Object", "Fixpoint"})->trigger();  // a mark the command must leave alone
+    Action({"Track", "Moon", "On 1296"})->trigger();
     QVERIFY(data->isVisible());
-    form->UtcTimerTimer();
-    form->StartTrackingClick();
-    form->WinOrbit->trigger();
-    QVERIFY(!form->Station.TrackingActive);
-    QVERIFY(!data->Timer1->isActive());
+    station->ClockTick();
+    Action({"Track", "Start tracking"})->trigger();
+    QVERIFY(State().TrackingActive);
+    Action({"Track", "WinOrbit"})->trigger();
+    QVERIFY(!State().TrackingActive);
+    QVERIFY(!station->timers.IsActive(StationTimer::TrackingTable));
     QVERIFY(!data->isVisible());
-    QVERIFY(!form->Sun->isChecked());
-    QVERIFY(form->Fixpoint->isChecked());
-    QCOMPARE(form->Station.TargetKind, TargetKind::WinOrbit);
-    QCOMPARE(form->ObjektLabel->text(), QStringLiteral("Object = WinOrbit"));
-    QCOMPARE(form->TrackAzLabel->text(), QStringLiteral("AZ = ***.*\u00B0"));
-    QCOMPARE(form->TrackElLabel->text(), QStringLiteral("EL = ***.*\u00B0"));
+    QVERIFY(!Action({"Track", "Moon", "On 1296"})->isChecked());
+    QVERIFY(Action({"Track", "Object", "Fixpoint"})->isChecked());
+    QCOMPARE(State().TargetKind, TargetKind::WinOrbit);
+    QCOMPARE(Label("TargetNameLabel"), QStringLiteral("Object = WinOrbit"));
+    QCOMPARE(Label("TargetAzLabel"), test::Utf8("AZ = ***.*\u00B0"));
+    QCOMPARE(Label("TargetElLabel"), test::Utf8("EL = ***.*\u00B0"));
     // Chosen again: the same command once more, the poll goes on.
-    form->SpeedButton3->click();
-    QVERIFY(form->WinOrbitTimer->isActive());
-    QCOMPARE(form->WinOrbitTimer->interval(), 1000);
+    Find<QToolButton>(main, "WinOrbitToolButton")->click();
+    QVERIFY(station->timers.IsActive(StationTimer::TrackerPoll));
+    QCOMPARE(station->timers.IntervalMs(StationTimer::TrackerPoll), 1000);
   }
 
+  // On the program's own timers on the event loop: the poll finds no server, says
+  // so, and goes on once a second while the window keeps answering.
   void onLinuxNoServerAnswersAndTheWindowStaysResponsive() {
-    Create(false);
-    form->WinOrbit->trigger();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTRY_COMPARE_WITH_TIMEOUT(form->Status(), QStringLiteral("WinOrbit not connected!"), 2000);
-    QVERIFY(elapsed.elapsed() < 2000);
-    // Polling goes on without blocking the event loop.
-    QElapsedTimer spin;
-    spin.start();
-    int turns = 0;
-    while (spin.elapsed() < 1200) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      ++turns;
-    }
-    QVERIFY(turns > 50);
-    QVERIFY(form->WinOrbitTimer->isActive());
+    int polls = 0;
+    QtTimerService timers({});
+    Create(false, &timers);
+    timers.SetDue([this, &polls](StationTimer timer) {
+      if (timer == StationTimer::TrackerPoll) ++polls;
+      station->core.OnTimer(timer);
+    });
+    main->show();
+    Action({"Track", "WinOrbit"})->trigger();
+    QVERIFY(timers.IsActive(StationTimer::TrackerPoll));
+    QTRY_COMPARE_WITH_TIMEOUT(test::Status(main), QStringLiteral("WinOrbit not connected!"), 10000);
+    // Polling goes on, and other events are handled between the polls.
+    const int before = polls;
+    QTRY_VERIFY_WITH_TIMEOUT(polls >= before + 2, 10000);
+    bool handled = false;
+    QTimer::singleShot(0, main, [&handled] { handled = true; });
+    QTRY_VERIFY(handled);
+    QVERIFY(timers.IsActive(StationTimer::TrackerPoll));
+    QCOMPARE(test::Status(main), QStringLiteral("WinOrbit not connected!"));
+    station.reset();  // before the timers it runs on
   }
 };
 

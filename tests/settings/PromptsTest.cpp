@@ -69,7 +69,7 @@ TEST(NumericPrompt, EachPromptStoresIntoItsOwnSettingAndTableRowOnly) {
     EXPECT_DOUBLE_EQ(state.*spec.Field, value);
     for (const CfgRowSpec& row : CfgRows()) {
       const bool own = row.Row == spec.TableRow;
-      EXPECT_EQ(snapshot[row.Row] == -1000, !own) << row.LabelName;
+      EXPECT_EQ(snapshot[row.Row] == -1000, !own) << row.Name;
       EXPECT_EQ(row.Field == spec.Field, own) << "prompt and table row name different settings";
     }
     // Every other setting of the record is untouched.
@@ -143,7 +143,7 @@ TEST(CfgTable, ValueTextsFollowEachRowsFormat) {
       {CfgRow::QthLongitude, -1234567.891, "-1234567.8"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CfgValueText(c.row, c.value), c.expected) << CfgRowFor(c.row).LabelName;
+    EXPECT_EQ(CfgValueText(c.row, c.value), c.expected) << CfgRowFor(c.row).Name;
   }
 }
 
@@ -155,15 +155,14 @@ TEST(CfgTable, SnapshotTakesEachSettingIntoItsRow) {
   const CfgSnapshot snapshot = TakeCfgSnapshot(state);
   const auto texts = CfgValueTexts(snapshot);
   for (const CfgRowSpec& row : CfgRows()) {
-    EXPECT_EQ(snapshot[row.Row], 100 + static_cast<int>(row.Row)) << row.LabelName;
+    EXPECT_EQ(snapshot[row.Row], 100 + static_cast<int>(row.Row)) << row.Name;
     EXPECT_EQ(texts[static_cast<std::size_t>(row.Row)], CfgValueText(row.Row, snapshot[row.Row]));
   }
   // Spot checks against the window's layout: first and last rows and the QTH pair.
   EXPECT_EQ(CfgRowFor(CfgRow::AzPulsesPer360).Field, &StationState::AzPulsesPer360);
-  EXPECT_STREQ(CfgRowFor(CfgRow::AzPulsesPer360).LabelName, "Label103");
-  EXPECT_STREQ(CfgRowFor(CfgRow::QthLongitude).LabelName, "Label109");
-  EXPECT_STREQ(CfgRowFor(CfgRow::QthLatitude).LabelName, "Label110");
-  EXPECT_STREQ(CfgRowFor(CfgRow::ElPrecision).LabelName, "Label114");
+  EXPECT_EQ(CfgRowFor(CfgRow::QthLongitude).Field, &StationState::QthLongitude);
+  EXPECT_EQ(CfgRowFor(CfgRow::QthLatitude).Field, &StationState::QthLatitude);
+  EXPECT_EQ(CfgRowFor(CfgRow::ElPrecision).Field, &StationState::ElPrecision);
 }
 
 TEST(CfgTable, PortTextFollowsTheCheckMarks) {

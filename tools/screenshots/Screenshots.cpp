@@ -12,16 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Autor.h"
-#include "app/CfgTableUnit.h"
-#include "app/EncoderUnit.h"
-#include "app/FisPointUnit.h"
-#include "app/Glyphs.h"
-#include "app/MainUnit.h"
-#include "app/TrackDataUnit.h"
+#include "app/AboutBox.h"
+#include "app/ConfigTableWindow.h"
+#include "app/EncoderDialog.h"
+#include "app/FixedPointWindow.h"
+#include "app/TrackingDataWindow.h"
+#include "app/Windows.h"
 #include "astro/Ephemeris.h"
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
+#include "settings/Settings.h"
+#include "station/StationCore.h"
 
 int main(int argc, char** argv) {
   // Dates as day/month/year, which fit the table's date column.
@@ -46,59 +47,57 @@ int main(int argc, char** argv) {
   zabs::PortInterfaceSettings simulator;
   simulator.Driver = "simulator";
   zabs::PortBackend backend = zabs::CreatePortBackend(simulator, 1, clock);
-  zabs::MainFormSetup setup = zabs::SetupForBackend(backend, clock);
-  setup.IdlePollEnabled = false;
-  setup.CaptionNote.clear();
-  zabs::TMainForm form(setup);
-  backend.Simulator->FollowStation(&form.Station);
-  form.TimerT->stop();
-  form.UtcTimer->stop();
-  zabs::TTrackDataForm data(form, &form);
-  form.TrackDataForm = &data;
+  zabs::ManualTimerService timers;
+  zabs::StationSetup setup;
+  setup.Bus = backend.Bus.get();
+  setup.Time = &clock;
+  setup.Timers = &timers;
+  setup.SettingsPath = zabs::SettingsFilePath(work.path().toStdString());
+  setup.Waits = zabs::PollWaits::Clock;
+  zabs::StationCore core(setup);
+  backend.Simulator->FollowStation(core.StateForFollowers());
   backend.Simulator->SetTruePosition(150, 10);
 
+  zabs::MainWindowSetup windowSetup = zabs::SetupForBackend(backend);
+  windowSetup.CaptionNote.clear();
+  windowSetup.IdlePoll = false;
+  const std::unique_ptr<zabs::MainWindow> form = zabs::CreateWindows(core, windowSetup);
+  core.Start();
   auto tick = [&] {
-    form.TimerTTimer();
-    form.TimerT->stop();
+    core.RunPollTick();
     clock.Advance(200000);
   };
-  form.show();
-  form.FormActivate();
-  form.On1296->trigger();
-  data.Timer1->stop();
-  form.UtcTimerTimer();
-  form.StartTrackingClick();
+  form->show();
+  core.ChooseMoon(1296);
+  core.OnTimer(zabs::StationTimer::Clock);
+  core.StartTracking();
   // Twelve minutes of following the Moon, one row every two minutes.
   for (int row = 0; row < 6; ++row) {
     for (int i = 0; i < 600; ++i) tick();
-    data.Timer1Timer();
+    core.OnTimer(zabs::StationTimer::TrackingTable);
   }
   tick();
-  form.UtcTimerTimer();
+  core.OnTimer(zabs::StationTimer::Clock);
+
+  auto* data = form->findChild<zabs::TrackingDataWindow*>();
+  auto* about = form->findChild<zabs::AboutBox*>();
+  auto* cfg = form->findChild<zabs::ConfigTableWindow*>();
+  auto* encoder = form->findChild<zabs::EncoderDialog*>();
+  auto* fix = form->findChild<zabs::FixedPointWindow*>();
+  core.OpenConfigMenu();
+  cfg->ShowAtDesignedPlace();
+  encoder->OpenFor(zabs::EncoderAxis::Az);
+  fix->ShowAtDesignedPlace();
+  about->show();
   app.processEvents();
 
-  zabs::TAboutBox about(&form);
-  zabs::TCfgForm cfg([&form] { return std::pair{form.LPT1->isChecked(), form.LPT2->isChecked()}; },
-                     &form);
-  form.CfgForm = &cfg;
-  zabs::TEncoderForm encoder(form.Station, &form);
-  form.EncoderForm = &encoder;
-  zabs::TFixPointForm fix(form, &form);
-  emit form.ConfigMenu->aboutToShow();
-  form.CfgTableClick();
-  form.AZP3601Click();
-  fix.ShowAtDesignedPlace();
-  about.show();
-  app.processEvents();
-
-  const bool ok = form.grab().save(out + QStringLiteral("/main-window.png")) &&
-                  data.grab().save(out + QStringLiteral("/tracking-data.png")) &&
-                  about.grab().save(out + QStringLiteral("/about-box.png")) &&
-                  cfg.grab().save(out + QStringLiteral("/config-table.png")) &&
-                  encoder.grab().save(out + QStringLiteral("/encoder-dialog.png")) &&
-                  fix.grab().save(out + QStringLiteral("/fixed-point.png"));
-  form.CfgForm = nullptr;
-  form.EncoderForm = nullptr;
+  const bool ok = form->grab().save(out + QStringLiteral("/main-window.png")) &&
+                  data->grab().save(out + QStringLiteral("/tracking-data.png")) &&
+                  about->grab().save(out + QStringLiteral("/about-box.png")) &&
+                  cfg->grab().save(out + QStringLiteral("/config-table.png")) &&
+                  encoder->grab().save(out + QStringLiteral("/encoder-dialog.png")) &&
+                  fix->grab().save(out + QStringLiteral("/fixed-point.png"));
+  about->hide();
   backend.Simulator->FollowStation(nullptr);
   if (!ok) {
     std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(out));

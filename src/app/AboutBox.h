@@ -1,0 +1,20 @@
+#pragma once
+// The about box: who made the program and where to reach them.
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+namespace zabs {
+
+class AboutBox : public QDialog {
+  Q_OBJECT
+ public:
+  explicit AboutBox(QWidget* parent = nullptr);
+  static constexpr int kDesignedLeft = 332;
+  static constexpr int kDesignedTop = 302;
+  // Shows the box at its designed place (not centred) and waits for OK.
+  void ExecAtDesignedPlace();
+};
+
+}  // namespace zabs

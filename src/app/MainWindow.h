@@ -1,0 +1,143 @@
+#pragma once
+// The program's main window: a view of the station core. It shows the target and
+// the antenna's position, carries the menu, the tool bar, the direction buttons and
+// the status bar, forwards every command to the core and renders the core's view
+// after each change. It decides nothing itself; the network control server (the
+// rotctld protocol on the event loop) is the one service it runs.
+
+#include <QAction>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "settings/EncoderRules.h"
+#include "settings/Prompts.h"
+#include "station/StationCore.h"
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace zabs {
+
+class IdlePoller;
+class RotctlServer;
+struct PortBackend;
+
+// What the program start hands to the main window besides the core.
+struct MainWindowSetup {
+  // Text put after the caption while the port is not real hardware
+  // (" [simulated rotator]", " [port not connected]"), empty otherwise.
+  QString CaptionNote;
+  // A problem met while opening the port, shown once after start.
+  QString PortProblem;
+  // The idle poll reads the status register about once a millisecond; window tests
+  // on a manual clock switch it off.
+  bool IdlePoll = true;
+};
+
+// The setup for a backend chosen at start: the caption note says when the rotator
+// is simulated or the port is not connected, and the backend's problem is shown.
+MainWindowSetup SetupForBackend(const PortBackend& backend);
+
+class MainWindow : public QMainWindow, public StationListener {
+  Q_OBJECT
+
+ public:
+  MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  static constexpr const char* kCaption = " Zentavor ABS   Version 1.5";
+
+  // Starts the network control server when the settings say so. After the core's
+  // Start, which reads them.
+  void StartNetworkControl();
+  // The network control server (to know its port in tests and at start).
+  RotctlServer& NetworkServer() { return *server_; }
+
+  // A termination signal: the shut-down without any modal box (a failed save goes
+  // to standard error), then the end of every event loop, a modal box's included.
+  void EndBySignal();
+  // Within an exit() that skipped the shut-down (the display went away): every line
+  // off and the settings saved, failures to standard error; no toolkit calls.
+  void SaveOnAbruptExit() noexcept;
+
+  // StationListener
+  void ViewChanged() override;
+  void WindowRequested(WindowRequest request) override;
+  void Notice(NoticeKind kind, const std::string& text) override;
+
+ signals:
+  void ConfigTableRequested();
+  void EncoderRequested(EncoderAxis axis);
+  void AboutRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildToolBar(QWidget* client);
+  void BuildControls();
+  void Render();
+  void SettingPrompt(NumericPrompt which);
+  void LocatorPrompt();
+  void ShowConfigTable();
+  void SetNetworkControl(bool on);
+  void FocusLeftButton(Qt::FocusReason reason);
+  bool IsDirectionButton(const QObject* object) const;
+
+  StationCore& core_;
+  NetworkRotator rotator_;
+  RotctlServer* server_ = nullptr;
+  IdlePoller* idle_ = nullptr;
+  bool endBySignal_ = false;
+  bool centred_ = false;
+
+  // Menu commands.
+  std::array<QAction*, 6> moonActions_{};  // "On 144" ... "On 10368"
+  QAction* sunAction_ = nullptr;
+  QAction* cassiopeiaAction_ = nullptr;
+  QAction* cygnusAction_ = nullptr;
+  QAction* fixpointAction_ = nullptr;
+  QAction* parkAction_ = nullptr;
+  QAction* startTrackingAction_ = nullptr;
+  QAction* stopTrackingAction_ = nullptr;
+  QAction* networkAction_ = nullptr;
+  std::array<QAction*, 2> portActions_{};
+  std::array<QAction*, 4> intervalActions_{};
+  QMenu* configMenu_ = nullptr;
+
+  // Tool bar.
+  QToolButton* trackingOnButton_ = nullptr;
+  QToolButton* trackingOffButton_ = nullptr;
+  QToolButton* winOrbitButton_ = nullptr;
+  QToolButton* sunButton_ = nullptr;
+  QToolButton* moonButton_ = nullptr;
+  QToolButton* parkButton_ = nullptr;
+
+  // Labels and buttons.
+  QGroupBox* trackingGroup_ = nullptr;
+  QGroupBox* antennaGroup_ = nullptr;
+  QLabel* targetNameLabel_ = nullptr;
+  QLabel* targetAzLabel_ = nullptr;
+  QLabel* targetElLabel_ = nullptr;
+  QLabel* antennaAzLabel_ = nullptr;
+  QLabel* antennaElLabel_ = nullptr;
+  QPushButton* leftButton_ = nullptr;
+  QPushButton* azFastButton_ = nullptr;
+  QPushButton* rightButton_ = nullptr;
+  QPushButton* upButton_ = nullptr;
+  QPushButton* elFastButton_ = nullptr;
+  QPushButton* downButton_ = nullptr;
+  std::array<QLabel*, 3> statusPanels_{};  // status line, date, time
+};
+
+}  // namespace zabs

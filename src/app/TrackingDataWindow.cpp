@@ -1,0 +1,99 @@
+#include "app/TrackingDataWindow.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/FormSize.h"
+#include "app/Glyphs.h"
+#include "app/TimeText.h"
+
+namespace zabs {
+namespace {
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+const QSize kOuterSize(500, 132);
+
+}  // namespace
+
+TrackingDataWindow::TrackingDataWindow(StationCore& core, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      core_(core) {
+  setObjectName(QStringLiteral("TrackingDataWindow"));
+  setFont(ui::WindowFont());
+  resize(kOuterSize);
+
+  list_ = new QTreeWidget(this);
+  list_->setObjectName(QStringLiteral("TrackingTable"));
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setStyleSheet(QStringLiteral(
+      "QTreeWidget { background: white; }"
+      "QTreeWidget::item { padding: 0px 1px; border-right: 1px solid #c0c0c0;"
+      " border-bottom: 1px solid #c0c0c0; }"));
+  // A cell too narrow for its text shows as much as fits, as a classic list view
+  // does, rather than an ellipsis in place of the date's year.
+  list_->setTextElideMode(Qt::ElideNone);
+  const QStringList titles = {QStringLiteral("Date"),      QStringLiteral("Time"),
+                              QStringLiteral("Azimut"),    QStringLiteral("Elevation"),
+                              QStringLiteral("GHA"),       QStringLiteral("DEC"),
+                              QStringLiteral("Shift"),     QStringLiteral("Attenuation"),
+                              QStringLiteral("Distance")};
+  const int widths[] = {60, 55, 50, 50, 50, 50, 50, 50, 55};
+  list_->setColumnCount(static_cast<int>(titles.size()));
+  list_->setHeaderLabels(titles);
+  list_->header()->setStretchLastSection(false);
+  // The designed widths, or a header's own width where its title needs more
+  // ("Attenuation"); the columns still fit the window's width.
+  for (int i = 0; i < titles.size(); ++i) {
+    list_->setColumnWidth(i, std::max(widths[i], list_->header()->sectionSizeHint(i)));
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+
+  core_.AddListener(this);
+  Render();
+}
+
+TrackingDataWindow::~TrackingDataWindow() { core_.RemoveListener(this); }
+
+void TrackingDataWindow::ViewChanged() { Render(); }
+
+void TrackingDataWindow::WindowRequested(WindowRequest request) {
+  if (request == WindowRequest::ShowTrackingTableAnew) {
+    ShowAnew();
+  } else if (request == WindowRequest::CloseTrackingTable && isVisible()) {
+    close();
+  }
+}
+
+void TrackingDataWindow::ShowAnew() {
+  if (isVisible()) close();
+  move(kDesignedLeft, kDesignedTop);
+  show();
+  resize(ui::ClientSizeForOuter(*this, kOuterSize));
+}
+
+void TrackingDataWindow::Render() {
+  const StationView& v = core_.View();
+  const QString caption = Qs(v.TableCaption);
+  if (windowTitle() != caption) setWindowTitle(caption);
+  if (v.TableRows == shownRows_) return;
+  shownRows_ = v.TableRows;
+  list_->clear();
+  for (const TrackingRow& row : shownRows_) {
+    const TrackRowCells& c = row.Cells;
+    auto* item = new QTreeWidgetItem(QStringList{
+        ui::UtcDateCellText(row.Utc), ui::UtcTimeText(row.Utc).left(10), Qs(c.Azimut), Qs(c.Elevation),
+        Qs(c.Gha), Qs(c.Dec), Qs(c.Shift), Qs(c.Attenuation), Qs(c.Distance)});
+    for (int col = 2; col < list_->columnCount(); ++col) {
+      item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    list_->addTopLevelItem(item);
+  }
+}
+
+}  // namespace zabs

@@ -1,0 +1,37 @@
+#pragma once
+// The tracking data window: a view of the station core's tracking table, its
+// caption and its rows (newest on top, at most 20), each with the UTC date and time
+// in the desktop's formats. The core computes the rows; the window only shows them
+// and opens and closes when the core asks.
+
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "station/StationCore.h"
+
+namespace zabs {
+
+class TrackingDataWindow : public QWidget, public StationListener {
+  Q_OBJECT
+
+ public:
+  explicit TrackingDataWindow(StationCore& core, QWidget* parent = nullptr);
+  ~TrackingDataWindow() override;
+
+  static constexpr int kDesignedLeft = 287;
+  static constexpr int kDesignedTop = 61;
+
+  // StationListener
+  void ViewChanged() override;
+  void WindowRequested(WindowRequest request) override;
+
+ private:
+  void Render();
+  void ShowAnew();
+
+  StationCore& core_;
+  QTreeWidget* list_ = nullptr;
+  std::deque<TrackingRow> shownRows_;
+};
+
+}  // namespace zabs

@@ -1,0 +1,24 @@
+#include "app/Windows.h"
+
+#include "app/AboutBox.h"
+#include "app/ConfigTableWindow.h"
+#include "app/EncoderDialog.h"
+#include "app/FixedPointWindow.h"
+#include "app/TrackingDataWindow.h"
+
+namespace zabs {
+
+std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSetup& setup) {
+  auto main = std::make_unique<MainWindow>(core, setup);
+  auto* config = new ConfigTableWindow(core, main.get());
+  new TrackingDataWindow(core, main.get());
+  new FixedPointWindow(core, main.get());
+  auto* about = new AboutBox(main.get());
+  auto* encoder = new EncoderDialog(core, main.get());
+  QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config, &ConfigTableWindow::ShowAtDesignedPlace);
+  QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
+  QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDesignedPlace);
+  return main;
+}
+
+}  // namespace zabs

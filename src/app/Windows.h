@@ -1,0 +1,17 @@
+#pragma once
+// The window program's composition: every window over one station core, created in
+// the program's start order and owned by the main window (closing it ends the
+// program even while another window is open). The windows talk only through the
+// core and through the signals wired here; no window calls another.
+
+#include <memory>
+
+#include "app/MainWindow.h"
+
+namespace zabs {
+
+class StationCore;
+
+std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSetup& setup);
+
+}  // namespace zabs

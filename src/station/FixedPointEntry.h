@@ -1,0 +1,40 @@
+#pragma once
+// The fixed-point window's rules: a place on the Earth given by a name (at most 10
+// characters), a longitude (degrees, WEST positive, -180..360) and a latitude
+// (degrees, north positive, -90..90). Each coordinate is checked when its field is
+// left; "Go" uses the place only while both were accepted. The accepted values are
+// kept for the life of the program, also through a later rejection (then unused).
+
+#include <string>
+#include <string_view>
+
+namespace zabs {
+
+inline constexpr std::size_t kFixedPointNameLength = 10;
+inline constexpr const char* kFixedPointDefaultName = "FixPoint";
+
+class FixedPointEntry {
+ public:
+  // The name field's text after an edit: its first 10 characters.
+  static std::string NameAfterEdit(std::string_view text);
+  // ... after the field was left: "FixPoint" for an empty one.
+  static std::string NameAfterExit(std::string_view text);
+
+  // A coordinate field was left: true when its text is a number in range (the
+  // value is taken); false otherwise (the field is to be cleared and the place is
+  // not used until a new value is accepted).
+  bool TakeLongitude(std::string_view text);
+  bool TakeLatitude(std::string_view text);
+
+  bool CanGo() const { return longitudeAccepted_ && latitudeAccepted_; }
+  double Longitude() const { return longitude_; }
+  double Latitude() const { return latitude_; }
+
+ private:
+  double longitude_ = 0;
+  double latitude_ = 0;
+  bool longitudeAccepted_ = false;
+  bool latitudeAccepted_ = false;
+};
+
+}  // namespace zabs

@@ -1,0 +1,79 @@
+#pragma once
+// What the station shows, as plain data: the windows render it, the headless
+// station logs its changes. Everything here is derived by the station core; no
+// window reads a decision back from a control.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "rotor/Decoding.h"
+#include "rotor/DriveControl.h"
+#include "settings/CfgTable.h"
+#include "station/TargetRules.h"
+#include "station/TrackingTable.h"
+
+namespace zabs {
+
+struct StationView {
+  // The antenna's position labels ("Az= 143.0°").
+  std::string AntennaAz = kAzPlaceholder;
+  std::string AntennaEl = kElPlaceholder;
+  // The target labels of the "Tracking Data:" frame.
+  TargetDisplay Target;
+  // The direction and "fast" buttons shown bold: the motor lines switched on.
+  Indicators Bold;
+  std::string Status = kStatusOk;
+  // UTC of the last clock tick (the status bar's date and time); none before it.
+  std::optional<double> ClockUtc;
+
+  // Check marks: the target commands (Mark bits), the port, the interval and
+  // network control.
+  std::uint16_t Marks = 0;
+  int Port = 1;
+  std::uint16_t Interval = 0;  // seconds; a command is marked when it equals its own
+  bool NetworkControl = false;
+  CommandStates Commands;
+
+  // The tracking data window: its caption and rows, newest first.
+  std::string TableCaption;
+  std::deque<TrackingRow> TableRows;
+  // The configuration table window's texts while it is open: the port row and the
+  // twelve value rows.
+  std::string ConfigPort;
+  std::array<std::string, kCfgRowCount> ConfigValues{};
+
+  bool operator==(const StationView&) const = default;
+};
+
+// One-off requests to the windows.
+enum class WindowRequest {
+  ShowTrackingTableAnew,  // close it if open, place it at its designed place, show
+  CloseTrackingTable,     // close it if open
+  ShowFixedPointWindow,   // at its designed place
+  HideFixedPointWindow,
+  CloseConfigTable,       // close it if open
+  FocusDirectionButtons,  // the keyboard focus to the "left" button
+};
+
+enum class NoticeKind { Warning, Error };
+
+// What the core tells its front end. Called synchronously, on the core's thread.
+class StationListener {
+ public:
+  virtual ~StationListener() = default;
+  // Something in View() has changed.
+  virtual void ViewChanged() {}
+  virtual void WindowRequested(WindowRequest) {}
+  // A message for the user (a device failure, a settings file that could not be
+  // read). Shown after the current command, never in the middle of it.
+  virtual void Notice(NoticeKind, const std::string&) {}
+  // A state change in words, for a log: target, tracking, port problems.
+  virtual void Log(const std::string&) {}
+  // The settings file has been written completely.
+  virtual void SettingsSaved() {}
+};
+
+}  // namespace zabs

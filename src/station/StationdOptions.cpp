@@ -1,0 +1,109 @@
+#include "station/StationdOptions.h"
+
+#include <algorithm>
+
+#include "common/NumberText.h"
+#include "station/TargetRules.h"
+
+namespace zabs {
+
+std::string StationdHelpText() {
+  return R"(Usage: zentavor-stationd [--ini FILE] [--track moon|sun|cassiopeia|cygnus
+                         [--band MHz] | --park] [--no-rotctld]
+
+Runs the station without a window: the parallel port, the poll tick, the
+pointing step, parking and the network control server (Hamlib's rotctld
+protocol) for satellite trackers and other clients. Every change of target,
+tracking, status and connection is logged on standard error. SIGTERM, SIGINT
+or SIGHUP switch every motor line off and end the program. The settings file
+is read, never written.
+
+  --ini FILE      the settings file (default: ZentavorABS.ini in the working
+                  folder); its [Interface] section chooses the port, its
+                  [Network] section the server's address (127.0.0.1 unless it
+                  names another) and port (4533)
+  --track NAME    follow the Moon, the Sun, Cassiopeia or Cygnus, starting as
+                  soon as it is above the horizon; --band gives the Moon's band
+                  in MHz (144, 432, 1296, 2304, 5760 or 10368; default 1296)
+  --park          drive to the park position and hold it
+  --no-rotctld    no network server
+  --help          this text
+
+Exit status: 0 after a signal, 2 for unusable arguments.
+)";
+}
+
+StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
+  StationdParse result;
+  auto fail = [&](std::string message) {
+    result.Error = std::move(message);
+    return result;
+  };
+  StationdOptions o;
+  std::optional<std::string> track, band, ini;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    auto take = [&](std::optional<std::string>& slot) -> bool {
+      if (slot) return false;
+      if (!value) {
+        if (i + 1 >= args.size()) return false;
+        value = args[++i];
+      }
+      slot = *value;
+      return true;
+    };
+    if (name == "--help") {
+      o.Help = true;
+    } else if (name == "--park" && !value) {
+      if (o.Park) return fail("option --park given twice");
+      o.Park = true;
+    } else if (name == "--no-rotctld" && !value) {
+      o.Rotctld = false;
+    } else if (name == "--track" || name == "--band" || name == "--ini") {
+      std::optional<std::string>& slot = name == "--track" ? track : name == "--band" ? band : ini;
+      if (slot) return fail("option " + name + " given twice");
+      if (!take(slot)) return fail("option " + name + " needs a value");
+    } else {
+      return fail("unknown argument \"" + args[i] + "\" (see --help)");
+    }
+  }
+  if (o.Help) {
+    result.Options = o;
+    return result;
+  }
+  if (ini) {
+    if (ini->empty()) return fail("--ini needs a file name");
+    o.SettingsPath = *ini;
+  }
+  if (track) {
+    std::string t = *track;
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    if (t == "moon") o.Track = TargetKind::Moon;
+    else if (t == "sun") o.Track = TargetKind::Sun;
+    else if (t == "cassiopeia") o.Track = TargetKind::Cassiopeia;
+    else if (t == "cygnus") o.Track = TargetKind::Cygnus;
+    else return fail("bad --track \"" + *track + "\": moon, sun, cassiopeia or cygnus");
+  }
+  if (band) {
+    if (o.Track != TargetKind::Moon) return fail("--band goes with --track moon");
+    const auto b = ParseStrictNumber(*band);
+    const auto known = b ? std::find(kMoonBands.begin(), kMoonBands.end(), *b) : kMoonBands.end();
+    if (known == kMoonBands.end()) {
+      return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760 or 10368");
+    }
+    o.Band = *known;
+  } else if (o.Track == TargetKind::Moon) {
+    o.Band = kMoonButtonBand;
+  }
+  if (o.Park && o.Track != TargetKind::None) return fail("give either --track or --park, not both");
+  result.Options = o;
+  return result;
+}
+
+}  // namespace zabs

@@ -1,0 +1,36 @@
+#pragma once
+// The headless station's command line: which settings file, what to do at start,
+// whether to serve network clients.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+struct StationdOptions {
+  bool Help = false;
+  // The settings file; by default the working folder's.
+  std::string SettingsPath = "ZentavorABS.ini";
+  // At start: follow a celestial target from the time it is above the horizon, or
+  // drive to the park position and hold it; or neither (network clients decide).
+  TargetKind Track = TargetKind::None;
+  std::uint16_t Band = 0;  // MHz, for the Moon
+  bool Park = false;
+  // The rotctld server, on the address and port of the settings file's [Network].
+  bool Rotctld = true;
+};
+
+struct StationdParse {
+  std::optional<StationdOptions> Options;  // set when the arguments were usable
+  std::string Error;                       // one line, set otherwise
+};
+
+StationdParse ParseStationdArgs(const std::vector<std::string>& args);
+
+std::string StationdHelpText();
+
+}  // namespace zabs

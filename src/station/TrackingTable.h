@@ -1,0 +1,53 @@
+#pragma once
+// The tracking data table: the chosen celestial target computed once an interval,
+// the last 20 rows kept newest first, each row's result the pointing target. The
+// rows are computed by the astronomy library's one dispatcher, the same the
+// ephemeris tool uses, with the real time since the previous row for the Moon's
+// Doppler shift.
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "astro/AstronomySettings.h"
+#include "astro/TrackResult.h"
+#include "astro/TrackRow.h"
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+struct TrackingRow {
+  double Utc = 0;  // days since 1899-12-30 00:00 UTC (the window formats date and time)
+  TrackRowCells Cells;
+  bool operator==(const TrackingRow&) const = default;
+};
+
+class TrackingTable {
+ public:
+  static constexpr std::size_t kMaxRows = 20;
+
+  // Starts afresh: no rows, no previous Moon distance; then the first row.
+  // Returns whether a row was computed (a target to compute: `target` not None).
+  bool Start(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
+             double utc);
+  // The next row, `utc` being now. Returns false, changing nothing, without a target.
+  bool Next(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
+            double utc);
+
+  const std::deque<TrackingRow>& Rows() const { return rows_; }  // newest first
+  // The last computed position and EME figures.
+  const TrackResult& Last() const { return track_; }
+
+ private:
+  bool Compute(StationState row, const AstronomySettings& astronomy, TargetKind target, double utc);
+
+  std::deque<TrackingRow> rows_;
+  TrackResult track_;
+  // The Moon's centre distance of the computation before the current one, km; 0
+  // before the first.
+  double previousMoonCentre_ = 0;
+  double lastUtc_ = 0;      // the instant of the last computed row
+  bool shiftValid_ = false; // false while the first row is computed (design model)
+};
+
+}  // namespace zabs

@@ -1,0 +1,378 @@
+// The station core behind the rotator control server (its network rotator), with
+// the windows over it, driving the simulated rotator on a manual clock: what a
+// client's "P", "p", "S" and "K" do to the station and the main window, a whole
+// session of Hamlib's own rotctl client against it, and the Track menu's switch of
+// the main window's own server.
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "CText.h"
+#include "TestSupport.h"
+#include "common/NumberText.h"
+#include "port/SimulatedRotator.h"
+#include "settings/NetworkSettings.h"
+#include "stationqt/RotctlServer.h"
+
+using namespace zabs;
+using test::Find;
+
+class RotctlStationTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TempWorkingDir> workDir;
+  ManualClock clock;
+  PortBackend backend;
+  std::unique_ptr<test::StationFixture> station;
+  std::unique_ptr<NetworkRotator> rotator;
+  std::unique_ptr<RotctlServer> server;
+  MainWindow* main = nullptr;
+  QString rotctlLog;  // everything rotctl printed in one test
+
+  // The station on the simulated rotator (after the test has written its settings
+  // file; the default tolerance is 1 degree on both axes), with a server of the
+  // test's own on its network rotator.
+  void Create() {
+    server.reset();
+    rotator.reset();
+    station.reset();
+    test::StationOptions options;
+    options.Window = SetupForBackend(backend);
+    options.Follower = backend.Simulator;
+    station = std::make_unique<test::StationFixture>(*backend.Bus, clock, std::move(options));
+    main = station->main.get();
+    rotator = std::make_unique<NetworkRotator>(station->core);
+    server = std::make_unique<RotctlServer>(*rotator);
+    QVERIFY2(server->Start(QStringLiteral("127.0.0.1"), 0), qPrintable(server->Problem()));
+  }
+  void Tick() { station->PollPeriod(); }
+  const StationState& State() { return station->core.State(); }
+  QAction* Action(const QStringList& path) { return test::Action(*main, path); }
+
+  // Poll ticks until the pointing step has switched every line off; false when
+  // the antenna does not get there within ten simulated minutes.
+  bool TickUntilArrived() {
+    for (int ticks = 0; ticks < 3000; ++ticks) {
+      Tick();
+      if (ticks > 2 && State().DriveWord == 0) return true;
+    }
+    return false;
+  }
+
+  struct RotctlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+  };
+
+  // Runs Hamlib's rotctl against the server; the event loop keeps turning while it
+  // runs, so the server answers it.
+  RotctlRun Rotctl(const QStringList& commands) {
+    RotctlRun run;
+    QProcess process;
+    QStringList args{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
+                     QStringLiteral("127.0.0.1:") + test::IntText(server->Port())};
+    process.start(QStringLiteral("rotctl"), args + commands);
+    if (!process.waitForStarted(5000)) return run;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+      process.kill();
+      process.waitForFinished(2000);
+      return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    rotctlLog += run.out + run.err;
+    return run;
+  }
+
+  static double Number(const QByteArray& text) { return test::CNumber(text.trimmed().toStdString()); }
+
+ private slots:
+  void init() {
+    workDir = std::make_unique<test::TempWorkingDir>();
+    rotctlLog.clear();
+    backend = test::SimulatorBackend(clock);
+    QVERIFY(backend.Simulator != nullptr);
+    Create();
+  }
+  void cleanup() {
+    server.reset();
+    rotator.reset();
+    station.reset();
+    backend = PortBackend{};
+    workDir.reset();
+  }
+
+  void positionIsTheReadingMinusTheOffsets() {
+    QVERIFY(test::WriteSettingsFile(test::StationSettings({{"AZ-Offset", "2.5"}, {"EL-Offset", "-1"}})));
+    Create();
+    backend.Simulator->SetTruePosition(100, 20);
+    Tick();
+    QCOMPARE(State().AzActual, 100.0);
+    QCOMPARE(State().ElActual, 20.0);
+    const RotatorPosition p = rotator->GetPosition();
+    QCOMPARE(p.Az, 97.5);
+    QCOMPARE(p.El, 21.0);
+  }
+
+  // A client's first target takes over from the other target sources as the
+  // satellite tracker command does: the tracking table and the satellite poll stop,
+  // the Moon's and the objects' marks go, the fixed point's stays.
+  void aClientTargetTakesOverAsTheTrackerCommandDoes_data() {
+    QTest::addColumn<bool>("satellite");
+    QTest::newRow("from the fixed point and the Moon's table") << false;
+    QTest::newRow("from the satellite tracker") << true;
+  }
+  void aClientTargetTakesOverAsTheTrackerCommandDoes() {
+    QFETCH(bool, satellite);
+    const ManualTimerService& timers = station->timers;
+    if (satellite) {
+      Action({"Track", "WinOrbit"})->trigger();
+      QVERIFY(timers.IsActive(StationTimer::TrackerPoll));
+    } else {
+      Action({"Track", "Object", "Fixpoint"})->trigger();
+      Action({"Track", "Moon", "On 1296"})->trigger();
+      QVERIFY(timers.IsActive(StationTimer::TrackingTable));
+    }
+    backend.Simulator->SetTruePosition(100, 10);
+    Tick();
+
+    QCOMPARE(rotator->SetPosition(150, 30), 0);
+    QCOMPARE(State().TargetKind, TargetKind::Network);
+    QCOMPARE(test::Text(main, "TargetNameLabel"), QStringLiteral("Object = Network"));
+    QCOMPARE(test::Text(main, "TargetAzLabel"), test::Utf8("AZ = 150.0\u00B0"));
+    QCOMPARE(test::Text(main, "TargetElLabel"), test::Utf8("EL = 30.0\u00B0"));
+    QCOMPARE(test::TextColour(Find<QLabel>(main, "TargetAzLabel")), test::kNavy);
+    QVERIFY(!Action({"Track", "Moon", "On 1296"})->isChecked());
+    // As the tracker command, Fixpoint keeps its mark.
+    QCOMPARE(Action({"Track", "Object", "Fixpoint"})->isChecked(), !satellite);
+    QVERIFY(!timers.IsActive(StationTimer::TrackingTable));
+    QVERIFY(!timers.IsActive(StationTimer::TrackerPoll));
+    QVERIFY(State().TrackingActive);
+    QCOMPARE(test::Status(main), QStringLiteral("Status = tracking"));
+    // The motor lines change in the next poll tick: right and up, both fast.
+    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    Tick();
+    QCOMPARE(State().DriveWord,
+             std::uint16_t(DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast));
+    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(State().DriveWord));
+    QVERIFY(test::IsBold(Find<QWidget>(main, "RightButton")));
+    QVERIFY(test::IsBold(Find<QWidget>(main, "ElFastButton")));
+  }
+
+  void aFollowingTargetKeepsTheLinesOn() {
+    backend.Simulator->SetTruePosition(100, 10);
+    Tick();
+    QCOMPARE(rotator->SetPosition(150, 30), 0);
+    Tick();
+    const std::uint8_t driving = backend.Simulator->DataRegister(1);
+    QVERIFY(driving & DriveBit::AzRight);
+    // The next target of the same client: no new take-over, the lines stay on.
+    QCOMPARE(rotator->SetPosition(151, 30), 0);
+    QCOMPARE(State().AzTarget, 151.0);
+    QCOMPARE(test::Text(main, "TargetAzLabel"), test::Utf8("AZ = 151.0\u00B0"));
+    QCOMPARE(backend.Simulator->DataRegister(1), driving);
+    QVERIFY(State().DriveWord & DriveBit::AzRight);
+    // After a stop, the next target starts tracking again.
+    QCOMPARE(rotator->Stop(), 0);
+    QVERIFY(!State().TrackingActive);
+    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(test::Status(main), QStringLiteral("Status = not tracking"));
+    QCOMPARE(rotator->SetPosition(152, 30), 0);
+    QVERIFY(State().TrackingActive);
+    QCOMPARE(test::Status(main), QStringLiteral("Status = tracking"));
+    Tick();
+    QVERIFY(State().DriveWord & DriveBit::AzRight);
+  }
+
+  // A client alternating its target as fast as it can: the motor lines change in
+  // the poll tick only, at most once per tick, however many targets come between.
+  void aFloodOfTargetsChangesTheLinesOncePerTickAtMost() {
+    backend.Simulator->SetTruePosition(180, 45);
+    Tick();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server->Port());
+    QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i) flood += "P 150 45\nP 210 45\n";
+    client.write(flood);
+    QByteArray replies;
+    std::uint8_t last = backend.Simulator->DataRegister(1);
+    int changesBetweenTicks = 0;
+    int changesInTicks = 0;
+    int ticks = 0;
+    for (; ticks < 500 && replies.count('\n') < 2000; ++ticks) {
+      // Between two ticks the server takes in what the client sent.
+      QTest::qWait(2);
+      replies += client.readAll();
+      if (backend.Simulator->DataRegister(1) != last) ++changesBetweenTicks;
+      last = backend.Simulator->DataRegister(1);
+      Tick();
+      if (backend.Simulator->DataRegister(1) != last) ++changesInTicks;
+      last = backend.Simulator->DataRegister(1);
+    }
+    QCOMPARE(replies.count('\n'), 2000);
+    QCOMPARE(changesBetweenTicks, 0);
+    QVERIFY2(changesInTicks <= ticks, IntegerText(changesInTicks).c_str());
+  }
+
+  // The status of the motor lines, here held by the keys (left, and up fast).
+  void statusReportsTheMotorLines() {
+    StationCore& core = station->core;
+    core.KeyDown(kKeyL, false, false);
+    core.KeyDown(0x11, false, true);  // Ctrl
+    core.KeyDown(kKeyU, false, true);
+    QCOMPARE(State().DriveWord, std::uint16_t(DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElFast));
+    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(State().DriveWord));
+    QCOMPARE(rotator->Status(), RotStatus::Moving | RotStatus::MovingAz | RotStatus::MovingLeft |
+                                    RotStatus::MovingEl | RotStatus::MovingUp);
+    core.KeyUp(kKeyU, false, true);
+    core.KeyUp(0x11, false, false);
+    core.KeyUp(kKeyL, false, false);
+    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(rotator->Status(), std::uint32_t{0});
+  }
+
+  void parkIsTheParkCommand() {
+    QCOMPARE(State().AzParkPosition, 180.0);  // the settings' defaults
+    QCOMPARE(State().ElParkPosition, 45.0);
+    QCOMPARE(rotator->SetPosition(10, 10), 0);
+    QCOMPARE(rotator->Park(), 0);
+    QCOMPARE(State().TargetKind, TargetKind::ParkPosition);
+    QCOMPARE(test::Text(main, "TargetNameLabel"), QStringLiteral("Object = ParkPosition"));
+    QCOMPARE(test::Status(main), QStringLiteral("Status = Find parking position!"));
+    QCOMPARE(State().AzTarget, 180.0);
+    QVERIFY(State().TrackingActive);
+  }
+
+  // With offsets, the antenna arrives where the client asked in the client's frame.
+  void aTargetIsReachedInTheClientsFrame() {
+    QVERIFY(test::WriteSettingsFile(test::StationSettings({{"AZ-Offset", "3"}, {"EL-Offset", "-2"}})));
+    Create();
+    backend.Simulator->SetTruePosition(10, 5);
+    Tick();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server->Port());
+    QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+    client.write("P 200 30\n");
+    QVERIFY(QTest::qWaitFor([&] { return client.bytesAvailable() >= 7; }, 5000));
+    QCOMPARE(client.readAll(), QByteArray("RPRT 0\n"));
+    QVERIFY2(TickUntilArrived(), "the antenna never arrived");
+    client.write("p\n");
+    QVERIFY(QTest::qWaitFor([&] { return client.canReadLine(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return client.bytesAvailable() >= 12; }, 5000));
+    const QList<QByteArray> lines = client.readAll().split('\n');
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(std::fabs(Number(lines[0]) - 200) <= 1.0, lines[0].constData());
+    QVERIFY2(std::fabs(Number(lines[1]) - 30) <= 1.0, lines[1].constData());
+    // The encoder reading itself is at target plus offset.
+    QVERIFY(std::fabs(State().AzActual - 203) <= 1.0);
+    QVERIFY(std::fabs(State().ElActual - 28) <= 1.0);
+  }
+
+  void hamlibRotctlReadsSetsStopsAndParks() {
+    if (QStandardPaths::findExecutable(QStringLiteral("rotctl")).isEmpty()) {
+      QSKIP("rotctl is not installed (Debian package libhamlib-utils; scripts/setup installs it)");
+    }
+    QVERIFY(test::WriteSettingsFile(
+        test::StationSettings({{"AZ-Parkposition", "90"}, {"EL-Parkposition", "0"}})));
+    Create();
+    backend.Simulator->SetTruePosition(20, 5);
+    Tick();
+
+    RotctlRun run = Rotctl({QStringLiteral("p")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("20.00\n5.00\n"));
+
+    run = Rotctl({QStringLiteral("P"), QStringLiteral("200"), QStringLiteral("30")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(State().TargetKind, TargetKind::Network);
+    QCOMPARE(State().AzTarget, 200.0);
+    QCOMPARE(State().ElTarget, 30.0);
+    QVERIFY2(TickUntilArrived(), "the antenna never arrived");
+
+    run = Rotctl({QStringLiteral("p")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList values = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(values.size(), 2);
+    QVERIFY2(std::fabs(Number(values[0].toUtf8()) - 200) <= State().AzPrecision, qPrintable(run.out));
+    QVERIFY2(std::fabs(Number(values[1].toUtf8()) - 30) <= State().ElPrecision, qPrintable(run.out));
+
+    // Stop while moving towards a new target: every line off.
+    run = Rotctl({QStringLiteral("P"), QStringLiteral("100"), QStringLiteral("10")});
+    QCOMPARE(run.exitCode, 0);
+    Tick();
+    QVERIFY(State().DriveWord != 0);
+    run = Rotctl({QStringLiteral("S")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!State().TrackingActive);
+    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t{0});
+
+    run = Rotctl({QStringLiteral("K")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(State().TargetKind, TargetKind::ParkPosition);
+    QVERIFY2(TickUntilArrived(), "the antenna never reached the park position");
+    QVERIFY(std::fabs(State().AzActual - 90) <= 1.0);
+
+    // Out of range is refused by rotctl itself or by the server; nothing changes.
+    run = Rotctl({QStringLiteral("P"), QStringLiteral("400"), QStringLiteral("10")});
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(State().TargetKind, TargetKind::ParkPosition);
+
+    QVERIFY2(!rotctlLog.contains(QStringLiteral("Protocol error"), Qt::CaseInsensitive),
+             qPrintable(rotctlLog));
+  }
+
+  // The Track menu's switch of the main window's own server: the choice is saved in
+  // the settings file, the server listens where the file says, a taken port is
+  // reported and the program goes on.
+  void menuSwitchStartsStopsAndIsSaved() {
+    const std::string path = workDir->settings().toStdString();
+    QVERIFY(test::WriteSettingsFile("[Network]\nPort=0\n"));  // any free port
+    Create();
+    RotctlServer& own = main->NetworkServer();
+    QAction* control = Action({"Track", "Network control (rotctld)"});
+    QVERIFY(!control->isChecked());
+    QVERIFY(!own.IsListening());
+    control->trigger();
+    QVERIFY(control->isChecked());
+    QVERIFY(own.IsListening());
+    QCOMPARE(LoadNetworkSettings(path).Enabled, true);
+
+    // A client reads the position from the window's own server.
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), own.Port());
+    QVERIFY(client.waitForConnected(2000));
+    client.write("p\n");
+    QTRY_VERIFY(client.bytesAvailable() > 0 || client.waitForReadyRead(50));
+    QVERIFY(client.readAll().contains('\n'));
+
+    control->trigger();
+    QVERIFY(!control->isChecked());
+    QVERIFY(!own.IsListening());
+    QCOMPARE(LoadNetworkSettings(path).Enabled, false);
+
+    // The next start follows the saved choice; a port in use is only reported.
+    QTcpServer occupier;
+    QVERIFY(occupier.listen(QHostAddress::LocalHost, 0));
+    const std::string port = IntegerText(occupier.serverPort());
+    QVERIFY(test::WriteSettingsFile(QByteArray::fromStdString("[Network]\nRotctld=1\nPort=" + port + "\n")));
+    Create();
+    main->StartNetworkControl();
+    QVERIFY(Action({"Track", "Network control (rotctld)"})->isChecked());
+    QVERIFY(!main->NetworkServer().IsListening());
+    const QString status = test::Status(main);
+    QVERIFY2(status.contains(QString::fromStdString(port)), qPrintable(status));
+  }
+};
+
+QTEST_MAIN(RotctlStationTest)
+#include "RotctlStationTest.moc"

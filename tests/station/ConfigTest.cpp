@@ -1,0 +1,100 @@
+// The Config menu through the station core: the configuration table's copy of the
+// settings (taken when the menu opens, shown when the table opens, followed while it
+// is open), the prompts, the locator entry, the port choice, the encoders, saving.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CoreFixture.h"
+
+namespace zabs {
+namespace {
+
+using test::CoreFixture;
+
+class ConfigTest : public CoreFixture {
+ protected:
+  std::string Value(CfgRow row) const { return View().ConfigValues[static_cast<std::size_t>(row)]; }
+};
+
+TEST_F(ConfigTest, TheTableShowsTheCopyOfTheLastMenuOpeningAndFollowsWhileOpen) {
+  core->OpenConfigMenu();
+  // A prompt while the table is closed goes into the copy; the table shows it, in the
+  // table's own form, when it opens.
+  EXPECT_TRUE(core->ApplyPrompt(NumericPrompt::AzOffset, "2.5").Accepted);
+  EXPECT_EQ(Value(CfgRow::AzOffset), "");
+  core->SetConfigTableOpen(true);
+  EXPECT_EQ(Value(CfgRow::AzOffset), " 2.50");
+  EXPECT_EQ(Value(CfgRow::AzPulsesPer360), "  360");
+  EXPECT_EQ(View().ConfigPort, "1");
+
+  // While it is open, an accepted entry shows in the prompt's own form.
+  EXPECT_TRUE(core->ApplyPrompt(NumericPrompt::ElOffset, "1.5").Accepted);
+  EXPECT_EQ(Value(CfgRow::ElOffset), "1.50");
+  EXPECT_FALSE(core->ApplyPrompt(NumericPrompt::ElOffset, "15,5").Accepted);  // a decimal comma
+  EXPECT_FALSE(core->ApplyPrompt(NumericPrompt::ElOffset, "16").Accepted);    // beyond the bounds
+  EXPECT_EQ(Value(CfgRow::ElOffset), "1.50");
+  EXPECT_EQ(State().ElOffset, 1.5);
+  EXPECT_TRUE(core->ApplyLocator("jn58td").Accepted);
+  EXPECT_EQ(core->LocatorText(), "JN58TD");
+  EXPECT_EQ(Value(CfgRow::QthLatitude), "48.1458");
+  EXPECT_EQ(Value(CfgRow::QthLongitude), "348.3750");
+  core->ChoosePort(2);
+  EXPECT_EQ(View().ConfigPort, "2");
+  EXPECT_EQ(core->Port().SelectedPort(), 2);
+
+  // Closed, then opened again without a new menu opening: the old copy.
+  core->SetConfigTableOpen(false);
+  core->ApplyPrompt(NumericPrompt::AzPrecision, "0.25");
+  core->SetConfigTableOpen(true);
+  EXPECT_EQ(Value(CfgRow::AzPrecision), "0.25");
+  EXPECT_EQ(Value(CfgRow::QthLatitude), "46.7292");  // the locator changed only the station
+  core->OpenConfigMenu();
+  core->SetConfigTableOpen(true);
+  EXPECT_EQ(Value(CfgRow::QthLatitude), "48.1458");
+}
+
+TEST_F(ConfigTest, PromptDefaultsAndTheEncoders) {
+  EXPECT_EQ(core->PromptDefault(NumericPrompt::Latitude), "46.7292");
+  EXPECT_EQ(core->PromptDefault(NumericPrompt::AzParkPosition), "180.00");
+  const EncoderDialogFill az = core->EncoderFill(EncoderAxis::Az);
+  EXPECT_STREQ(az.GroupCaption, "AZ-Encoder");
+  EXPECT_EQ(az.PulsesText, "  360");
+  EXPECT_TRUE(core->ApplyEncoder("El-Encoder", {EncoderCode::Binary, true, "1024", "0"}));
+  EXPECT_EQ(State().ElCode, EncoderCode::Binary);
+  EXPECT_EQ(State().ElPulsesPer360, 1024.0);
+  EXPECT_TRUE(State().ElInverse);
+  EXPECT_FALSE(core->ApplyEncoder("Encoder", {EncoderCode::Gray, false, "1", "0"}));
+}
+
+TEST_F(ConfigTest, TheSettingsFileIsReadAtStartAndSavedWithThePortAsMarked) {
+  test::WriteBytes(SettingsPath(),
+                   "[Zentavor ABS]\nLPT-Port=LPT2\nInterval=30\nAZ-Offset=-1.50\n[Network]\nRotctld=1\n");
+  Make();
+  EXPECT_EQ(View().Port, 2);
+  EXPECT_EQ(core->Port().SelectedPort(), 2);
+  EXPECT_EQ(View().Interval, 30);
+  EXPECT_TRUE(View().NetworkControl);
+  EXPECT_EQ(State().AzOffset, -1.5);
+  core->ChoosePort(1);
+  core->SaveSettings();
+  EXPECT_EQ(events.saves, 1);
+  const std::string text = test::ReadBytes(SettingsPath());
+  EXPECT_NE(text.find("LPT-Port=LPT1\n"), std::string::npos);
+  EXPECT_NE(text.find("AZ-Offset=-1.50\n"), std::string::npos);
+  core->SetNetworkControl(false);
+  EXPECT_NE(test::ReadBytes(SettingsPath()).find("Rotctld=0"), std::string::npos);
+  EXPECT_FALSE(View().NetworkControl);
+}
+
+TEST_F(ConfigTest, AnUnreadableSettingsFileIsToldAtStart) {
+  ASSERT_TRUE(std::filesystem::create_directory(SettingsPath()));
+  Make();
+  ASSERT_EQ(events.notices.size(), 1u);
+  EXPECT_EQ(events.notices[0].rfind("warning: ", 0), 0u);
+  EXPECT_NE(events.notices[0].find(SettingsPath()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zabs

@@ -1,0 +1,59 @@
+// The headless station's command line.
+
+#include "station/StationdOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace zabs {
+namespace {
+
+TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: usable
+    TargetKind track = TargetKind::None;
+    std::uint16_t band = 0;
+    bool park = false;
+    bool rotctld = true;
+    std::string ini = "ZentavorABS.ini";
+  };
+  const Case cases[] = {
+      {{}, "", TargetKind::None, 0, false, true, "ZentavorABS.ini"},
+      {{"--track", "sun"}, "", TargetKind::Sun, 0, false, true, "ZentavorABS.ini"},
+      {{"--track=MOON"}, "", TargetKind::Moon, 1296, false, true, "ZentavorABS.ini"},
+      {{"--track", "moon", "--band", "10368", "--ini", "/etc/zentavor-abs/ZentavorABS.ini"}, "",
+       TargetKind::Moon, 10368, false, true, "/etc/zentavor-abs/ZentavorABS.ini"},
+      {{"--park", "--no-rotctld"}, "", TargetKind::None, 0, true, false, "ZentavorABS.ini"},
+      {{"--track", "venus"}, "bad --track \"venus\": moon, sun, cassiopeia or cygnus"},
+      {{"--track", "sun", "--band", "144"}, "--band goes with --track moon"},
+      {{"--track", "moon", "--band", "145"}, "bad --band \"145\": 144, 432, 1296, 2304, 5760 or 10368"},
+      {{"--track", "sun", "--park"}, "give either --track or --park, not both"},
+      {{"--track", "sun", "--track", "moon"}, "option --track given twice"},
+      {{"--park", "--park"}, "option --park given twice"},
+      {{"--ini"}, "option --ini needs a value"},
+      {{"--ini="}, "--ini needs a file name"},
+      {{"--verbose"}, "unknown argument \"--verbose\" (see --help)"},
+      {{"sun"}, "unknown argument \"sun\" (see --help)"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const StationdParse p = ParseStationdArgs(c.args);
+    EXPECT_EQ(p.Error, c.error);
+    ASSERT_EQ(p.Options.has_value(), c.error.empty());
+    if (!p.Options) continue;
+    EXPECT_EQ(p.Options->Track, c.track);
+    EXPECT_EQ(p.Options->Band, c.band);
+    EXPECT_EQ(p.Options->Park, c.park);
+    EXPECT_EQ(p.Options->Rotctld, c.rotctld);
+    EXPECT_EQ(p.Options->SettingsPath, c.ini);
+  }
+  const StationdParse help = ParseStationdArgs({"--track", "venus", "--help"});
+  ASSERT_TRUE(help.Options);
+  EXPECT_TRUE(help.Options->Help);
+  EXPECT_NE(StationdHelpText().find("--track NAME"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zabs

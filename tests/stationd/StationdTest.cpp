@@ -1,0 +1,191 @@
+// The headless station as an operator runs it: the built zentavor-stationd on the
+// simulated rotator in a temporary folder, followed by Hamlib's rotctl over its
+// network control, ended by SIGTERM.
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+
+#include "astro/Ephemeris.h"
+#include "common/Clock.h"
+#include "common/NumberText.h"
+
+using namespace zabs;
+
+namespace {
+
+int FreePort() {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+  return probe.serverPort();
+}
+
+double UtcNow() {
+  SystemClock clock;
+  return clock.LocalNow() + clock.UtcOffsetDays();
+}
+
+// A station from which the Sun now stands up, as near north and the horizon as
+// anywhere on the Earth, so that the simulated rotator (starting at 0/0) reaches it
+// soon: latitude north positive, longitude WEST positive.
+struct Place {
+  double latitude = 0;
+  double longitude = 0;
+  double way = 1e9;  // degrees of azimuth plus elevation to turn
+};
+Place WhereTheSunIsNearby() {
+  const double utc = UtcNow() + 30.0 / 86400;
+  Place best;
+  for (double lat = -60; lat <= 70; lat += 5) {
+    for (double lon = -180; lon < 180; lon += 2) {
+      TrackResult sun;
+      SunPosition(utc, lon, lat, sun);
+      if (sun.Elevation > 10 && sun.Azimuth + sun.Elevation < best.way) best = {lat, lon, sun.Azimuth + sun.Elevation};
+    }
+  }
+  return best;
+}
+
+// One "p" over a socket: azimuth and elevation, or nothing.
+std::optional<std::pair<double, double>> AskPosition(QTcpSocket& socket) {
+  socket.write("p\n");
+  QByteArray reply;
+  if (!QTest::qWaitFor([&] {
+        reply += socket.readAll();
+        return reply.count('\n') >= 2;
+      }, 5000)) {
+    return std::nullopt;
+  }
+  const QList<QByteArray> lines = reply.split('\n');
+  const auto az = ParseStrictNumber(lines[0].toStdString());
+  const auto el = ParseStrictNumber(lines[1].toStdString());
+  if (!az || !el) return std::nullopt;
+  return std::pair{*az, *el};
+}
+
+}  // namespace
+
+class StationdTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+  QProcess station;
+  int port = 0;
+
+  bool Start(const QStringList& args, const QByteArray& station_section) {
+    port = FreePort();
+    QFile ini(dir.filePath(QStringLiteral("ZentavorABS.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write("[Interface]\nDriver=simulator\n[Network]\nPort=" + QByteArray::fromStdString(IntegerText(port)) +
+              "\n[Zentavor ABS]\n" + station_section);
+    ini.close();
+    station.setWorkingDirectory(dir.path());
+    station.start(QStringLiteral(ZABS_STATIOND), args);
+    if (!station.waitForStarted(10000)) return false;
+    // Up when its server answers.
+    return QTest::qWaitFor([&] {
+      QTcpSocket probe;
+      probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+      return probe.waitForConnected(100);
+    }, 10000);
+  }
+
+  // SIGTERM; the station's log after it has ended.
+  QByteArray Stop() {
+    ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
+    if (!station.waitForFinished(5000)) return "did not end within 5 s of SIGTERM";
+    return station.readAllStandardError();
+  }
+
+ private slots:
+  void init() { QVERIFY(dir.isValid()); }
+  void cleanup() {
+    if (station.state() != QProcess::NotRunning) {
+      station.kill();
+      station.waitForFinished(3000);
+    }
+  }
+
+  void linksNeitherQtWidgetsNorQtGui() {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(ZABS_STATIOND)});
+    QVERIFY(ldd.waitForFinished(10000));
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    QVERIFY2(libraries.contains("libQt6Core") && libraries.contains("libQt6Network"), libraries.constData());
+    QVERIFY2(!libraries.contains("libQt6Widgets") && !libraries.contains("libQt6Gui"), libraries.constData());
+  }
+
+  void tracksTheSunAndEndsWithEveryLineOff() {
+    const Place place = WhereTheSunIsNearby();
+    QVERIFY2(place.way < 360, "no place found where the Sun is up");
+    const QByteArray qth = "QTH-Lat.=" + QByteArray::fromStdString(FormatFixed(place.latitude, 4)) +
+                           "\nQTH-Lon.=" + QByteArray::fromStdString(FormatFixed(place.longitude, 4)) + "\n";
+    QVERIFY(Start({QStringLiteral("--track"), QStringLiteral("sun")}, qth));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    QVERIFY(client.waitForConnected(5000));
+    // The rotator turns at 6 and 4 degrees a second when far off: up to a minute.
+    double azOff = 999;
+    double elOff = 999;
+    for (int i = 0; i < 300 && !(azOff <= 1.5 && elOff <= 1.5); ++i) {
+      QTest::qWait(200);
+      const auto p = AskPosition(client);
+      QVERIFY(p);
+      TrackResult sun;
+      SunPosition(UtcNow(), place.longitude, place.latitude, sun);
+      azOff = std::fabs(p->first - sun.Azimuth);
+      elOff = std::fabs(p->second - sun.Elevation);
+    }
+    QVERIFY2(azOff <= 1.5 && elOff <= 1.5, qPrintable(QStringLiteral("%1 / %2 degrees off").arg(azOff).arg(elOff)));
+    const QByteArray log = Stop();
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 0);
+    QVERIFY2(log.contains("Target: Sun") && log.contains("Tracking on"), log.constData());
+    QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
+  }
+
+  // Hamlib's own client reads the position and points the antenna.
+  void hamlibRotctlReadsAndSets() {
+    if (QStandardPaths::findExecutable(QStringLiteral("rotctl")).isEmpty()) {
+      QFAIL("rotctl is not installed (Debian package libhamlib-utils; scripts/setup installs it)");
+    }
+    QVERIFY(Start({}, ""));
+    auto rotctl = [&](const QStringList& commands) {
+      QProcess p;
+      p.start(QStringLiteral("rotctl"), QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
+                                                   QStringLiteral("127.0.0.1:%1").arg(port)} + commands);
+      p.waitForFinished(20000);
+      return QString::fromLocal8Bit(p.readAllStandardOutput());
+    };
+    QCOMPARE(rotctl({QStringLiteral("p")}).split(QLatin1Char('\n')).mid(0, 2),
+             (QStringList{QStringLiteral("0.00"), QStringLiteral("0.00")}));
+    QCOMPARE(rotctl({QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("10")}), QString());
+    QString position;
+    QVERIFY(QTest::qWaitFor([&] {
+      position = rotctl({QStringLiteral("p")});
+      const QStringList lines = position.split(QLatin1Char('\n'));
+      return lines.size() >= 2 && std::fabs(lines[0].toDouble() - 20) <= 1 && std::fabs(lines[1].toDouble() - 10) <= 1;
+    }, 30000));
+    const QByteArray log = Stop();
+    QVERIFY2(log.contains("Target: Network") && log.contains("Client connected: 127.0.0.1:"), log.constData());
+    QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
+  }
+
+  void badArgumentsAreRefused() {
+    QProcess p;
+    p.start(QStringLiteral(ZABS_STATIOND), {QStringLiteral("--track"), QStringLiteral("venus")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardError().contains("bad --track \"venus\""));
+  }
+};
+
+QTEST_GUILESS_MAIN(StationdTest)
+#include "StationdTest.moc"
