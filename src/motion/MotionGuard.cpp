@@ -178,7 +178,9 @@ GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::
   record(kEl, el_, st.ElActual);
 
   output_ = out;
-  lastWanted_ = wanted;
+  // A latch from tracking or parking stops it and every wanted line goes (the
+  // caller zeroes DriveWord), so a key pressed right afterwards is a new press.
+  lastWanted_ = r.JustLatched && source != DriveSource::Manual ? 0 : wanted;
   r.Word = out;
   r.Status = GuardStatusText(r.Action, r.Axis, quietUntil);
   return r;

@@ -81,7 +81,9 @@ class MotionGuard {
   //
   // A direction line that appears in a Manual wanted word where the previous call's
   // wanted word had none (a direction button or key pressed, not a key's
-  // auto-repeat) clears a latched watchdog first, as Clear() does.
+  // auto-repeat) clears a latched watchdog first, as Clear() does. A latch reported
+  // for a Tracking or Park word counts as the end of every wanted line: the caller
+  // stops tracking and zeroes DriveWord.
   GuardResult Apply(const StationState& station, DriveSource source, std::int64_t steadyMicros,
                     double utcDays);
 

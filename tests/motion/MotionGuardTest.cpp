@@ -216,21 +216,25 @@ TEST_F(GuardTest, OnlyDrivenTimeCountsAndAReversalWatchesAfresh) {
 
 struct ClearCase {
   const char* name;
-  std::function<void(GuardTest&)> act;  // after the latch, with R still wanted
+  DriveSource latchedBy;                // the source whose R latched
+  std::function<void(GuardTest&)> act;  // after the latch
   std::uint16_t next;                   // the wanted word afterwards
   DriveSource source;
   bool cleared;
 };
 
 TEST_F(GuardTest, TheLatchHoldsUntilTheUserActs) {
+  const DriveSource M = DriveSource::Manual, T = DriveSource::Tracking;
+  auto none = [](GuardTest&) {};
   const ClearCase cases[] = {
-      {"start tracking or park: Clear()", [](GuardTest& t) { t.guard.Clear(); }, R, DriveSource::Tracking, true},
-      {"the button released and pressed again", [](GuardTest& t) { t.Apply(0); }, R, DriveSource::Manual, true},
-      {"another direction button pressed", [](GuardTest&) {}, R | U, DriveSource::Manual, true},
-      {"the held key's auto-repeat", [](GuardTest&) {}, R, DriveSource::Manual, false},
-      {"shift pressed with the held key", [](GuardTest&) {}, R | AF, DriveSource::Manual, false},
-      {"the pointing step wants another line", [](GuardTest&) {}, R | U, DriveSource::Tracking, false},
-      {"a network client's target", [](GuardTest& t) { t.st.AzTarget = 200; }, R, DriveSource::Tracking, false},
+      {"start tracking or park: Clear()", M, [](GuardTest& t) { t.guard.Clear(); }, R, T, true},
+      {"the button released and pressed again", M, [](GuardTest& t) { t.Apply(0); }, R, M, true},
+      {"another direction button pressed", M, none, R | U, M, true},
+      {"the held key's auto-repeat", M, none, R, M, false},
+      {"shift pressed with the held key", M, none, R | AF, M, false},
+      {"the pointing step wants another line", M, none, R | U, T, false},
+      {"a network client's target", T, [](GuardTest& t) { t.st.AzTarget = 200; }, R, T, false},
+      {"a key pressed right after tracking latched", T, none, R, M, true},
   };
   MotionSettings s = Off();
   s.StallSeconds = 1;
@@ -238,7 +242,7 @@ TEST_F(GuardTest, TheLatchHoldsUntilTheUserActs) {
     SCOPED_TRACE(c.name);
     guard = MotionGuard(s);
     for (int t = 0; t <= 1000; t += 200) {
-      Apply(R);
+      Apply(R, c.latchedBy);
       Pass(200);
     }
     ASSERT_TRUE(guard.Latched());
