@@ -15,7 +15,7 @@ constexpr double kLat = 46.7292;
 constexpr double kLon = -11.625;
 const double kStart = static_cast<double>(zabs::DayNumberFromDate(2026, 12, 15));
 
-void BM_MondEpemeriden(benchmark::State& state) {
+void BM_MoonEphemeris(benchmark::State& state) {
   zabs::TrackResult r;
   double t = kStart;
   for (auto _ : state) {
@@ -24,9 +24,9 @@ void BM_MondEpemeriden(benchmark::State& state) {
     t += 1.0 / 1440;
   }
 }
-BENCHMARK(BM_MondEpemeriden);
+BENCHMARK(BM_MoonEphemeris);
 
-void BM_Sonne(benchmark::State& state) {
+void BM_SunPosition(benchmark::State& state) {
   zabs::TrackResult r;
   double t = kStart;
   for (auto _ : state) {
@@ -35,9 +35,9 @@ void BM_Sonne(benchmark::State& state) {
     t += 1.0 / 1440;
   }
 }
-BENCHMARK(BM_Sonne);
+BENCHMARK(BM_SunPosition);
 
-void BM_HimmelsKoerper(benchmark::State& state) {
+void BM_RadioSourcePosition(benchmark::State& state) {
   zabs::TrackResult r;
   double t = kStart;
   for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_HimmelsKoerper(benchmark::State& state) {
     t += 1.0 / 1440;
   }
 }
-BENCHMARK(BM_HimmelsKoerper);
+BENCHMARK(BM_RadioSourcePosition);
 
 zabs::AstronomySettings Precise() {
   zabs::AstronomySettings a;

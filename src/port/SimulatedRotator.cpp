@@ -59,19 +59,87 @@ void SimulatedRotator::Advance() {
   if (elapsed <= 0) return;
   const double seconds = static_cast<double>(elapsed) / 1e6;
   const std::uint8_t drive = ports_[wiredLpt_ - 1].data;
-
-  // Direction of one axis: +1, -1 or 0 when neither or both lines are on.
-  auto direction = [drive](std::uint16_t up, std::uint16_t down) {
-    const bool u = (drive & up) != 0;
-    const bool d = (drive & down) != 0;
-    return u == d ? 0 : (u ? 1 : -1);
-  };
-  const int azDir = direction(DriveBit::AzRight, DriveBit::AzLeft);
-  const int elDir = direction(DriveBit::ElUp, DriveBit::ElDown);
   const double azSpeed = (drive & DriveBit::AzFast) ? kAzFast : kAzSlow;
   const double elSpeed = (drive & DriveBit::ElFast) ? kElFast : kElSlow;
-  az_ = Clamp(az_ + azDir * azSpeed * seconds, kAzMin, kAzMax);
-  el_ = Clamp(el_ + elDir * elSpeed * seconds, kElMin, kElMax);
+  az_ = Move(az_, azCoast_, AzMotorDir(drive), azSpeed, seconds, kAzMin, kAzMax);
+  el_ = Move(el_, elCoast_, ElMotorDir(drive), elSpeed, seconds, kElMin, kElMax);
+}
+
+namespace {
+
+// Direction of one axis: +1, -1 or 0 when neither or both lines are on.
+int LineDirection(std::uint8_t drive, std::uint16_t up, std::uint16_t down) {
+  const bool u = (drive & up) != 0;
+  const bool d = (drive & down) != 0;
+  return u == d ? 0 : (u ? 1 : -1);
+}
+
+}  // namespace
+
+int SimulatedRotator::AzMotorDir(std::uint8_t data) const {
+  const int dir = LineDirection(data, DriveBit::AzRight, DriveBit::AzLeft);
+  return faults_.AzReversed ? -dir : dir;
+}
+
+int SimulatedRotator::ElMotorDir(std::uint8_t data) const {
+  const int dir = LineDirection(data, DriveBit::ElUp, DriveBit::ElDown);
+  return faults_.ElReversed ? -dir : dir;
+}
+
+double SimulatedRotator::Move(double position, Coast& coast, int motorDir, double speed, double seconds,
+                              double lo, double hi) {
+  if (coast.dir != 0 && motorDir == coast.dir) coast = Coast{};  // the motor drives on that way
+  if (coast.dir != 0) {
+    const double coastSeconds = coast.left / coast.speed;
+    if (seconds < coastSeconds) {
+      coast.left -= coast.speed * seconds;
+      const double moved = Clamp(position + coast.dir * coast.speed * seconds, lo, hi);
+      if (moved == lo || moved == hi) coast = Coast{};  // the end stop ends it
+      return moved;
+    }
+    position = Clamp(position + coast.dir * coast.left, lo, hi);
+    seconds -= coastSeconds;
+    coast = Coast{};
+  }
+  return Clamp(position + motorDir * speed * seconds, lo, hi);
+}
+
+void SimulatedRotator::StartCoasting(std::uint8_t oldData, std::uint8_t newData) {
+  if (!(faults_.CoastDegrees > 0)) return;
+  auto start = [this](Coast& coast, int oldDir, int newDir, double speed) {
+    if (oldDir == 0 || newDir == oldDir) return;
+    coast = Coast{faults_.CoastDegrees, oldDir, speed};
+  };
+  start(azCoast_, AzMotorDir(oldData), AzMotorDir(newData), (oldData & DriveBit::AzFast) ? kAzFast : kAzSlow);
+  start(elCoast_, ElMotorDir(oldData), ElMotorDir(newData), (oldData & DriveBit::ElFast) ? kElFast : kElSlow);
+}
+
+double SimulatedRotator::NextNoise() {
+  // splitmix64: a small generator whose every seed gives a good sequence.
+  noiseState_ += 0x9E3779B97F4A7C15ull;
+  std::uint64_t z = noiseState_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  const double unit = static_cast<double>(z >> 11) * 0x1.0p-53;  // 0 <= unit < 1
+  return (2.0 * unit - 1.0) * faults_.EncoderNoiseDegrees;
+}
+
+double SimulatedRotator::AzReading() const { return faults_.AzStuckAt ? *faults_.AzStuckAt : az_ + azNoise_; }
+double SimulatedRotator::ElReading() const { return faults_.ElStuckAt ? *faults_.ElStuckAt : el_ + elNoise_; }
+
+void SimulatedRotator::SetFaults(const SimulatorFaults& faults) {
+  Advance();
+  faults_ = faults;
+  // Values no settings file can hold are brought into the ranges the encoders and
+  // the motion can take (a NaN becomes "no fault").
+  if (faults_.AzStuckAt) faults_.AzStuckAt = Clamp(*faults_.AzStuckAt, kAzMin, kAzMax);
+  if (faults_.ElStuckAt) faults_.ElStuckAt = Clamp(*faults_.ElStuckAt, kElMin, kElMax);
+  faults_.EncoderNoiseDegrees = Clamp(faults_.EncoderNoiseDegrees, 0.0, 90.0);
+  faults_.CoastDegrees = Clamp(faults_.CoastDegrees, 0.0, kAzMax);
+  noiseState_ = faults_.NoiseSeed;
+  azNoise_ = elNoise_ = 0;
+  azCoast_ = elCoast_ = Coast{};
 }
 
 SimulatedRotator::Port* SimulatedRotator::PortOf(std::uint16_t address, std::uint16_t& offset) {
@@ -88,9 +156,21 @@ void SimulatedRotator::WriteByte(std::uint16_t address, std::uint8_t value) {
   std::uint16_t offset = 0;
   Port* port = PortOf(address, offset);
   if (port == nullptr) return;
+  const bool wired = port == &ports_[wiredLpt_ - 1];
   // The status register (offset 1) is read-only and base + 3 is not modelled.
-  if (offset == 0) port->data = value;
-  if (offset == 2) port->control = value;
+  if (offset == 0) {
+    if (wired) StartCoasting(port->data, value);
+    port->data = value;
+  }
+  if (offset == 2) {
+    if (wired && faults_.EncoderNoiseDegrees > 0) {
+      const Group before = SelectedGroup(port->control);
+      const Group after = SelectedGroup(value);
+      if (after == Group::AzLow && before != Group::AzLow) azNoise_ = NextNoise();
+      if (after == Group::ElLow && before != Group::ElLow) elNoise_ = NextNoise();
+    }
+    port->control = value;
+  }
 }
 
 void SimulatedRotator::PortOut(std::uint16_t address, std::uint8_t value) {
@@ -118,8 +198,8 @@ std::uint8_t SimulatedRotator::Status(const Port& port) const {
   const Group group = SelectedGroup(port.control);
   if (group == Group::None) return kUnconnectedStatus;
   const bool azimuth = group == Group::AzLow || group == Group::AzMid || group == Group::AzHigh;
-  const std::uint16_t word = azimuth ? EncoderWord(az_, AzEncoder(), kAzBits)
-                                     : EncoderWord(el_, ElEncoder(), kElBits);
+  const std::uint16_t word = azimuth ? EncoderWord(AzReading(), AzEncoder(), kAzBits)
+                                     : EncoderWord(ElReading(), ElEncoder(), kElBits);
   int shift = 0;
   switch (group) {
     case Group::AzMid:
@@ -150,7 +230,8 @@ std::uint16_t SimulatedRotator::EncoderWord(double position, const Encoder& enco
   if (encoder.code == EncoderCode::Bcd360) {
     // Three BCD digits of the whole degree plus 40 (40..399); each of the two low
     // digits is sent as digit + 6. The hundreds digit (0..3) sits on bits 8-9.
-    // The reading is never inverted. Position is within 0..360 here.
+    // The reading is never inverted. Position is within 0..360 here, give or take the
+    // encoder noise of the simulated faults.
     const long value = std::lround(position) % 360 + 40;
     const unsigned units = static_cast<unsigned>(value % 10) + 6;
     const unsigned tens = static_cast<unsigned>(value / 10 % 10) + 6;
@@ -172,6 +253,7 @@ std::uint16_t SimulatedRotator::EncoderWord(double position, const Encoder& enco
 
 void SimulatedRotator::EmergencyStop() noexcept {
   Advance();
+  StartCoasting(ports_[wiredLpt_ - 1].data, 0);
   for (Port& port : ports_) port.data = 0;
 }
 
@@ -187,6 +269,7 @@ double SimulatedRotator::TrueElevation() {
 
 void SimulatedRotator::SetTruePosition(double azimuth, double elevation) {
   Advance();
+  azCoast_ = elCoast_ = Coast{};
   az_ = Clamp(azimuth, kAzMin, kAzMax);
   el_ = Clamp(elevation, kElMin, kElMax);
 }

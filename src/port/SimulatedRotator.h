@@ -25,15 +25,46 @@
 // The encoders follow the station's encoder settings (code, pulses per 360, excess
 // value, inversion) as they stand at each read, so the program's decoding of the
 // lines gives the true position.
+//
+// Faults can be switched on (SimulatorFaults) so that the motion guards can be seen
+// at work without hardware; by default there are none.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "common/Clock.h"
 #include "port/PortBus.h"
 #include "rotor/StationState.h"
 
 namespace zabs {
+
+// Faults of the simulated rotator. Each is off by default.
+struct SimulatorFaults {
+  // A stuck encoder (a slipped shaft coupling, a frozen encoder): the axis's reading
+  // stays at this many degrees whatever the antenna does, while the antenna itself
+  // turns with its motor as usual, up to its end stops. (A jammed gear looks the
+  // same to the program: the reading stands still; drive an axis against its end
+  // stop to see that.) Azimuth 0..360, elevation 0..90.
+  std::optional<double> AzStuckAt;
+  std::optional<double> ElStuckAt;
+  // A motor wired the other way round: the increasing line turns the axis towards
+  // decreasing values and the decreasing line the other way.
+  bool AzReversed = false;
+  bool ElReversed = false;
+  // Encoder noise: each reading of an axis is taken at the true position plus an
+  // offset drawn evenly from -n..+n degrees, the same for all groups of that reading
+  // (a new offset is drawn whenever the control register selects the axis's lowest
+  // group, select 2 for azimuth, 7 for elevation, after selecting anything else).
+  // The offsets are pseudo-random from NoiseSeed, so a run repeats exactly.
+  double EncoderNoiseDegrees = 0;
+  std::uint64_t NoiseSeed = 1;
+  // Coasting: after an axis's motor stops (its line goes off, or the opposite line
+  // comes on), the antenna runs on this many degrees at the speed it had, then
+  // stops (earlier at an end stop). A motor switched on in the other direction
+  // meanwhile drives only once the coasting is over.
+  double CoastDegrees = 0;
+};
 
 class SimulatedRotator final : public PortBus {
  public:
@@ -66,6 +97,9 @@ class SimulatedRotator final : public PortBus {
   // Puts the antenna at a position (clamped to the end stops); the motion up to now is
   // taken into account first.
   void SetTruePosition(double azimuth, double elevation);
+  // Faults in force from now on (the motion up to now is taken into account first).
+  void SetFaults(const SimulatorFaults& faults);
+  const SimulatorFaults& Faults() const { return faults_; }
   // Register contents of port `lpt` (1 or 2; any other value gives 0).
   std::uint8_t DataRegister(int lpt) const;
   std::uint8_t ControlRegister(int lpt) const;
@@ -84,7 +118,29 @@ class SimulatedRotator final : public PortBus {
     bool inverse;
   };
 
+  // Coasting of one axis: degrees still to run, direction (+1/-1), speed (deg/s).
+  struct Coast {
+    double left = 0;
+    int dir = 0;
+    double speed = 0;
+  };
+
   void Advance();
+  // Motion of one axis over `seconds` with the motor's direction and speed, after
+  // its coasting; returns the new position within [lo, hi].
+  static double Move(double position, Coast& coast, int motorDir, double speed, double seconds,
+                     double lo, double hi);
+  // Starts coasting on the axes whose motor stops or turns as `newData` replaces the
+  // wired port's data register.
+  void StartCoasting(std::uint8_t oldData, std::uint8_t newData);
+  // The motor directions and speeds a data register value gives, faults applied.
+  int AzMotorDir(std::uint8_t data) const;
+  int ElMotorDir(std::uint8_t data) const;
+  // The next pseudo-random offset in -noise..+noise.
+  double NextNoise();
+  // The position an encoder reads: stuck value, or true position plus noise.
+  double AzReading() const;
+  double ElReading() const;
   // One byte written to one register address (the halves of a 16-bit output).
   void WriteByte(std::uint16_t address, std::uint8_t value);
   Port* PortOf(std::uint16_t address, std::uint16_t& offset);
@@ -100,6 +156,12 @@ class SimulatedRotator final : public PortBus {
   double az_;
   double el_;
   std::int64_t lastMicros_;
+  SimulatorFaults faults_;
+  Coast azCoast_;
+  Coast elCoast_;
+  std::uint64_t noiseState_ = 1;
+  double azNoise_ = 0;
+  double elNoise_ = 0;
 };
 
 }  // namespace zabs

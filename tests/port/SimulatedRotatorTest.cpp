@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "port/ParallelPort.h"
 
@@ -373,6 +375,153 @@ TEST_F(SimulatorTest, TheReadCycleSeesTheAntennaTurn) {
   }
   EXPECT_NEAR(last, sim.TrueAzimuth(), 1.0);
   EXPECT_GT(last, 12);
+}
+
+// --- faults ---
+
+// Binary encoders of 32768 pulses on both axes: readings to 0.011 degree.
+double ReadAz(ParallelPort& lpt) { return Decode(ReadWords(lpt).az, 15, {kBinary, 32768}); }
+double ReadEl(ParallelPort& lpt) { return Decode(ReadWords(lpt).el, 10, {kBinary, 1024}); }
+
+TEST_F(SimulatorTest, StuckEncoderReadsItsValueWhileTheAntennaTurns) {
+  Configure({kBinary, 32768}, {kBinary, 1024});
+  SimulatorFaults faults;
+  faults.AzStuckAt = 123.4;
+  faults.ElStuckAt = 33;
+  faults.EncoderNoiseDegrees = 1;  // a stuck reading does not jitter
+  sim.SetFaults(faults);
+  sim.SetTruePosition(100, 45);
+  const std::int64_t start = clock.SteadyMicros();
+  lpt.WriteData(DriveBit::AzRight | DriveBit::ElDown);
+  for (int i = 0; i < 5; ++i) {
+    RunSeconds(0.5);
+    EXPECT_NEAR(ReadAz(lpt), 123.4, 360.0 / 32768);
+    EXPECT_NEAR(ReadEl(lpt), 33, 360.0 / 1024);
+  }
+  lpt.WriteData(0);
+  const double seconds = static_cast<double>(clock.SteadyMicros() - start) / 1e6;  // reads wait too
+  EXPECT_NEAR(sim.TrueAzimuth(), 100 + 1.5 * seconds, 1e-9);
+  EXPECT_NEAR(sim.TrueElevation(), 45 - 1.0 * seconds, 1e-9);
+  sim.SetFaults(SimulatorFaults{});  // mended
+  EXPECT_NEAR(ReadAz(lpt), 100 + 1.5 * seconds, 360.0 / 32768);
+}
+
+TEST_F(SimulatorTest, ReversedMotorsRunTheOtherWay) {
+  struct Case {
+    const char* name;
+    bool azReversed, elReversed;
+    std::uint8_t drive;
+    double az, el;  // after 2 s from 100, 45
+  };
+  const Case cases[] = {
+      {"azimuth right runs left", true, false, DriveBit::AzRight, 97, 45},
+      {"azimuth left fast runs right fast", true, false, DriveBit::AzLeft | DriveBit::AzFast, 112, 45},
+      {"elevation up runs down", false, true, DriveBit::ElUp | DriveBit::AzRight, 103, 43},
+      {"elevation down runs up, azimuth as wired", false, true, DriveBit::ElDown | DriveBit::AzLeft, 97, 47},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulatorFaults faults;
+    faults.AzReversed = c.azReversed;
+    faults.ElReversed = c.elReversed;
+    sim.SetFaults(faults);
+    sim.SetTruePosition(100, 45);
+    lpt.WriteData(c.drive);
+    RunSeconds(2);
+    lpt.WriteData(0);
+    EXPECT_NEAR(sim.TrueAzimuth(), c.az, 1e-9);
+    EXPECT_NEAR(sim.TrueElevation(), c.el, 1e-9);
+  }
+}
+
+TEST_F(SimulatorTest, EncoderNoiseIsBoundedRepeatableAndWholePerReading) {
+  Configure({kBinary, 32768}, {kBinary, 1024});
+  SimulatorFaults faults;
+  faults.EncoderNoiseDegrees = 0.2;
+  faults.NoiseSeed = 42;
+  auto readings = [&](std::uint64_t seed) {
+    faults.NoiseSeed = seed;
+    sim.SetFaults(faults);
+    sim.SetTruePosition(200.5, 45.5);
+    std::vector<double> az;
+    for (int i = 0; i < 500; ++i) {
+      const double a = ReadAz(lpt);
+      const double e = ReadEl(lpt);
+      // The offset is drawn per reading, not per group: a reading that mixed the
+      // groups of two offsets would be off by whole group weights (11.25 degrees).
+      EXPECT_LE(std::fabs(a - 200.5), 0.2 + 360.0 / 32768);
+      EXPECT_LE(std::fabs(e - 45.5), 0.2 + 360.0 / 1024);
+      az.push_back(a);
+    }
+    return az;
+  };
+  const std::vector<double> first = readings(42);
+  EXPECT_EQ(readings(42), first);
+  EXPECT_NE(readings(43), first);
+  const auto [low, high] = std::minmax_element(first.begin(), first.end());
+  EXPECT_LT(*low, 200.5 - 0.15);  // the whole band is used
+  EXPECT_GT(*high, 200.5 + 0.15);
+}
+
+struct CoastCase {
+  const char* name;
+  std::vector<std::pair<std::uint8_t, double>> drives;  // data register, seconds held
+  double az;                                            // after the drives, from 100
+};
+
+TEST_F(SimulatorTest, CoastingAfterTheMotorStops) {
+  const std::uint8_t R = DriveBit::AzRight, L = DriveBit::AzLeft, F = DriveBit::AzFast;
+  const CoastCase cases[] = {
+      {"runs on after the line goes off", {{R, 2}, {0, 5}}, 103.6},
+      {"at the speed it had", {{R | F, 1}, {0, 0.05}}, 106.3},
+      {"stops once the coasting is done", {{R | F, 1}, {0, 0.1}, {0, 5}}, 106.6},
+      {"the line on again ends it", {{R, 2}, {0, 0.2}, {R, 1}, {0, 0}}, 104.8},
+      {"a reversal drives once it is over", {{R, 2}, {L, 1}}, 103.6 - 1.5 * (1 - 0.4)},
+      {"both lines on stop the motor too", {{R, 2}, {R | L, 5}}, 103.6},
+      // 0.4 from the stop, the coasting ends there, not 0.06 degree later.
+      {"the end stop ends it", {{L | F, 16.6}, {0, 0.09}, {R, 1}}, 1.5},
+  };
+  for (const CoastCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulatorFaults faults;
+    faults.CoastDegrees = 0.6;
+    sim.SetFaults(faults);
+    sim.SetTruePosition(100, 45);
+    for (const auto& [drive, seconds] : c.drives) {
+      lpt.WriteData(drive);
+      RunSeconds(seconds);
+    }
+    EXPECT_NEAR(sim.TrueAzimuth(), c.az, 1e-9);
+    lpt.WriteData(0);
+    RunSeconds(10);
+  }
+}
+
+TEST_F(SimulatorTest, EmergencyStopLetsTheAntennaCoast) {
+  SimulatorFaults faults;
+  faults.CoastDegrees = 1;
+  sim.SetFaults(faults);
+  sim.SetTruePosition(100, 45);
+  lpt.WriteData(DriveBit::ElUp);
+  RunSeconds(1);
+  sim.EmergencyStop();
+  RunSeconds(5);
+  EXPECT_NEAR(sim.TrueElevation(), 47, 1e-9);
+}
+
+TEST_F(SimulatorTest, FaultValuesNoFileCanHoldAreKeptInRange) {
+  SimulatorFaults faults;
+  faults.AzStuckAt = std::nan("");
+  faults.ElStuckAt = 500;
+  faults.EncoderNoiseDegrees = std::nan("");
+  faults.CoastDegrees = -3;
+  sim.SetFaults(faults);
+  EXPECT_EQ(*sim.Faults().AzStuckAt, 0);
+  EXPECT_EQ(*sim.Faults().ElStuckAt, 90);
+  EXPECT_EQ(sim.Faults().EncoderNoiseDegrees, 0);
+  EXPECT_EQ(sim.Faults().CoastDegrees, 0);
+  const Words words = ReadWords(lpt);  // stays defined (the sanitizer build checks)
+  EXPECT_LE(words.az, 0x7FFF);
 }
 
 }  // namespace
