@@ -18,6 +18,9 @@ void CrossingMemo::ForgetBefore(double utc) {
   for (auto it = found_.begin(); it != found_.end();) {
     it = std::get<1>(it->first) < utc ? found_.erase(it) : std::next(it);
   }
+  for (auto it = highest_.begin(); it != highest_.end();) {
+    it = it->first.second < utc ? highest_.erase(it) : std::next(it);
+  }
 }
 
 // The refinements of one scan: one elevation function, one threshold.
@@ -185,7 +188,15 @@ ElevationDay ScanElevation(const ElevationAt& elevation, double start, double en
   day.Highest = *top;
   const std::size_t i = static_cast<std::size_t>(top - s.begin());
   if (i > 0 && i + 1 < n && !afterGap[i] && !afterGap[i + 1]) {
-    const auto best = scan.Extreme(s[i - 1].Utc, s[i + 1].Utc, 1.0, [](const ElevationSample&) { return false; });
+    const auto bracket = std::make_pair(s[i - 1].Utc, s[i + 1].Utc);
+    const auto known = memo ? memo->highest_.find(bracket) : decltype(memo->highest_)::iterator{};
+    std::optional<ElevationSample> best;
+    if (memo && known != memo->highest_.end()) {
+      best = known->second;
+    } else {
+      best = scan.Extreme(bracket.first, bracket.second, 1.0, [](const ElevationSample&) { return false; });
+      if (memo) memo->highest_.emplace(bracket, best);
+    }
     if (best && best->Elevation > top->Elevation) day.Highest = *best;
   }
   return day;

@@ -56,22 +56,6 @@ struct TimeWindow {
   bool operator==(const TimeWindow&) const = default;
 };
 
-// Refinements already done, keyed by their bracket, so that a scan repeated a minute
-// later over mostly the same samples refines only what is new. Valid for one
-// elevation function and one elevation; Clear it when either changes.
-class CrossingMemo {
- public:
-  void Clear() { found_.clear(); }
-  // Forgets the brackets that end before `utc`.
-  void ForgetBefore(double utc);
-  std::size_t Size() const { return found_.size(); }
-
- private:
-  friend class ElevationScanner;
-  // (bracket start, bracket end, 0 = passage between two samples, 1 = graze search)
-  std::map<std::tuple<double, double, int>, std::vector<ElevationCrossing>> found_;
-};
-
 struct ElevationDay {
   double Start = 0;
   double End = 0;
@@ -83,6 +67,29 @@ struct ElevationDay {
   std::optional<ElevationSample> Highest;
   bool operator==(const ElevationDay&) const = default;
 };
+
+// Refinements already done, keyed by their bracket, so that a scan repeated a minute
+// later over mostly the same samples refines only what is new. Valid for one
+// elevation function and one elevation; Clear it when either changes.
+class CrossingMemo {
+ public:
+  void Clear() {
+    found_.clear();
+    highest_.clear();
+  }
+  // Forgets the brackets that end before `utc`.
+  void ForgetBefore(double utc);
+  std::size_t Size() const { return found_.size() + highest_.size(); }
+
+ private:
+  friend class ElevationScanner;
+  friend ElevationDay ScanElevation(const ElevationAt&, double, double, double, CrossingMemo*);
+  // (bracket start, bracket end, 0 = passage between two samples, 1 = graze search)
+  std::map<std::tuple<double, double, int>, std::vector<ElevationCrossing>> found_;
+  // The highest point found in a bracket.
+  std::map<std::pair<double, double>, std::optional<ElevationSample>> highest_;
+};
+
 
 // The sample instants of [start, end]: start, every whole multiple of kScanStepDays
 // strictly between, end. A span of zero length or less gives {start}.

@@ -27,25 +27,26 @@ class CachedBody {
   CachedBody(SkyBody body, const StationState& station, const AstronomySettings& astronomy)
       : ephemeris_(body, station, astronomy) {}
 
+  // Grid instants are kept until forgotten; any other instant only until the next
+  // minute (the minute's own instant and the spans' ends are asked for several times).
   std::optional<SkyDirection> At(double utc) {
-    if (!OnGrid(utc)) {
-      ++computations_;
-      return ephemeris_.Direction(utc);
-    }
-    if (const auto it = grid_.find(utc); it != grid_.end()) return it->second;
+    auto& kept = OnGrid(utc) ? grid_ : minute_;
+    if (const auto it = kept.find(utc); it != kept.end()) return it->second;
     ++computations_;
-    return grid_.emplace(utc, ephemeris_.Direction(utc)).first->second;
+    return kept.emplace(utc, ephemeris_.Direction(utc)).first->second;
   }
   std::optional<double> ElevationAt(double utc) {
     const auto d = At(utc);
     return d ? std::optional<double>(d->Elevation) : std::nullopt;
   }
   void ForgetBefore(double utc) { grid_.erase(grid_.begin(), grid_.lower_bound(utc)); }
+  void NewMinute() { minute_.clear(); }
   std::int64_t Computations() const { return computations_; }
 
  private:
   BodyEphemeris ephemeris_;
   std::map<double, std::optional<SkyDirection>> grid_;
+  std::map<double, std::optional<SkyDirection>> minute_;
   std::int64_t computations_ = 0;
 };
 
@@ -216,6 +217,8 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   if (!fresh && sky.computed && sky.minute == minute) return state_;
   sky.computed = true;
   sky.minute = minute;
+  for (CachedBody& b : sky.ours) b.NewMinute();
+  if (sky.dxMoon) sky.dxMoon->NewMinute();
 
   state_.Utc = minute;
   state_.TimeText = UtcDateTimeText(minute);

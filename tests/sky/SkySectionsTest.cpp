@@ -99,6 +99,16 @@ TEST(EmeSection, DxLocatorEntry) {
   EXPECT_FALSE(DxPosition({"", 5}).has_value());
 }
 
+TEST(SkySections, ExampleSettingsFileLoadsWithoutProblems) {
+  const std::string example = ZABS_SOURCE_DIR "/docs/zentavor.ini";
+  const EmeLoad eme = LoadEmeSettings(example);
+  EXPECT_TRUE(eme.Problems.empty()) << eme.Problems.front();
+  EXPECT_EQ(eme.Settings, (EmeSettings{"FN42KK", 5}));
+  const SkyViewLoad view = LoadSkyViewGeometry(example);
+  EXPECT_TRUE(view.Problems.empty()) << view.Problems.front();
+  EXPECT_EQ(view.Geometry, SkyViewGeometry{});
+}
+
 TEST(SkyViewSection, LoadTakesEachKeyOrItsDefault) {
   const SkyViewGeometry d;
   struct Case {

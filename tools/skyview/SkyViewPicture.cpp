@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
   const double utc = static_cast<double>(zabs::DayNumberFromDate(2026, 12, 25)) + 2.25 / 24.0;
   zabs::SkyViewModel model;
   // The target is the Moon; the antenna still a few degrees short of it.
-  zabs::TrackResult moon;
   const auto now = zabs::BodyEphemeris(zabs::SkyBody::Moon, s, in.Astronomy).Direction(utc);
   s.AzTarget = now->Azimuth;
   s.ElTarget = now->Elevation;
