@@ -12,6 +12,7 @@
 #include "app/SkyViewWindow.h"
 #include "astro/AstroMath.h"
 #include "astro/TrackRow.h"
+#include "common/NumberText.h"
 #include "port/LptComp.h"
 #include "port/ReadCycle.h"
 #include "port/SimulatedRotator.h"
@@ -125,8 +126,8 @@ class SkyViewTest : public QObject {
       const ui::SkyViewLayout l = ui::SkyViewLayoutFor(size);
       const QPoint at = Expected(l, moon.Azimuth, moon.Elevation);
       QVERIFY2(Same(image.pixelColor(at), colour::Moon),
-               qPrintable(QStringLiteral("%1x%2: %3").arg(size.width()).arg(size.height())
-                              .arg(image.pixelColor(at).name())));
+               (IntegerText(size.width()) + "x" + IntegerText(size.height()) + ": " +
+                image.pixelColor(at).name().toStdString()).c_str());
       // A marker, not a blot: a Moon radius and a half away it is gone.
       const int away = static_cast<int>(std::ceil(11 * l.Scale));
       QVERIFY(!Same(image.pixelColor(at + QPoint(0, away)), colour::Moon));
@@ -255,8 +256,8 @@ class SkyViewTest : public QObject {
       }
       if (edge) continue;
       QVERIFY2(Greenish(image.pixelColor(x, y)) == inside,
-               qPrintable(QStringLiteral("x %1 (%2 of the plot): %3").arg(x).arg((x - plot.left()) / plot.width())
-                              .arg(image.pixelColor(x, y).name())));
+               ("x " + IntegerText(x) + " (" + FormatFixed((x - plot.left()) / plot.width(), 3) + " of the plot): " +
+                image.pixelColor(x, y).name().toStdString()).c_str());
       shaded += inside;
     }
     QVERIFY(shaded > 50);
