@@ -205,9 +205,9 @@ void PaintChart(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
     if (!b.Computed) continue;
     p.setPen(QPen(PathColour(b.Body), 1.6 * s));
     p.setBrush(Qt::NoBrush);
-    for (const auto& part : b.Path) {
+    for (const auto& stretch : b.Path) {
       QPolygonF line;
-      for (const SkyDirection& d : part) line << at(d);
+      for (const SkyDirection& d : stretch) line << at(d);
       p.drawPolyline(line);
     }
     for (const SkyHourTick& t : b.Ticks) {

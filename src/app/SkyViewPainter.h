@@ -15,7 +15,7 @@
 
 namespace zabs::ui {
 
-// Where the parts go in a picture of a given size.
+// Where each piece of the picture goes at a given size.
 struct SkyViewLayout {
   double Scale = 1;          // 1 at the default size (720 × 600)
   double FontPixels = 13;    // the text's height
@@ -40,7 +40,7 @@ inline constexpr double kDayPlotLowest = -20.0;
 // Paints the whole view into `painter`'s device, `size` pixels large.
 void PaintSkyView(QPainter& painter, QSize size, const SkyViewState& state);
 
-// The colours that tell the parts apart (the legend shows them). All opaque: Qt's
+// The colours that tell the markers apart (the legend shows them). All opaque: Qt's
 // raster engine hands a translucent fill of any height to its thread pool, which
 // costs more than the whole picture on a busy two-core machine.
 namespace sky_colour {

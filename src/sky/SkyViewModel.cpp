@@ -104,7 +104,7 @@ struct SkyViewModel::Sky {
   double minElevation = std::numeric_limits<double>::quiet_NaN();
   CrossingMemo oursHorizon, oursMin, dxHorizon, dxMin;
   std::int64_t spent = 0;           // computations of caches thrown away
-  bool computed = false;            // the slow part of the state is there
+  bool computed = false;            // the minute's share of the state is there
   double minute = 0;
   std::uint16_t band = 0;
 };

@@ -35,8 +35,8 @@ struct SkyBodyView {
   std::string Name;             // "Moon", "Sun", "Cas A", "Cyg A"
   bool Computed = false;        // false: the model could not compute it; nothing is drawn
   SkyDirection Now;             // at the state's instant; drawn only at or above the horizon
-  // The next 12 hours, only the parts at or above the horizon: each part a line of
-  // directions, cut exactly at the horizon where it rises or sets.
+  // The next 12 hours where the body is at or above the horizon: each stretch a line
+  // of directions, cut exactly at the horizon where it rises or sets.
   std::vector<std::vector<SkyDirection>> Path;
   std::vector<SkyHourTick> Ticks;  // the whole hours of the path above the horizon
   bool operator==(const SkyBodyView&) const = default;

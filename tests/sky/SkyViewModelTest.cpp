@@ -94,11 +94,11 @@ TEST(SkyViewModel, PathsAboveTheHorizonWithHourTicks) {
     ASSERT_TRUE(body.Computed);
     const auto now = BodyEphemeris(body.Body, in.Station, in.Astronomy).Direction(state.Utc);
     EXPECT_EQ(body.Now, *now);
-    for (const auto& part : body.Path) {
-      ASSERT_GE(part.size(), 2u);
-      for (const SkyDirection& d : part) EXPECT_GE(d.Elevation, 0.0);
+    for (const auto& stretch : body.Path) {
+      ASSERT_GE(stretch.size(), 2u);
+      for (const SkyDirection& d : stretch) EXPECT_GE(d.Elevation, 0.0);
     }
-    // A part that starts or ends inside the 12 hours does so on the horizon.
+    // A stretch that starts or ends inside the 12 hours does so on the horizon.
     for (std::size_t i = 0; i < body.Path.size(); ++i) {
       if (i > 0 || body.Now.Elevation < 0) {
         EXPECT_EQ(body.Path[i].front().Elevation, 0.0);
