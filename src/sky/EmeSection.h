@@ -1,0 +1,74 @@
+#pragma once
+// Section "EME" of the settings file: the DX station the Moon's day is planned with,
+// and the lowest elevation at which both stations count the Moon as usable.
+//
+//   [EME]
+//   DxLocator=IO91WM   the DX station's six-character Maidenhead locator, any case;
+//                      missing or empty: no DX station
+//   MinElevation=5     degrees, -5 to 85; missing: 5
+//
+// A value that cannot be used takes the default and is reported as a problem that
+// names the key, as in the [Astronomy] section. The Config menu's "DX Locator"
+// prompt judges its entry with AcceptDxLocatorEntry and saves with SaveEmeSettings.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/IniFile.h"
+#include "settings/Locator.h"
+
+namespace zabs {
+
+inline constexpr const char* kEmeSection = "EME";
+inline constexpr double kDefaultMinElevation = 5.0;
+inline constexpr double kMinElevationLowest = -5.0, kMinElevationHighest = 85.0;
+
+// The DX locator prompt's box.
+inline constexpr const char* kDxLocatorCaption = "DX Locator";
+inline constexpr const char* kDxLocatorPrompt = "DX station's locator (6 characters, empty: none)";
+
+struct EmeSettings {
+  std::string DxLocator;  // upper case, six characters; empty: no DX station
+  double MinElevation = kDefaultMinElevation;
+  bool operator==(const EmeSettings&) const = default;
+};
+
+struct EmeLoad {
+  EmeSettings Settings;
+  // One sentence per unusable value, e.g. "[EME] MinElevation=\"90\": degrees from -5 to 85".
+  std::vector<std::string> Problems;
+};
+
+EmeLoad LoadEmeSettings(const IniFile& file);
+EmeLoad LoadEmeSettings(const std::string& path);
+
+// Writes DxLocator and MinElevation into the "EME" section of the file at `path` in
+// one replacement, leaving every other line as it is. Throws IniWriteError when the
+// file cannot be written.
+void SaveEmeSettings(const std::string& path, const EmeSettings& settings);
+
+// A DX locator as typed: blanks around it are dropped and letters turned to upper
+// case; it must then be a proper six-character Maidenhead locator: field letters A to
+// R, square digits 0 to 9, sub-square letters A to X. Gives the locator in upper
+// case, or nothing.
+std::optional<std::string> NormaliseDxLocator(std::string_view text);
+
+struct DxLocatorOutcome {
+  bool Accepted = false;
+  // For an accepted entry: the locator to keep (upper case, or empty for "no DX
+  // station"), and the DX station's position when there is one.
+  std::string Locator;
+  std::optional<LocatorPosition> Position;
+};
+
+// The DX locator prompt's entry: an empty (or blank) text removes the DX station, a
+// proper locator (NormaliseDxLocator) sets it; anything else is refused (the caller
+// shows "InputError!" and keeps the old one).
+DxLocatorOutcome AcceptDxLocatorEntry(std::string_view typed);
+
+// The DX station's position of the settings, nothing without a DX station.
+std::optional<LocatorPosition> DxPosition(const EmeSettings& settings);
+
+}  // namespace zabs
