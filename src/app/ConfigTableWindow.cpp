@@ -27,7 +27,7 @@ QLabel* ValueLabelAt(QWidget* parent, const char* name, int top) {
 }
 
 QLabel* CaptionAt(QWidget* parent, const char* name, const char* caption, int top) {
-  auto* l = new QLabel(QString::fromLatin1(caption), parent);
+  auto* l = new QLabel(QString::fromUtf8(caption), parent);
   l->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
   l->setGeometry(8, top, kValueLeft - 8, kRowHeight);
   return l;
@@ -62,8 +62,18 @@ ConfigTableWindow::ConfigTableWindow(StationCore& core, QWidget* parent)
     CaptionAt(rows, spec.Name, spec.Caption, top);
     values_[i] = ValueLabelAt(rows, spec.Name, top);
   }
+  // The motion guards below the station's settings.
+  auto* motion = new QGroupBox(QStringLiteral("Motion"), this);
+  motion->setObjectName(QStringLiteral("MotionGroup"));
+  motion->setGeometry(4, 264, 139, kFirstRowTop + kRowSpacing * static_cast<int>(kMotionFieldCount) + 6);
+  for (std::size_t i = 0; i < kMotionFieldCount; ++i) {
+    const int top = kFirstRowTop + kRowSpacing * static_cast<int>(i);
+    CaptionAt(motion, kMotionFields[i].Key, kMotionFields[i].TableCaption, top);
+    motion_[i] = ValueLabelAt(motion, kMotionFields[i].Key, top);
+  }
   ui::CentreRowInGroup(*system, {portCaption, port_});
   ui::FitRowsIntoGroup(*rows, kFirstRowTop);
+  ui::FitRowsIntoGroup(*motion, kFirstRowTop);
 
   move(kDesignedLeft, kDesignedTop);
   ui::HoldOuterSize(*this, QSize(kOuterWidth, kOuterHeight));
@@ -89,6 +99,11 @@ void ConfigTableWindow::Render() {
   const StationView& v = core_.View();
   port_->setText(QString::fromStdString(v.ConfigPort));
   for (std::size_t i = 0; i < kCfgRowCount; ++i) values_[i]->setText(QString::fromStdString(v.ConfigValues[i]));
+  for (std::size_t i = 0; i < kMotionFieldCount; ++i) {
+    // A long list of quiet seconds may not fit the column; the tip shows it whole.
+    motion_[i]->setText(QString::fromStdString(v.ConfigMotion[i]));
+    motion_[i]->setToolTip(motion_[i]->text());
+  }
 }
 
 void ConfigTableWindow::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The configuration table: a read-only view of the port in use and twelve numeric
-// settings, from the station core's copy taken when the Config menu last opened.
+// settings, from the station core's copy taken when the Config menu last opened, and
+// below them the motion guards' settings in force.
 // The core fills the texts when the window opens and changes them while it is open
 // as the prompts, the locator entry and the port choice take effect.
 
@@ -22,7 +23,7 @@ class ConfigTableWindow : public QWidget, public StationListener {
 
   static constexpr const char* kCaption = "Config Table";
   static constexpr int kOuterWidth = 155;
-  static constexpr int kOuterHeight = 307;
+  static constexpr int kOuterHeight = 483;
   static constexpr int kDesignedLeft = 53;
   static constexpr int kDesignedTop = 143;
 
@@ -46,6 +47,7 @@ class ConfigTableWindow : public QWidget, public StationListener {
   StationCore& core_;
   QLabel* port_ = nullptr;
   std::array<QLabel*, kCfgRowCount> values_{};
+  std::array<QLabel*, kMotionFieldCount> motion_{};
   bool holdingSize_ = false;
 };
 

@@ -175,6 +175,10 @@ void MainWindow::BuildMenu() {
   configMenu_->addSeparator();
   QAction* table = configMenu_->addAction(QStringLiteral("Cfg-Table"));
   connect(table, &QAction::triggered, this, Guarded(this, [this] { ShowConfigTable(); }));
+  configMenu_->addSeparator();
+  QAction* motion = configMenu_->addAction(QStringLiteral("Motion..."));
+  motion->setToolTip(QStringLiteral("Watchdog, reversal delay, hysteresis, soft limits, quiet seconds"));
+  connect(motion, &QAction::triggered, this, [this] { emit MotionRequested(); });
 
   QMenu* track = bar->addMenu(QStringLiteral("Track"));
   track->setObjectName(QStringLiteral("TrackMenu"));

@@ -75,6 +75,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void ConfigTableRequested();
   void EncoderRequested(EncoderAxis axis);
   void AboutRequested();
+  void MotionRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "app/ConfigTableWindow.h"
 #include "app/EncoderDialog.h"
 #include "app/FixedPointWindow.h"
+#include "app/MotionDialog.h"
 #include "app/TrackingDataWindow.h"
 
 namespace zabs {
@@ -15,8 +16,10 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   new FixedPointWindow(core, main.get());
   auto* about = new AboutBox(main.get());
   auto* encoder = new EncoderDialog(core, main.get());
+  auto* motion = new MotionDialog(core, main.get());
   QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config, &ConfigTableWindow::ShowAtDesignedPlace);
   QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
+  QObject::connect(main.get(), &MainWindow::MotionRequested, motion, &MotionDialog::Open);
   QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDesignedPlace);
   return main;
 }

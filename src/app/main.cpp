@@ -8,6 +8,7 @@
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
 #include "settings/Settings.h"
+#include "settings/SimulatorSection.h"
 #include "settings/StartSettings.h"
 #include "station/StationCore.h"
 #include "stationqt/QtTimerService.h"
@@ -29,6 +30,13 @@ int main(int argc, char** argv) {
   if (driver > 0 && driver + 1 < args.size()) start.Interface.Driver = args[driver + 1].toStdString();
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
   zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
+  // The simulated rotator's faults, for seeing the motion guards at work.
+  std::string simulatorProblems;
+  if (backend.Simulator) {
+    const zabs::SimulatorLoad faults = zabs::LoadSimulatorFaults(zabs::SettingsFilePath(folder));
+    backend.Simulator->SetFaults(faults.Faults);
+    for (const std::string& p : faults.Problems) simulatorProblems += (simulatorProblems.empty() ? "" : "\n") + p;
+  }
 
   int result = 0;
   {
@@ -42,7 +50,12 @@ int main(int argc, char** argv) {
     timers.SetDue([&core](zabs::StationTimer timer) { core.OnTimer(timer); });
     if (backend.Simulator) backend.Simulator->FollowStation(core.StateForFollowers());
 
-    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, zabs::SetupForBackend(backend));
+    zabs::MainWindowSetup windowSetup = zabs::SetupForBackend(backend);
+    if (!simulatorProblems.empty()) {
+      if (!windowSetup.PortProblem.isEmpty()) windowSetup.PortProblem += QStringLiteral("\n");
+      windowSetup.PortProblem += QString::fromStdString(simulatorProblems);
+    }
+    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, windowSetup);
     core.Start();
     main->StartNetworkControl();
     app.SetMainWindow(main.get());

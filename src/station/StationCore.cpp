@@ -1,12 +1,14 @@
 #include "station/StationCore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "astro/AstroMath.h"
 #include "astro/Ephemeris.h"
 #include "common/NumberText.h"
 #include "settings/AstronomySection.h"
+#include "settings/MotionSection.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
@@ -52,7 +54,7 @@ StationCore::StationCore(const StationSetup& setup)
       writesSettings_(setup.WritesSettings),
       waits_(setup.Waits),
       port_(*setup.Bus, *setup.Time),
-      manual_(state_, ind_, [this] { WriteDrive(); }),
+      manual_(state_, ind_, [this] { WriteDrive(DriveSource::Manual); }),
       link_(setup.MakeConversation ? setup.MakeConversation() : MakeTrackerConversation()) {
   // The stored values of the port component, in this order: all motor lines and
   // the group select of LPT1 are off before anything else happens.
@@ -99,8 +101,12 @@ void StationCore::ReadSettings() {
   view_.NetworkControl = LoadNetworkSettings(file).Enabled;
   const AstronomyLoad astronomy = LoadAstronomySettings(file);
   astronomy_ = astronomy.Settings;
+  const MotionLoad motion = LoadMotionSettings(file);
+  guard_.Configure(motion.Settings);
+  pointing_.SetHysteresis(motion.Settings.HysteresisDegrees);
   if (!loaded.ReadProblem.empty()) Notice(NoticeKind::Warning, loaded.ReadProblem);
   for (const std::string& problem : astronomy.Problems) Notice(NoticeKind::Warning, problem);
+  for (const std::string& problem : motion.Problems) Notice(NoticeKind::Warning, problem);
 }
 
 // --- timers ------------------------------------------------------------------
@@ -148,9 +154,9 @@ void StationCore::BeginPollTick() {
 
 void StationCore::ContinuePollTick() {
   try {
-    // The drive word is re-sent as it stands at each step: a key pressed between
-    // two steps is not taken back by the cycle.
-    while (const std::optional<int> wait = cycle_.Next(port_, state_.DriveWord)) {
+    // The word on the port is re-sent as it stands at each step: a key pressed
+    // between two steps is not taken back by the cycle.
+    while (const std::optional<int> wait = cycle_.Next(port_, guard_.Output())) {
       if (waits_ == PollWaits::Clock) {
         clock_.SleepMs(*wait);
         continue;
@@ -171,7 +177,12 @@ void StationCore::FinishPollTick() {
   const DecodeResult shown = DecodeEncoders(state_, cycle_.Lines(), work_);
   if (shown.AzText) view_.AntennaAz = *shown.AzText;
   if (shown.ElText) view_.AntennaEl = *shown.ElText;
-  if (state_.TrackingActive) Point();
+  if (state_.TrackingActive) {
+    Point();
+  } else {
+    // The guards judge every tick's readings: a held button on a jammed axis stops.
+    WriteDrive(DriveSource::Manual);
+  }
   tickRunning_ = false;
   timers_.Start(StationTimer::PollTick, kPollIntervalMs, false);
   Changed();
@@ -201,14 +212,52 @@ double StationCore::UtcNow() { return clock_.LocalNow() + clock_.UtcOffsetDays()
 // --- the pointing step and the drive word -------------------------------------
 
 void StationCore::Point() {
-  if (!PointingStep(state_, ind_, [this] { WriteDrive(); })) view_.Status = kStatusBelowHorizon;
+  const DriveSource source = PointingSource();
+  if (!pointing_.Step(state_, ind_, [this, source] { WriteDrive(source); })) {
+    view_.Status = kStatusBelowHorizon;
+  }
+  // The buttons show the lines the port has, which the guards may have held back.
+  if (state_.TrackingActive) ind_ = IndicatorsFor(guard_.Output());
   view_.Bold = ind_;
 }
 
-void StationCore::WriteDrive() {
+DriveSource StationCore::PointingSource() const {
+  return state_.TargetKind == TargetKind::ParkPosition ? DriveSource::Park : DriveSource::Tracking;
+}
+
+void StationCore::WriteDrive(DriveSource source) {
   // After the shut-down no handler may switch a line on again, whatever calls it.
-  if (shutDown_) state_.DriveWord = 0;
-  port_.WriteData(static_cast<std::uint8_t>(state_.DriveWord & 0xFF));
+  if (shutDown_) {
+    state_.DriveWord = 0;
+    port_.WriteData(0);
+    return;
+  }
+  const GuardResult g = guard_.Apply(state_, source, clock_.SteadyMicros(), UtcNow());
+  // Written when it differs from what the port has, and whenever the rules write (a
+  // tick without tracking only lets the guards judge).
+  port_.WriteData(static_cast<std::uint8_t>(g.Word & 0xFF));
+  if (g.Action == GuardAction::AtLimit) {
+    limitAxis_ = g.Axis;
+    const double reading = g.Axis == MotionAxis::Az ? state_.AzActual : state_.ElActual;
+    const double high = g.Axis == MotionAxis::Az ? guard_.Settings().AzMax : guard_.Settings().ElMax;
+    const double low = g.Axis == MotionAxis::Az ? guard_.Settings().AzMin : guard_.Settings().ElMin;
+    limitHigh_ = std::fabs(reading - high) <= std::fabs(reading - low);
+  }
+  if (g.JustLatched && state_.TrackingActive) {
+    // The watchdog ends tracking; the target labels keep the target.
+    state_.TrackingActive = false;
+    state_.DriveWord = 0;
+    ind_ = Indicators{};
+    view_.Bold = ind_;
+  }
+  if (!g.Status.empty()) {
+    view_.Status = g.Status;
+    guardShown_ = g.Action;
+  } else if (guardShown_ != GuardAction::None && !guard_.Latched()) {
+    // A hold that has ended (the quiet seconds are over, a limit left behind).
+    if (state_.TrackingActive) view_.Status = kStatusTracking;
+    guardShown_ = GuardAction::None;
+  }
 }
 
 // --- target sources ----------------------------------------------------------
@@ -297,7 +346,10 @@ void StationCore::ChooseWinOrbit() {
 
 void StationCore::ParkAntenna() {
   TakeOver(TargetCommand::Park, 0);
-  ParkDrive(state_, ind_, [this] { WriteDrive(); });
+  // Parking is the user acting: a stopped watchdog is released.
+  guard_.Clear();
+  pointing_.Reset();
+  ParkDrive(state_, ind_, [this] { WriteDrive(DriveSource::Park); });
   view_.Target.Az = TargetAzText(state_.AzTarget);
   view_.Target.El = TargetElText(state_.ElTarget);
   view_.Status = kStatusParking;
@@ -335,13 +387,17 @@ RotatorPosition StationCore::NetworkPosition() const {
 }
 
 void StationCore::StartTracking() {
+  // Starting is the user acting: a stopped watchdog is released.
+  guard_.Clear();
+  pointing_.Reset();
+  guardShown_ = GuardAction::None;
   state_.TrackingActive = state_.ElTarget >= 0;
   if (!state_.TrackingActive) {
     // A target below the horizon is refused, and the command says so from now on.
     view_.Commands.StartTrackingText = "StartTracking";
     view_.Status = kStatusNotTracking;
     state_.DriveWord = 0;
-    WriteDrive();
+    WriteDrive(DriveSource::Manual);
     ind_ = Indicators{};
     view_.Bold = ind_;
     Changed();
@@ -350,7 +406,7 @@ void StationCore::StartTracking() {
   // Without a target shown the pointing step takes over from the next poll tick.
   if (view_.Target.Shown()) {
     view_.Status = kStatusTracking;
-    StartTrackingDrive(state_, ind_, [this] { WriteDrive(); });
+    StartTrackingDrive(state_, ind_, [this, source = PointingSource()] { WriteDrive(source); });
     view_.Bold = ind_;
   }
   Changed();
@@ -362,7 +418,7 @@ void StationCore::StopTracking() {
   state_.TrackingActive = false;
   view_.Status = kStatusNotTracking;
   state_.DriveWord = 0;
-  WriteDrive();
+  WriteDrive(DriveSource::Manual);
   ind_ = Indicators{};
   view_.Bold = ind_;
   Changed();
@@ -476,6 +532,7 @@ void StationCore::SetConfigTableOpen(bool open) {
   view_.ConfigPort = CfgPortText(view_.Port == 1, view_.Port == 2, view_.ConfigPort);
   const auto texts = CfgValueTexts(cfgSnapshot_);
   std::copy(texts.begin(), texts.end(), view_.ConfigValues.begin());
+  view_.ConfigMotion = MotionTableTexts(Motion());
   Changed();
 }
 
@@ -526,6 +583,39 @@ void StationCore::SetNetworkControl(bool on) {
   if (writesSettings_) SaveNetworkEnabled(settingsPath_, on);
 }
 
+void StationCore::SetMotion(const MotionSettings& settings) {
+  guard_.Configure(settings);
+  pointing_.SetHysteresis(settings.HysteresisDegrees);
+  if (configTableOpen_) view_.ConfigMotion = MotionTableTexts(settings);
+  Changed();
+  if (writesSettings_) SaveMotionSettings(settingsPath_, settings);
+}
+
+MotionEntryOutcome StationCore::ApplyMotion(const MotionTexts& typed) {
+  const MotionEntryOutcome outcome = ApplyMotionEntry(Motion(), typed);
+  if (outcome.Accepted) SetMotion(outcome.Settings);
+  return outcome;
+}
+
+std::uint32_t StationCore::NetworkStatus() const {
+  std::uint32_t flags = StatusFromDriveWord(guard_.Output());
+  if (guard_.Latched()) {
+    flags |= guard_.LatchAxis() == MotionAxis::Az ? (RotStatus::LimitLeft | RotStatus::LimitRight)
+                                                  : (RotStatus::LimitUp | RotStatus::LimitDown);
+  } else if (guardShown_ == GuardAction::AtLimit) {
+    if (limitAxis_ == MotionAxis::Az) {
+      flags |= limitHigh_ ? RotStatus::LimitRight : RotStatus::LimitLeft;
+    } else {
+      flags |= limitHigh_ ? RotStatus::LimitUp : RotStatus::LimitDown;
+    }
+  }
+  return flags;
+}
+
+bool StationCore::NetworkTargetAllowed(double az, double el) const {
+  return TargetWithinLimits(guard_.Settings(), az, el, state_.AzOffset, state_.ElOffset);
+}
+
 void StationCore::ReportNetworkProblem(const std::string& text) {
   view_.Status = text;
   Changed();
@@ -565,7 +655,7 @@ void StationCore::ReleaseManualLines() {
   view_.Bold = ind_;
   if (anyLine) {
     state_.DriveWord = 0;
-    WriteDrive();
+    WriteDrive(DriveSource::Manual);
   }
   Changed();
 }
@@ -655,6 +745,8 @@ void StationCore::Log(const std::string& text) {
 // --- the network server's rotator ------------------------------------------------
 
 int NetworkRotator::SetPosition(double az, double el) {
+  if (core_.MotionLatched()) return -RotErr::Io;
+  if (!core_.NetworkTargetAllowed(az, el)) return -RotErr::Inval;
   core_.NetworkTarget(az, el);
   return RotErr::Ok;
 }
@@ -669,6 +761,6 @@ int NetworkRotator::Park() {
   return RotErr::Ok;
 }
 
-std::uint32_t NetworkRotator::Status() { return StatusFromDriveWord(core_.State().DriveWord); }
+std::uint32_t NetworkRotator::Status() { return core_.NetworkStatus(); }
 
 }  // namespace zabs

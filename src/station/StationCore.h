@@ -23,6 +23,8 @@
 #include "astro/AstronomySettings.h"
 #include "common/Clock.h"
 #include "link/WinOrbitLink.h"
+#include "motion/HysteresisPointing.h"
+#include "motion/MotionGuard.h"
 #include "net/RotctlProtocol.h"
 #include "port/ParallelPort.h"
 #include "port/ReadCycle.h"
@@ -35,6 +37,7 @@
 #include "settings/NetworkSettings.h"
 #include "settings/Prompts.h"
 #include "station/FixedPointEntry.h"
+#include "station/MotionEntry.h"
 #include "station/StationView.h"
 #include "station/Timers.h"
 #include "station/TrackingTable.h"
@@ -134,6 +137,23 @@ class StationCore {
   // A problem of the network server (a port in use), for the status line.
   void ReportNetworkProblem(const std::string& text);
 
+  // --- the motion guards ---
+  const MotionSettings& Motion() const { return guard_.Settings(); }
+  // New guard settings (the Motion dialog): taken at once and saved as the settings
+  // file's [Motion] section (may throw IniWriteError; they are taken anyway).
+  void SetMotion(const MotionSettings& settings);
+  // The Motion dialog's OK: all typed values taken (SetMotion) or, when one is not
+  // acceptable, none.
+  MotionEntryOutcome ApplyMotion(const MotionTexts& typed);
+  // The watchdog has stopped the motors; nothing moves until the user acts.
+  bool MotionLatched() const { return guard_.Latched(); }
+  // The rotctld status flags of the motor lines as the port has them, and of an axis
+  // the guards hold: a latched axis counts as at both its limits, an axis at a soft
+  // limit as at that limit.
+  std::uint32_t NetworkStatus() const;
+  // Whether a network client's target lies within the soft limits.
+  bool NetworkTargetAllowed(double az, double el) const;
+
   // --- manual control ---
   void ButtonDown(Direction button);
   void ButtonUp(Direction button);
@@ -177,7 +197,9 @@ class StationCore {
   void FinishPollTick();
   void AbandonPollTick(const std::string& what);
   void Point();  // the pointing step, and its status when below the horizon
-  void WriteDrive();
+  // Puts the drive word the rules want through the motion guards onto the port.
+  void WriteDrive(DriveSource source);
+  DriveSource PointingSource() const;
   void ShowTargetAngles(int decimals);
   std::string TableCaption() const;
   double UtcNow();
@@ -205,6 +227,12 @@ class StationCore {
   std::string locatorText_;  // the QTH locator prompt's default, never saved
   bool configTableOpen_ = false;
 
+  MotionGuard guard_;
+  HysteresisPointing pointing_;
+  GuardAction guardShown_ = GuardAction::None;  // the guard action the status line tells
+  MotionAxis limitAxis_ = MotionAxis::Az;       // of an AtLimit action
+  bool limitHigh_ = false;                      // ... at its upper limit
+
   ReadCycle cycle_;
   bool tickRunning_ = false;
   std::int64_t stepDueMicros_ = 0;
@@ -226,6 +254,8 @@ class NetworkRotator : public RotatorControl {
   explicit NetworkRotator(StationCore& core) : core_(core) {}
   RotatorPosition GetPosition() override { return core_.NetworkPosition(); }
   int SetPosition(double az, double el) override;
+  // Refused with RPRT -6 while the watchdog has stopped the motors, and with
+  // RPRT -1 for a target beyond the soft limits.
   int Stop() override;
   int Park() override;
   std::uint32_t Status() override;

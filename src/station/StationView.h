@@ -12,6 +12,7 @@
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
 #include "settings/CfgTable.h"
+#include "station/MotionEntry.h"
 #include "station/TargetRules.h"
 #include "station/TrackingTable.h"
 
@@ -44,6 +45,8 @@ struct StationView {
   // twelve value rows.
   std::string ConfigPort;
   std::array<std::string, kCfgRowCount> ConfigValues{};
+  // ... and the motion guards' settings in force, in kMotionFields order.
+  MotionTexts ConfigMotion{};
 
   bool operator==(const StationView&) const = default;
 };

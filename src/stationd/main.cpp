@@ -9,6 +9,7 @@
 #include "common/NumberText.h"
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
+#include "settings/SimulatorSection.h"
 #include "settings/StartSettings.h"
 #include "station/StationCore.h"
 #include "station/StationdOptions.h"
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
   log.Write("Started with " + options.SettingsPath + " on LPT" + zabs::IntegerText(start.LptPort) + " (" +
             BackendName(backend.Kind) + ")");
   if (!backend.Problem.empty()) log.Write(backend.Problem);
+  // The simulated rotator's faults, for seeing the motion guards at work.
+  if (backend.Simulator) {
+    const zabs::SimulatorLoad faults = zabs::LoadSimulatorFaults(options.SettingsPath);
+    backend.Simulator->SetFaults(faults.Faults);
+    for (const std::string& p : faults.Problems) log.Write(p);
+  }
 
   int result = 0;
   {

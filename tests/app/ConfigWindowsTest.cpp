@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
@@ -744,7 +745,8 @@ class ConfigWindowsTest : public QObject {
     OpenTable();
     QVERIFY(QTest::qWaitForWindowExposed(cfg));
     QCOMPARE(cfg->pos(), QPoint(53, 143));
-    QCOMPARE(cfg->frameGeometry().size(), QSize(155, 307));
+    // The station's settings as designed, the motion guards' below them.
+    QCOMPARE(cfg->frameGeometry().size(), QSize(155, 483));
     QVERIFY(!cfg->isModal());
     QVERIFY(!cfg->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!cfg->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -772,6 +774,56 @@ class ConfigWindowsTest : public QObject {
     QCOMPARE(Find<QLabel>(cfg, "PortValue")->parentWidget(), static_cast<QWidget*>(system));
     QCOMPARE(FindByText<QLabel>(system, QStringLiteral("LPT-Port = "))->parentWidget(),
              static_cast<QWidget*>(system));
+    QGroupBox* motion = GroupTitled(cfg, QStringLiteral("Motion"));
+    for (const MotionField& field : kMotionFields) {
+      QLabel* value = Find<QLabel>(cfg, qPrintable(QString::fromLatin1(field.Key) + QStringLiteral("Value")));
+      QCOMPARE(value->parentWidget(), static_cast<QWidget*>(motion));
+      QCOMPARE(value->geometry().right(), first->geometry().right());
+      QVERIFY(motion->contentsRect().contains(value->geometry()));
+    }
+    QVERIFY(motion->geometry().bottom() < cfg->height());
+  }
+
+  // --- the motion dialog ---
+
+  // Filled with the settings in force; OK takes every field, or shows "InputError!"
+  // and stays open at the field to correct; the table follows.
+  void motionDialog() {
+    OpenTable();
+    Action({"Config", "Motion..."})->trigger();
+    auto* dialog = Find<QDialog>(main, "MotionDialog");
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Motion"));
+    auto field = [dialog](const char* key) {
+      return Find<QLineEdit>(dialog, qPrintable(QString::fromLatin1(key) + QStringLiteral("Field")));
+    };
+    auto tableText = [this](const char* key) {
+      return Find<QLabel>(cfg, qPrintable(QString::fromLatin1(key) + QStringLiteral("Value")))->text();
+    };
+    // The test station starts with every guard off.
+    QCOMPARE(field("StallSeconds")->text(), QStringLiteral("0"));
+    QCOMPARE(field("AzMax")->text(), QStringLiteral("720"));
+    QCOMPARE(tableText("AzMax"), QStringLiteral("720"));
+    QVERIFY(field("StallDegrees")->toolTip().contains(QStringLiteral("degrees from 0.01 to 45")));
+
+    field("StallSeconds")->setText(QStringLiteral("5"));
+    field("HysteresisDegrees")->setText(QStringLiteral("0,5"));  // a decimal comma
+    Find<QDialogButtonBox>(dialog, "MotionButtons")->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(boxes->Warnings(), QStringList{QStringLiteral("InputError!")});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(field("HysteresisDegrees")->selectedText(), QStringLiteral("0,5"));
+    QCOMPARE(station->core.Motion().StallSeconds, 0.0);
+
+    field("HysteresisDegrees")->setText(QStringLiteral("0.5"));
+    field("MoveSeconds")->setText(QStringLiteral(" 50-59 "));
+    Find<QDialogButtonBox>(dialog, "MotionButtons")->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(boxes->Warnings().size(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(station->core.Motion().StallSeconds, 5.0);
+    QCOMPARE(station->core.Motion().HysteresisDegrees, 0.5);
+    QCOMPARE(tableText("MoveSeconds"), QStringLiteral("50-59"));
+    QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("HysteresisDegrees=0.5")));
   }
 
   void tableFormats_data() {
@@ -869,6 +921,7 @@ class ConfigWindowsTest : public QObject {
     station.reset();
     const QString example = QStringLiteral(ZABS_SOURCE_DIR "/docs/zentavor.ini");
     const QString path = workDir->settings();
+    QFile::remove(path);
     QVERIFY2(QFile::copy(example, path), qPrintable(example));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     const QStringList before = FileLines(path);

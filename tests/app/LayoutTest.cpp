@@ -73,7 +73,7 @@ class LayoutTest : public QObject {
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QList<QWidget*> windows = {main};
-    for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow",
+    for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow", "MotionDialog",
                              "TrackingDataWindow"}) {
       windows << test::Find<QWidget>(main, name);
     }

@@ -154,7 +154,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(top, (QStringList{"File", "Config", "Track", "About"}));
     QCOMPARE(Texts(test::Menu(*main, {"File"})), (QStringList{"Save Config", "Exit"}));
     QCOMPARE(Texts(test::Menu(*main, {"Config"})),
-             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table"}));
+             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table", "-", "Motion..."}));
     QCOMPARE(Texts(test::Menu(*main, {"Track"})),
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
                           "Start tracking", "Stop tracking", "-", "Network control (rotctld)"}));
@@ -486,6 +486,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, byExit);
     QFETCH(bool, writable);
     if (!writable) {
+      QFile::remove(QStringLiteral("ZentavorABS.ini"));
       QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));  // a folder there
       Create();
     }
@@ -508,6 +509,7 @@ class MainWindowTest : public QObject {
   // The report of a failed save is a modal box: the event loop runs while it is
   // open, and nothing may switch a motor line on meanwhile, nor touch the port.
   void noMotorLineWhileTheShutDownReportIsOpen() {
+    QFile::remove(QStringLiteral("ZentavorABS.ini"));
     QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));
     test::StationOptions options;
     options.IdlePoll = true;  // the idle poll runs as in the program
@@ -560,6 +562,7 @@ class MainWindowTest : public QObject {
   }
 
   void saveIntoAnUnwritablePlaceShowsThePathAndGoesOn() {
+    QFile::remove(QStringLiteral("ZentavorABS.ini"));
     QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));  // a folder in the file's place
     Create();
     test::MessageRecorder boxes;

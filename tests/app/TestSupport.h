@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "GuardsOff.h"
 #include "RecordingBus.h"
 #include "app/Dialogs.h"
 #include "app/Windows.h"
@@ -95,6 +96,9 @@ struct StationOptions {
   // Timers of the test's own (the real ones on the event loop); the fixture's manual
   // timers otherwise.
   TimerService* Timers = nullptr;
+  // The motion guards off (unless the settings file has a [Motion] section): the
+  // window tests show the design's rules on a port whose encoders stand still.
+  bool GuardsOff = true;
 };
 
 // The window program as its start builds it: the station core on `bus` and `clock`
@@ -103,7 +107,8 @@ struct StationOptions {
 class StationFixture {
  public:
   StationFixture(PortBus& bus, Clock& clock, StationOptions options = {})
-      : clock_(clock),
+      : guardsOff_(options.GuardsOff ? (SwitchGuardsOff(kSettingsFileName), true) : false),
+        clock_(clock),
         follower_(options.Follower),
         core_(std::make_unique<StationCore>(
             Setup(bus, clock, options.Timers ? *options.Timers : timers, options))),
@@ -160,6 +165,7 @@ class StationFixture {
     return setup;
   }
 
+  bool guardsOff_;  // set first: the settings file has its [Motion] before the core reads it
   Clock& clock_;
   SimulatedRotator* follower_;
   std::unique_ptr<StationCore> core_;

@@ -88,7 +88,35 @@ TEST_F(ConfigTest, TheSettingsFileIsReadAtStartAndSavedWithThePortAsMarked) {
   EXPECT_FALSE(View().NetworkControl);
 }
 
+TEST_F(ConfigTest, TheMotionDialogTakesItsValuesAtOnceAndSavesThem) {
+  test::WriteBytes(SettingsPath(), "[Motion]\nStallSeconds=5\n[Zentavor ABS]\nInterval=30\n");
+  Make();
+  core->SetConfigTableOpen(true);
+  EXPECT_EQ(View().ConfigMotion[0], "5");
+  const MotionTexts typed = {"8", "0.5", "300", "0.5", "-180", "540", "0", "90", "50-59"};
+  ASSERT_TRUE(core->ApplyMotion(typed).Accepted);
+  EXPECT_EQ(core->Motion().ReversalMs, 300);
+  EXPECT_EQ(core->Motion().MoveSeconds, MoveWindow::Range(50, 59));
+  EXPECT_EQ(View().ConfigMotion, typed);
+  const std::string saved = test::ReadBytes(SettingsPath());
+  EXPECT_NE(saved.find("StallSeconds=8\n"), std::string::npos);
+  EXPECT_NE(saved.find("MoveSeconds=50-59\n"), std::string::npos);
+  EXPECT_NE(saved.find("Interval=30\n"), std::string::npos);
+
+  // A refused OK changes neither the guards, the table nor the file.
+  MotionTexts bad = typed;
+  bad[0] = "4";
+  bad[2] = "0.5";
+  const MotionEntryOutcome refused = core->ApplyMotion(bad);
+  EXPECT_FALSE(refused.Accepted);
+  EXPECT_EQ(refused.FirstBadField, 2u);
+  EXPECT_EQ(core->Motion().StallSeconds, 8);
+  EXPECT_EQ(View().ConfigMotion, typed);
+  EXPECT_EQ(test::ReadBytes(SettingsPath()), saved);
+}
+
 TEST_F(ConfigTest, AnUnreadableSettingsFileIsToldAtStart) {
+  std::filesystem::remove(SettingsPath());
   ASSERT_TRUE(std::filesystem::create_directory(SettingsPath()));
   Make();
   ASSERT_EQ(events.notices.size(), 1u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GuardsOff.h"
 #include "RecordingBus.h"
 #include "link/ScriptedConversation.h"
 #include "settings/TempFolder.h"
@@ -40,9 +41,11 @@ class CoreFixture : public ::testing::Test {
   void SetUp() override { Make(); }
 
   // A new core (the old one goes first, zeroing its port) reading the folder's
-  // settings file as it stands.
+  // settings file as it stands, with the motion guards off unless the file has a
+  // [Motion] section.
   void Make(PollWaits waits = PollWaits::Clock) {
     core.reset();
+    SwitchGuardsOff(SettingsPath());
     events = RecordedEvents{};
     StationSetup setup;
     setup.Bus = &bus;

@@ -193,6 +193,7 @@ TEST_F(PollTickTest, TheShutDownStopsEverythingThenSwitchesOffThenSaves) {
 
 // A settings file that cannot be written: the save fails last, with every line off.
 TEST_F(PollTickTest, AFailedSaveComesAfterTheLinesAreOff) {
+  std::filesystem::remove(SettingsPath());
   ASSERT_TRUE(std::filesystem::create_directory(SettingsPath()));  // a folder in the file's place
   Make();
   core->KeyDown(kKeyU, false, false);

@@ -1,7 +1,7 @@
 // Renders the README's pictures: the main window and the tracking data window of a
 // simulated station following the Moon on 1296 MHz; and, for a look at every window
-// after a change, the about box, the configuration table, the encoder dialog and the
-// fixed-point window. Runs on any Qt platform, offscreen included, on a manual
+// after a change, the about box, the configuration table, the encoder dialog, the
+// motion dialog and the fixed-point window. Runs on any Qt platform, offscreen included, on a manual
 // clock, in a temporary folder.
 //
 //   zentavor-screenshots <output folder>
@@ -16,6 +16,7 @@
 #include "app/ConfigTableWindow.h"
 #include "app/EncoderDialog.h"
 #include "app/FixedPointWindow.h"
+#include "app/MotionDialog.h"
 #include "app/TrackingDataWindow.h"
 #include "app/Windows.h"
 #include "astro/Ephemeris.h"
@@ -84,10 +85,12 @@ int main(int argc, char** argv) {
   auto* cfg = form->findChild<zabs::ConfigTableWindow*>();
   auto* encoder = form->findChild<zabs::EncoderDialog*>();
   auto* fix = form->findChild<zabs::FixedPointWindow*>();
+  auto* motion = form->findChild<zabs::MotionDialog*>();
   core.OpenConfigMenu();
   cfg->ShowAtDesignedPlace();
   encoder->OpenFor(zabs::EncoderAxis::Az);
   fix->ShowAtDesignedPlace();
+  motion->Open();
   about->show();
   app.processEvents();
 
@@ -96,7 +99,8 @@ int main(int argc, char** argv) {
                   about->grab().save(out + QStringLiteral("/about-box.png")) &&
                   cfg->grab().save(out + QStringLiteral("/config-table.png")) &&
                   encoder->grab().save(out + QStringLiteral("/encoder-dialog.png")) &&
-                  fix->grab().save(out + QStringLiteral("/fixed-point.png"));
+                  fix->grab().save(out + QStringLiteral("/fixed-point.png")) &&
+                  motion->grab().save(out + QStringLiteral("/motion-dialog.png"));
   about->hide();
   backend.Simulator->FollowStation(nullptr);
   if (!ok) {

@@ -1,0 +1,59 @@
+#include "station/MotionEntry.h"
+
+#include <string_view>
+
+namespace zabs {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::size_t FieldOf(std::string_view key) {
+  for (std::size_t i = 0; i < kMotionFieldCount; ++i) {
+    if (key == kMotionFields[i].Key) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+MotionTexts MotionFieldTexts(const MotionSettings& settings) {
+  MotionTexts texts;
+  for (const IniEntry& entry : MotionSettingTexts(settings)) texts[FieldOf(entry.Key)] = entry.Value;
+  return texts;
+}
+
+MotionTexts MotionTableTexts(const MotionSettings& settings) {
+  MotionTexts texts = MotionFieldTexts(settings);
+  if (settings.MoveSeconds.Always()) texts[FieldOf("MoveSeconds")] = "always";
+  return texts;
+}
+
+MotionEntryOutcome ApplyMotionEntry(const MotionSettings& current, const MotionTexts& typed) {
+  MotionEntryOutcome outcome;
+  MotionSettings next = current;
+  for (std::size_t i = 0; i < kMotionFieldCount; ++i) {
+    if (!SetMotionValue(next, kMotionFields[i].Key, Trimmed(typed[i]))) {
+      outcome.FirstBadField = i;
+      return outcome;
+    }
+  }
+  if (!(next.AzMin < next.AzMax)) {
+    outcome.FirstBadField = FieldOf("AzMin");
+    return outcome;
+  }
+  if (!(next.ElMin < next.ElMax)) {
+    outcome.FirstBadField = FieldOf("ElMin");
+    return outcome;
+  }
+  outcome.Accepted = true;
+  outcome.Settings = next;
+  return outcome;
+}
+
+}  // namespace zabs
