@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "port/SimulatedRotator.h"
 #include "settings/IniFile.h"
@@ -33,12 +36,15 @@ class MotionTest : public ::testing::Test {
     setup.SettingsPath = folder.File("ZentavorABS.ini");
     setup.Waits = PollWaits::Clock;
     core = std::make_unique<StationCore>(setup);
+    logs.lines.clear();
+    core->AddListener(&logs);
     rotator->FollowStation(core->StateForFollowers());
     core->Start();
     Tick();
   }
   void TearDown() override {
     if (rotator) rotator->FollowStation(nullptr);
+    if (core) core->RemoveListener(&logs);
     core.reset();
   }
   // One poll period: the tick's 35 ms and the 200 ms until the next.
@@ -65,6 +71,11 @@ class MotionTest : public ::testing::Test {
   ManualTimerService timers;
   std::unique_ptr<SimulatedRotator> rotator;
   std::unique_ptr<StationCore> core;
+  // What the headless station would write to its log.
+  struct LogLines : StationListener {
+    void Log(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+  } logs;
 };
 
 // Each fault stops the motors within StallSeconds and one poll tick (the tick's
@@ -107,6 +118,7 @@ TEST_F(MotionTest, TheWatchdogStopsAStuckOrReversedAxis) {
     EXPECT_GT(took, 3.0);
     EXPECT_LE(took, 3.0 + 0.235);
     EXPECT_EQ(Status(), c.status);
+    EXPECT_NE(std::find(logs.lines.begin(), logs.lines.end(), c.status), logs.lines.end());
     EXPECT_TRUE(core->MotionLatched());
     EXPECT_FALSE(core->State().TrackingActive);
     if (!c.byHand) {
