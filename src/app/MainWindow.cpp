@@ -179,6 +179,17 @@ void MainWindow::BuildMenu() {
   QAction* motion = configMenu_->addAction(QStringLiteral("Motion..."));
   motion->setToolTip(QStringLiteral("Watchdog, reversal delay, hysteresis, soft limits, quiet seconds"));
   connect(motion, &QAction::triggered, this, [this] { emit MotionRequested(); });
+  preciseAction_ = configMenu_->addAction(QStringLiteral("Precise astronomy"));
+  preciseAction_->setObjectName(QStringLiteral("PreciseAstronomyAction"));
+  preciseAction_->setCheckable(true);
+  preciseAction_->setToolTip(QStringLiteral("ERFA's Moon, Sun and radio sources ([Astronomy] Model=precise)"));
+  connect(preciseAction_, &QAction::triggered, this, [this](bool on) {
+    try {
+      core_.SetPreciseAstronomy(on);
+    } catch (const std::exception& e) {
+      ui::ErrorBox(this, ui::FailureText(e));
+    }
+  });
 
   QMenu* track = bar->addMenu(QStringLiteral("Track"));
   track->setObjectName(QStringLiteral("TrackMenu"));
@@ -402,6 +413,7 @@ void MainWindow::Render() {
     intervalActions_[i]->setChecked(v.Interval == kIntervalCommandSeconds[i]);
   }
   networkAction_->setChecked(v.NetworkControl);
+  preciseAction_->setChecked(v.PreciseAstronomy);
 
   const CommandStates& c = v.Commands;
   startTrackingAction_->setEnabled(c.StartTracking);

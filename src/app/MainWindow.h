@@ -112,6 +112,7 @@ class MainWindow : public QMainWindow, public StationListener {
   QAction* startTrackingAction_ = nullptr;
   QAction* stopTrackingAction_ = nullptr;
   QAction* networkAction_ = nullptr;
+  QAction* preciseAction_ = nullptr;
   std::array<QAction*, 2> portActions_{};
   std::array<QAction*, 4> intervalActions_{};
   QMenu* configMenu_ = nullptr;

@@ -101,6 +101,7 @@ void StationCore::ReadSettings() {
   view_.NetworkControl = LoadNetworkSettings(file).Enabled;
   const AstronomyLoad astronomy = LoadAstronomySettings(file);
   astronomy_ = astronomy.Settings;
+  view_.PreciseAstronomy = astronomy_.Model == AstronomyModel::Precise;
   const MotionLoad motion = LoadMotionSettings(file);
   guard_.Configure(motion.Settings);
   pointing_.SetHysteresis(motion.Settings.HysteresisDegrees);
@@ -581,6 +582,19 @@ void StationCore::SetNetworkControl(bool on) {
   view_.NetworkControl = on;
   Changed();
   if (writesSettings_) SaveNetworkEnabled(settingsPath_, on);
+}
+
+void StationCore::SetPreciseAstronomy(bool on) {
+  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Design;
+  const bool switched = astronomy_.Model != model;
+  astronomy_.Model = model;
+  view_.PreciseAstronomy = on;
+  if (switched && timers_.IsActive(StationTimer::TrackingTable)) {
+    view_.TableCaption = TableCaption();
+    StartTable();
+  }
+  Changed();
+  if (writesSettings_) SaveAstronomyModel(settingsPath_, model);
 }
 
 void StationCore::SetMotion(const MotionSettings& settings) {

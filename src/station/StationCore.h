@@ -137,6 +137,13 @@ class StationCore {
   // A problem of the network server (a port in use), for the status line.
   void ReportNetworkProblem(const std::string& text);
 
+  // --- the astronomy model ---
+  // "Precise astronomy" on (the ERFA model) or off (the classic one), saved at once
+  // as [Astronomy] Model (may throw IniWriteError; the model is switched anyway). A
+  // running tracking table starts anew, so that no row is compared with a row of
+  // the other model.
+  void SetPreciseAstronomy(bool on);
+
   // --- the motion guards ---
   const MotionSettings& Motion() const { return guard_.Settings(); }
   // New guard settings (the Motion dialog): taken at once and saved as the settings

@@ -30,12 +30,13 @@ struct StationView {
   // UTC of the last clock tick (the status bar's date and time); none before it.
   std::optional<double> ClockUtc;
 
-  // Check marks: the target commands (Mark bits), the port, the interval and
-  // network control.
+  // Check marks: the target commands (Mark bits), the port, the interval, network
+  // control and the astronomy model.
   std::uint16_t Marks = 0;
   int Port = 1;
   std::uint16_t Interval = 0;  // seconds; a command is marked when it equals its own
   bool NetworkControl = false;
+  bool PreciseAstronomy = false;
   CommandStates Commands;
 
   // The tracking data window: its caption and rows, newest first.

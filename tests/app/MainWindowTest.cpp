@@ -154,7 +154,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(top, (QStringList{"File", "Config", "Track", "About"}));
     QCOMPARE(Texts(test::Menu(*main, {"File"})), (QStringList{"Save Config", "Exit"}));
     QCOMPARE(Texts(test::Menu(*main, {"Config"})),
-             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table", "-", "Motion..."}));
+             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table", "-", "Motion...",
+                          "Precise astronomy"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track"})),
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
                           "Start tracking", "Stop tracking", "-", "Network control (rotctld)"}));
@@ -175,6 +176,16 @@ class MainWindowTest : public QObject {
     QVERIFY(!Action({"Track", "Start tracking"})->isEnabled());
     QVERIFY(Action({"Track", "Stop tracking"})->isEnabled());
     QVERIFY(!Action({"Track", "Park Antenna"})->isEnabled());
+
+    // The astronomy model: a check mark that follows the core and is saved.
+    QAction* precise = Action({"Config", "Precise astronomy"});
+    QVERIFY(precise->isCheckable() && !precise->isChecked());
+    precise->trigger();
+    QVERIFY(precise->isChecked());
+    QVERIFY(core().Astronomy().Model == AstronomyModel::Precise);
+    precise->trigger();
+    QVERIFY(!precise->isChecked());
+    QVERIFY(core().Astronomy().Model == AstronomyModel::Design);
   }
 
   void directionButtonsFollowTheMouse() {

@@ -238,6 +238,35 @@ TEST_F(TargetSessionTest, TheTrackingTableFollowsTheMoon) {
   EXPECT_EQ(View().Status, "Status = Elevation < 0" + kDeg);
 }
 
+// Switching the astronomy model starts a running table anew (no row is compared with
+// a row of the other model), marks the command and saves the model at once; with no
+// table running nothing starts.
+TEST_F(TargetSessionTest, SwitchingTheAstronomyModelStartsTheTableAnew) {
+  core->SetPreciseAstronomy(true);
+  EXPECT_TRUE(View().PreciseAstronomy);
+  EXPECT_FALSE(timers.IsActive(StationTimer::TrackingTable));
+  EXPECT_NE(test::ReadBytes(SettingsPath()).find("[Astronomy]\nModel=precise\n"), std::string::npos);
+  core->SetPreciseAstronomy(false);
+
+  SetUtc(FindMoon(46000.0, 20, true));
+  core->ChooseMoon(1296);
+  Fire(StationTimer::TrackingTable);
+  ASSERT_EQ(View().TableRows.size(), 2u);
+  const double designAz = State().AzTarget;
+
+  core->SetPreciseAstronomy(true);
+  EXPECT_EQ(View().TableCaption, " Moon tracking data:   1296MHz (precise)");
+  ASSERT_EQ(View().TableRows.size(), 1u);
+  EXPECT_NEAR(State().AzTarget, designAz, 0.2);  // the same Moon, to the design's accuracy
+  EXPECT_NE(State().AzTarget, designAz);
+  EXPECT_NE(test::ReadBytes(SettingsPath()).find("Model=precise\n"), std::string::npos);
+
+  core->SetPreciseAstronomy(false);
+  EXPECT_FALSE(View().PreciseAstronomy);
+  EXPECT_EQ(View().TableCaption, " Moon tracking data:   1296MHz");
+  EXPECT_NE(test::ReadBytes(SettingsPath()).find("Model=design\n"), std::string::npos);
+}
+
 TEST_F(TargetSessionTest, TheTableKeepsTwentyRowsNewestFirst) {
   core->ChooseObject(TargetKind::Cygnus);
   for (int i = 0; i < 25; ++i) Fire(StationTimer::TrackingTable);
