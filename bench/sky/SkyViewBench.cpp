@@ -39,7 +39,7 @@ zabs::SkyViewInput Station(zabs::AstronomyModel model) {
   s.TrackingActive = true;
   in.TargetShown = true;
   in.Eme.DxLocator = "FN42KK";
-  in.Limits = zabs::SoftLimits{20, 340, 0, 85};
+  in.Limits = zabs::AntennaLimits{20, 340, 0, 85};
   in.Astronomy.Model = model;
   return in;
 }

@@ -20,6 +20,7 @@
 #include "app/Dialogs.h"
 #include "app/Glyphs.h"
 #include "app/GroupPlacement.h"
+#include "app/SkyViewWindow.h"
 #include "app/TimeText.h"
 #include "port/PortFactory.h"
 #include "settings/Locator.h"
@@ -190,6 +191,9 @@ void MainWindow::BuildMenu() {
       ui::ErrorBox(this, ui::FailureText(e));
     }
   });
+  QAction* dxLocator = configMenu_->addAction(QString::fromLatin1(kDxLocatorCaption));
+  dxLocator->setToolTip(QStringLiteral("The station at the other end of the Moon path, for the sky view"));
+  connect(dxLocator, &QAction::triggered, this, Guarded(this, [this] { DxLocatorPrompt(); }));
 
   QMenu* track = bar->addMenu(QStringLiteral("Track"));
   track->setObjectName(QStringLiteral("TrackMenu"));
@@ -237,6 +241,9 @@ void MainWindow::BuildMenu() {
   networkAction_ = track->addAction(QStringLiteral("Network control (rotctld)"));
   networkAction_->setCheckable(true);
   connect(networkAction_, &QAction::triggered, this, [this](bool on) { SetNetworkControl(on); });
+  QAction* sky = track->addAction(QString::fromLatin1(ui::SkyViewWindow::kTitle));
+  sky->setToolTip(QStringLiteral("Polar chart of the antenna, the target and the sky; the Moon's day"));
+  connect(sky, &QAction::triggered, this, [this] { emit SkyViewRequested(); });
 
   QAction* about = bar->addAction(QStringLiteral("About"));
   connect(about, &QAction::triggered, this, [this] { emit AboutRequested(); });
@@ -468,6 +475,12 @@ void MainWindow::SetNetworkControl(bool on) {
   }
 }
 
+void MainWindow::DxLocatorPrompt() {
+  const QString typed = ui::InputBox(this, QString::fromLatin1(kDxLocatorCaption),
+                                     QString::fromLatin1(kDxLocatorPrompt), Qs(core_.Eme().DxLocator));
+  if (!core_.ApplyDxLocator(typed.toStdString())) ui::WarningBox(this, QString::fromLatin1(kInputErrorText));
+}
+
 void MainWindow::SettingPrompt(NumericPrompt which) {
   const NumericPromptSpec& spec = NumericPromptFor(which);
   const QString typed = ui::InputBox(this, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Prompt),
@@ -495,6 +508,7 @@ void MainWindow::FocusLeftButton(Qt::FocusReason reason) { leftButton_->setFocus
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!core_.IsShutDown()) {
+    emit ClosingDown();
     server_->Stop();
     try {
       core_.ShutDown();

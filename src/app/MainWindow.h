@@ -76,6 +76,10 @@ class MainWindow : public QMainWindow, public StationListener {
   void EncoderRequested(EncoderAxis axis);
   void AboutRequested();
   void MotionRequested();
+  void SkyViewRequested();
+  // The program is ending (the close box, Exit or a signal), before the station
+  // shuts down: the other windows keep what they want kept.
+  void ClosingDown();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +96,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void LocatorPrompt();
   void ShowConfigTable();
   void SetNetworkControl(bool on);
+  void DxLocatorPrompt();
   void FocusLeftButton(Qt::FocusReason reason);
   bool IsDirectionButton(const QObject* object) const;
 

@@ -5,6 +5,7 @@
 #include "app/EncoderDialog.h"
 #include "app/FixedPointWindow.h"
 #include "app/MotionDialog.h"
+#include "app/SkyViewPresenter.h"
 #include "app/TrackingDataWindow.h"
 
 namespace zabs {
@@ -21,6 +22,9 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
   QObject::connect(main.get(), &MainWindow::MotionRequested, motion, &MotionDialog::Open);
   QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDesignedPlace);
+  auto* sky = new SkyViewPresenter(core, main.get());
+  QObject::connect(main.get(), &MainWindow::SkyViewRequested, sky, &SkyViewPresenter::Open);
+  QObject::connect(main.get(), &MainWindow::ClosingDown, sky, &SkyViewPresenter::SaveIfOpen);
   return main;
 }
 

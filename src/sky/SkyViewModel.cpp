@@ -181,7 +181,7 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   state_.Park = {true, NormaliseDirection(st.AzParkPosition, st.ElParkPosition)};
   state_.ElevationStop = kElevationLimit;
   if (in.Limits) {
-    const SoftLimits& l = *in.Limits;
+    const AntennaLimits& l = *in.Limits;
     state_.Limits = SkyLimits{l.AzMin - st.AzOffset, l.AzMax - st.AzOffset, l.ElMin - st.ElOffset,
                               l.ElMax - st.ElOffset};
   } else {

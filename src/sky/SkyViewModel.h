@@ -24,10 +24,10 @@
 namespace zabs {
 
 // Soft limits of the antenna's travel, in the antenna's frame (encoder readings).
-struct SoftLimits {
+struct AntennaLimits {
   double AzMin = 0, AzMax = 360;
   double ElMin = 0, ElMax = 90;
-  bool operator==(const SoftLimits&) const = default;
+  bool operator==(const AntennaLimits&) const = default;
 };
 
 struct SkyViewInput {
@@ -37,7 +37,7 @@ struct SkyViewInput {
   StationState Station;
   AstronomySettings Astronomy;  // the model of the tracking table
   EmeSettings Eme;              // the DX station and the lowest elevation
-  std::optional<SoftLimits> Limits;  // nothing: none set
+  std::optional<AntennaLimits> Limits;  // nothing: none set
   bool AntennaKnown = true;     // false until a poll tick has read the encoders
   // True while the main window shows a target (its target labels hold a value):
   // AzTarget/ElTarget are then the target's direction, without offsets.

@@ -102,12 +102,18 @@ void StationCore::ReadSettings() {
   const AstronomyLoad astronomy = LoadAstronomySettings(file);
   astronomy_ = astronomy.Settings;
   view_.PreciseAstronomy = astronomy_.Model == AstronomyModel::Precise;
+  const EmeLoad eme = LoadEmeSettings(file);
+  eme_ = eme.Settings;
+  const SkyViewLoad sky = LoadSkyViewGeometry(file);
+  skyPlace_ = sky.Geometry;
   const MotionLoad motion = LoadMotionSettings(file);
   guard_.Configure(motion.Settings);
   pointing_.SetHysteresis(motion.Settings.HysteresisDegrees);
   if (!loaded.ReadProblem.empty()) Notice(NoticeKind::Warning, loaded.ReadProblem);
   for (const std::string& problem : astronomy.Problems) Notice(NoticeKind::Warning, problem);
   for (const std::string& problem : motion.Problems) Notice(NoticeKind::Warning, problem);
+  for (const std::string& problem : eme.Problems) Notice(NoticeKind::Warning, problem);
+  for (const std::string& problem : sky.Problems) Notice(NoticeKind::Warning, problem);
 }
 
 // --- timers ------------------------------------------------------------------
@@ -185,11 +191,13 @@ void StationCore::FinishPollTick() {
     WriteDrive(DriveSource::Manual);
   }
   tickRunning_ = false;
+  antennaRead_ = true;
   timers_.Start(StationTimer::PollTick, kPollIntervalMs, false);
   Changed();
   // A device failure after start is said once, after the tick has finished.
   const std::string failure = port_.Bus().TakeFailure();
   if (!failure.empty()) Notice(NoticeKind::Warning, failure);
+  for (StationListener* l : listeners_) l->PollTickDone();
 }
 
 void StationCore::AbandonPollTick(const std::string& what) {
@@ -209,6 +217,39 @@ void StationCore::ClockTick() {
 }
 
 double StationCore::UtcNow() { return clock_.LocalNow() + clock_.UtcOffsetDays(); }
+
+double StationCore::CurrentUtc() const { return clock_.LocalNow() + clock_.UtcOffsetDays(); }
+
+// --- the sky view ------------------------------------------------------------
+
+SkyViewInput StationCore::SkyInput() const {
+  SkyViewInput in;
+  in.Station = state_;
+  in.Astronomy = astronomy_;
+  in.Eme = eme_;
+  const MotionSettings& m = guard_.Settings();
+  const MotionSettings none;
+  if (m.AzMin != none.AzMin || m.AzMax != none.AzMax || m.ElMin != none.ElMin || m.ElMax != none.ElMax) {
+    in.Limits = AntennaLimits{m.AzMin, m.AzMax, m.ElMin, m.ElMax};
+  }
+  in.AntennaKnown = antennaRead_;
+  in.TargetShown = view_.Target.Shown();
+  return in;
+}
+
+void StationCore::SaveSkyViewPlace(const SkyViewGeometry& geometry) {
+  skyPlace_ = geometry;
+  if (writesSettings_) SaveSkyViewGeometry(settingsPath_, geometry);
+}
+
+bool StationCore::ApplyDxLocator(std::string_view typed) {
+  const DxLocatorOutcome outcome = AcceptDxLocatorEntry(typed);
+  if (!outcome.Accepted) return false;
+  eme_.DxLocator = outcome.Locator;
+  Changed();
+  if (writesSettings_) SaveEmeSettings(settingsPath_, eme_);
+  return true;
+}
 
 // --- the pointing step and the drive word -------------------------------------
 

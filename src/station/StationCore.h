@@ -36,6 +36,9 @@
 #include "settings/Locator.h"
 #include "settings/NetworkSettings.h"
 #include "settings/Prompts.h"
+#include "sky/EmeSection.h"
+#include "sky/SkyViewModel.h"
+#include "sky/SkyViewSection.h"
 #include "station/FixedPointEntry.h"
 #include "station/MotionEntry.h"
 #include "station/StationView.h"
@@ -161,6 +164,25 @@ class StationCore {
   // Whether a network client's target lies within the soft limits.
   bool NetworkTargetAllowed(double az, double el) const;
 
+  // --- the sky view ---
+  // What the sky view shows now: the station record, the model, the DX station, the
+  // soft limits when any is set, whether the encoders have been read and whether a
+  // target is shown.
+  SkyViewInput SkyInput() const;
+  // UTC now, days since 1899-12-30.
+  double CurrentUtc() const;
+  // The sky view window's place and size as the settings file had them at start or
+  // as last saved.
+  const SkyViewGeometry& SkyViewPlace() const { return skyPlace_; }
+  // Keeps the sky view window's place and size and saves it as [Sky View] (may
+  // throw IniWriteError; it is kept anyway).
+  void SaveSkyViewPlace(const SkyViewGeometry& geometry);
+  // The DX station of the Moon's day ([EME]).
+  const EmeSettings& Eme() const { return eme_; }
+  // The DX locator prompt's entry: taken and saved when AcceptDxLocatorEntry accepts
+  // it (the save may throw IniWriteError; it is taken anyway); false when refused.
+  bool ApplyDxLocator(std::string_view typed);
+
   // --- manual control ---
   void ButtonDown(Direction button);
   void ButtonUp(Direction button);
@@ -229,6 +251,9 @@ class StationCore {
   WinOrbitLink link_;
   TrackingTable table_;
   AstronomySettings astronomy_;
+  EmeSettings eme_;
+  SkyViewGeometry skyPlace_;
+  bool antennaRead_ = false;  // a poll tick has decoded the encoders
   FixedPointEntry fixedPoint_;
   CfgSnapshot cfgSnapshot_;
   std::string locatorText_;  // the QTH locator prompt's default, never saved

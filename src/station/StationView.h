@@ -78,6 +78,9 @@ class StationListener {
   virtual void Log(const std::string&) {}
   // The settings file has been written completely.
   virtual void SettingsSaved() {}
+  // A poll tick has ended (about five times a second): the moment to redraw what
+  // follows the antenna, at most once per tick.
+  virtual void PollTickDone() {}
 };
 
 }  // namespace zabs

@@ -826,6 +826,30 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("HysteresisDegrees=0.5")));
   }
 
+  // Config > DX Locator: the prompt shows the locator in force; a proper one is kept
+  // in upper case and saved, a bad one refused with "InputError!", an empty one
+  // removes the DX station.
+  void dxLocatorPrompt() {
+    answers.push_back(QStringLiteral("io91wm"));
+    answers.push_back(QStringLiteral("IO91"));
+    answers.push_back(QString());
+    Action({"Config", "DX Locator"})->trigger();
+    QCOMPARE(inputCalls.back().caption, QStringLiteral("DX Locator"));
+    QCOMPARE(inputCalls.back().prompt, QStringLiteral("DX station's locator (6 characters, empty: none)"));
+    QCOMPARE(inputCalls.back().defaultText, QString());
+    QCOMPARE(station->core.Eme().DxLocator, std::string("IO91WM"));
+    QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("DxLocator=IO91WM")));
+
+    Action({"Config", "DX Locator"})->trigger();
+    QCOMPARE(inputCalls.back().defaultText, QStringLiteral("IO91WM"));
+    QCOMPARE(boxes->Warnings(), QStringList{QStringLiteral("InputError!")});
+    QCOMPARE(station->core.Eme().DxLocator, std::string("IO91WM"));
+
+    Action({"Config", "DX Locator"})->trigger();
+    QCOMPARE(station->core.Eme().DxLocator, std::string());
+    QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("DxLocator=")));
+  }
+
   void tableFormats_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("stored");  // in the settings file

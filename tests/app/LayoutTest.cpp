@@ -72,9 +72,10 @@ class LayoutTest : public QObject {
     MainWindow* main = station.main.get();
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
+    test::Action(*main, {"Track", "Sky view"})->trigger();  // made when first asked for
     QList<QWidget*> windows = {main};
     for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow", "MotionDialog",
-                             "TrackingDataWindow"}) {
+                             "SkyViewWindow", "TrackingDataWindow"}) {
       windows << test::Find<QWidget>(main, name);
     }
     // Every window CreateWindows makes is checked.

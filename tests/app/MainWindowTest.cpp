@@ -155,10 +155,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(test::Menu(*main, {"File"})), (QStringList{"Save Config", "Exit"}));
     QCOMPARE(Texts(test::Menu(*main, {"Config"})),
              (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table", "-", "Motion...",
-                          "Precise astronomy"}));
+                          "Precise astronomy", "DX Locator"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track"})),
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
-                          "Start tracking", "Stop tracking", "-", "Network control (rotctld)"}));
+                          "Start tracking", "Stop tracking", "-", "Network control (rotctld)", "Sky view"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track", "Moon"})),
              (QStringList{"On 144", "On 432", "On 1296", "On 2304", "On 5760", "On 10368"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track", "Object"})),

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "astro/Ephemeris.h"
 #include "common/NumberText.h"
+#include "app/SkyViewWindow.h"
 #include "port/SimulatedRotator.h"
 
 using namespace zabs;
@@ -165,6 +166,50 @@ class SimulatorTest : public QObject {
     Tick();
     QCOMPARE(AzLabel(), test::Utf8("Az= 234.0\u00B0"));
     QCOMPARE(test::Text(main, "AntennaElLabel"), test::Utf8("El= 56.0\u00B0"));
+  }
+
+  // Track > Sky view: the window opens at the place the settings file remembers, its
+  // antenna marker follows the poll tick while it is open and rests while it is
+  // closed, and its place is saved when it is closed and when the program ends.
+  void skyViewFollowsThePollTickAndKeepsItsPlace() {
+    QVERIFY(test::WriteSettingsFile("[Sky View]\nLeft=40\nTop=30\nWidth=520\nHeight=460\n[EME]\nDxLocator=fn42aa\n"));
+    Create();
+    backend.Simulator->SetTruePosition(90, 10);
+    Tick();
+    test::Action(*main, {"Track", "Sky view"})->trigger();
+    auto* sky = main->findChild<ui::SkyViewWindow*>(QStringLiteral("SkyViewWindow"));
+    QVERIFY(sky != nullptr && sky->isVisible());
+    QCOMPARE(sky->windowTitle(), QStringLiteral("Sky view"));
+    QCOMPARE(sky->CurrentGeometry(), (SkyViewGeometry{40, 30, 520, 460}));
+    QVERIFY(sky->State().Antenna.Shown);
+    QCOMPARE(sky->State().Antenna.Direction.Azimuth, 90.0);
+    QCOMPARE(sky->State().MoonDay.DxName, std::string("DX FN42AA"));
+
+    auto* right = test::Find<QPushButton>(main, "RightButton");
+    QTest::mousePress(right, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i) Tick();
+    QCOMPARE(sky->State().Antenna.Direction.Azimuth, 93.0);
+
+    sky->move(60, 50);
+    sky->close();
+    QVERIFY(FileText().contains("[Sky View]\nLeft=60\nTop=50\nWidth=520\nHeight=460\n"));
+    for (int i = 0; i < 10; ++i) Tick();  // still turning; the closed window is not fed
+    QCOMPARE(sky->State().Antenna.Direction.Azimuth, 93.0);
+    QTest::mouseRelease(right, Qt::LeftButton);
+
+    test::Action(*main, {"Track", "Sky view"})->trigger();
+    QCOMPARE(main->findChild<ui::SkyViewWindow*>(QStringLiteral("SkyViewWindow")), sky);
+    QVERIFY(sky->isVisible());
+    QCOMPARE(sky->State().Antenna.Direction.Azimuth, 96.0);
+    sky->resize(600, 480);
+    main->close();  // the end of the program with the window open
+    QVERIFY(FileText().contains("[Sky View]\nLeft=60\nTop=50\nWidth=600\nHeight=480\n"));
+  }
+
+ private:
+  static QByteArray FileText() {
+    QFile file(QString::fromLatin1(kSettingsFileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 };
 

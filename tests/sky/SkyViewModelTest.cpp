@@ -57,7 +57,7 @@ TEST(SkyViewModel, AntennaTargetAndLimitsInTheSkysFrame) {
   s.TargetKind = TargetKind::Fixpoint;
   s.TrackingActive = true;
   in.TargetShown = true;
-  in.Limits = SoftLimits{-10, 370, 0, 85};
+  in.Limits = AntennaLimits{-10, 370, 0, 85};
   SkyViewModel model;
   const SkyViewState& state = model.Update(in, At(2026, 12, 15, 18.0));
   EXPECT_TRUE(state.Antenna.Shown);

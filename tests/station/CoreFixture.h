@@ -25,9 +25,11 @@ struct RecordedEvents : StationListener {
   }
   void Log(const std::string& text) override { logs.push_back(text); }
   void SettingsSaved() override { ++saves; }
+  void PollTickDone() override { ++ticks; }
 
   int changes = 0;
   int saves = 0;
+  int ticks = 0;
   std::vector<WindowRequest> requests;
   std::vector<std::string> notices;
   std::vector<std::string> logs;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   s.TrackingActive = true;
   in.TargetShown = true;
   in.Eme.DxLocator = "FN42KK";
-  in.Limits = zabs::SoftLimits{30, 330, -10, 90};
+  in.Limits = zabs::AntennaLimits{30, 330, -10, 90};
 
   const double utc = static_cast<double>(zabs::DayNumberFromDate(2026, 12, 25)) + 2.25 / 24.0;
   zabs::SkyViewModel model;
