@@ -2,6 +2,10 @@
 // station core, the windows, the message loop.
 
 #include <QDir>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/Windows.h"
@@ -10,24 +14,34 @@
 #include "settings/Settings.h"
 #include "settings/SimulatorSection.h"
 #include "settings/StartSettings.h"
+#include "station/ProgramOptions.h"
 #include "station/StationCore.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/SafetyNets.h"
 
 int main(int argc, char** argv) {
+  // The usage needs no display: before the toolkit starts.
+  if (zabs::AsksForHelp(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+    std::fputs(zabs::ProgramHelpText().c_str(), stdout);
+    return 0;
+  }
   // Before anything else: no signal may find its default action in place.
   zabs::InstallSafetyNets();
   zabs::ZentavorApplication app(argc, argv);
   zabs::ZentavorApplication::setApplicationName(QStringLiteral("Zentavor_Abs"));
+  // The toolkit has taken its own options (-platform and the like) by now.
+  std::vector<std::string> rest;
+  for (const QString& a : QCoreApplication::arguments().mid(1)) rest.push_back(a.toStdString());
+  const zabs::ProgramParse parsed = zabs::ParseProgramArgs(rest);
+  if (!parsed.Options) {
+    std::fprintf(stderr, "zentavor-abs: %s\n", parsed.Error.c_str());
+    return 2;
+  }
 
   zabs::SystemClock clock;
   const std::string folder = QDir::currentPath().toStdString();
   zabs::StartSettings start = zabs::ReadStartSettings(folder);
-  // "--driver NAME" chooses the port's backend for this run, whatever the settings
-  // file says: "--driver simulator" tries the program out without touching a port.
-  const QStringList args = QCoreApplication::arguments();
-  const qsizetype driver = args.indexOf(QStringLiteral("--driver"));
-  if (driver > 0 && driver + 1 < args.size()) start.Interface.Driver = args[driver + 1].toStdString();
+  if (parsed.Options->Driver) start.Interface.Driver = *parsed.Options->Driver;
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
   zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
   // The simulated rotator's faults, for seeing the motion guards at work.

@@ -14,9 +14,9 @@ std::string StationdHelpText() {
 Runs the station without a window: the parallel port, the poll tick, the
 pointing step, parking and the network control server (Hamlib's rotctld
 protocol) for satellite trackers and other clients. Every change of target,
-tracking, status and connection is logged on standard error. SIGTERM, SIGINT
-or SIGHUP switch every motor line off and end the program. The settings file
-is read, never written.
+tracking, status and connection is logged on standard error. SIGTERM, SIGINT,
+SIGHUP or SIGQUIT switch every motor line off and end the program. The
+settings file is read, never written.
 
   --ini FILE      the settings file (default: ZentavorABS.ini in the working
                   folder); its [Interface] section chooses the port, its

@@ -36,6 +36,35 @@ class ProgramTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The command line is judged before the port is opened or a window shown: --help
+  // needs no display, and a mistyped option ends the program instead of letting it
+  // run on the real port.
+  void commandLineIsJudgedBeforeAnythingStarts() {
+    zabs::test::TempWorkingDir workDir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess help;
+    help.setWorkingDirectory(workDir.path());
+    help.setProcessEnvironment(env);
+    help.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(10000));
+    QCOMPARE(help.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(help.exitCode(), 0);
+    QVERIFY(help.readAllStandardOutput().startsWith("Usage: zentavor-abs [--driver auto|ppdev|direct|simulator]\n"));
+
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess mistyped;
+    mistyped.setWorkingDirectory(workDir.path());
+    mistyped.setProcessEnvironment(env);
+    mistyped.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--drivr"), QStringLiteral("simulator")});
+    QVERIFY(mistyped.waitForFinished(10000));
+    QCOMPARE(mistyped.exitCode(), 2);
+    QVERIFY(mistyped.readAllStandardError().contains("zentavor-abs: unknown argument \"--drivr\" (see --help)\n"));
+    QVERIFY(!QFile::exists(workDir.settings()));  // it never came as far as the shut-down's save
+  }
+
   void settingsSurviveStartAndSigtermInAnyLanguage_data() {
     QTest::addColumn<QString>("language");
     QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8");
