@@ -291,7 +291,7 @@ class NetworkRotator : public RotatorControl {
   int Stop() override;
   int Park() override;
   std::uint32_t Status() override;
-  std::string Info() override { return "Zentavor ABS 1.5"; }
+  std::string Info() override { return std::string("Zentavor ABS ") + ZABS_VERSION; }
 
  private:
   StationCore& core_;
