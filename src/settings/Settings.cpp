@@ -135,8 +135,19 @@ StationLoadResult LoadStationSettings(const IniFile& file, StationState& state) 
     state.LptPort = lpt == "LPT1" ? 1 : 2;
     result.LptChosen = true;
   }
+  // A value that is not a number still reads as it always has (a whole-number key
+  // its default, a degree value 0), but is told: a decimal comma typed by hand, or
+  // left by a program that wrote numbers in the desktop's language, would otherwise
+  // move the station without a word.
+  auto refused = [&](const char* key, const std::string& text, const std::string& used) {
+    result.Problems.push_back(std::string("[") + kStationSection + "] " + key + "=\"" + text + "\": " + used);
+  };
   for (const IntegerKey& k : kIntegerKeys) {
     state.*k.field = ReadInteger(file, k.key, k.fallback);
+    const auto text = file.ReadString(kStationSection, k.key);
+    if (text && !ParseIniInteger(*text)) {
+      refused(k.key, *text, "not a whole number; " + IntegerText(k.fallback) + " is used");
+    }
   }
   for (const FlagKey& k : kFlagKeys) {
     state.*k.field = ReadInteger(file, k.key, 0) != 0;
@@ -145,11 +156,19 @@ StationLoadResult LoadStationSettings(const IniFile& file, StationState& state) 
     state.*k.field = EncoderCodeFromName(ReadText(file, k.key, kCodeDefault, kCodeLength));
   }
   for (const NumberKey& k : kNumberKeys) {
-    state.*k.field = ParseSettingNumber(ReadText(file, k.key, k.fallback, k.length));
+    const std::string text = ReadText(file, k.key, k.fallback, k.length);
+    state.*k.field = ParseSettingNumber(text);
+    const auto number = ParseStrictNumber(text);
+    if (!number || !std::isfinite(*number)) {
+      refused(k.key, text, "not a number with a decimal point; 0 is used");
+    }
   }
   // Seconds as an unsigned 16-bit count: the low 16 bits of what the file holds.
   state.TrackInterval = static_cast<std::uint16_t>(
       static_cast<std::uint32_t>(ReadInteger(file, kIntervalKey, kIntervalDefault)) & 0xFFFFu);
+  if (const auto text = file.ReadString(kStationSection, kIntervalKey); text && !ParseIniInteger(*text)) {
+    refused(kIntervalKey, *text, "not a whole number; " + IntegerText(kIntervalDefault) + " is used");
+  }
   for (const TextKey& k : kTextKeys) {
     state.*k.field = ReadText(file, k.key, k.fallback, kStarTextLength);
   }

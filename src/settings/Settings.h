@@ -52,10 +52,15 @@ struct StationLoadResult {
   // Empty, or why an existing settings file could not be read (the defaults were
   // then taken, and a save will refuse to replace that file).
   std::string ReadProblem;
+  // One sentence per number or whole-number key whose text is not one (it reads as
+  // 0, or as the key's default), e.g. "[Zentavor ABS] QTH-Lat.=\"52,52\": not a
+  // number with a decimal point; 0 is used".
+  std::vector<std::string> Problems;
 };
 
 // Sets all 22 settings fields of `state` from the "Zentavor ABS" section of `file`;
-// missing keys take their defaults. No value is range-checked.
+// missing keys take their defaults. No value is range-checked; a number key that is
+// not a number is listed in Problems.
 StationLoadResult LoadStationSettings(const IniFile& file, StationState& state);
 // The same, reading the file at `path` first.
 StationLoadResult LoadStationSettings(const std::string& path, StationState& state);

@@ -110,6 +110,12 @@ void StationCore::ReadSettings() {
   guard_.Configure(motion.Settings);
   pointing_.SetHysteresis(motion.Settings.HysteresisDegrees);
   if (!loaded.ReadProblem.empty()) Notice(NoticeKind::Warning, loaded.ReadProblem);
+  if (!loaded.Problems.empty()) {
+    // One message for them all: a file written with decimal commas has eight.
+    std::string text;
+    for (const std::string& problem : loaded.Problems) text += (text.empty() ? "" : "\n") + problem;
+    Notice(NoticeKind::Warning, text);
+  }
   for (const std::string& problem : astronomy.Problems) Notice(NoticeKind::Warning, problem);
   for (const std::string& problem : motion.Problems) Notice(NoticeKind::Warning, problem);
   for (const std::string& problem : eme.Problems) Notice(NoticeKind::Warning, problem);

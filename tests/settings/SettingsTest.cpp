@@ -160,7 +160,7 @@ TEST_F(SettingsTest, OneKeyCases) {
       {"EL-Parkposition=1e2\n", [](auto& s, auto&) { EXPECT_EQ(s.ElParkPosition, 100); }},
       // Out of every prompt's bounds, and taken all the same.
       {"AZ-Parkposition=-500\n", [](auto& s, auto&) { EXPECT_EQ(s.AzParkPosition, -500); }},
-      // Not a number in full: 0, the same as an empty text, and not reported.
+      // Not a number in full: 0, the same as an empty text (and told: see below).
       {"AZ-Offset=12,5\n", [](auto& s, auto& r) {
          EXPECT_EQ(s.AzOffset, 0);
          EXPECT_EQ(r.ReadProblem, "");
@@ -194,6 +194,34 @@ TEST_F(SettingsTest, OneKeyCases) {
     StationLoadResult result;
     const StationState state = LoadFrom(c.lines, &result);
     c.check(state, result);
+  }
+}
+
+// A number key whose text is no number reads as before (0, or a whole-number key's
+// default) and is told, naming the key and the text; every usable form is silent.
+TEST_F(SettingsTest, UnusableNumbersAreToldAndReadAsBefore) {
+  struct Case {
+    const char* lines;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"QTH-Lat.=52.5\nAZ-Puls/360=0x800\nInterval=45\nEL-Parkposition=1e2\n", {}},
+      {"QTH-Lat.=52,52\n",
+       {"[Zentavor ABS] QTH-Lat.=\"52,52\": not a number with a decimal point; 0 is used"}},
+      // What a program writing numbers in the desktop's language leaves behind.
+      {"AZ-Offset=0,00\nEL-Precision=1,00\n",
+       {"[Zentavor ABS] AZ-Offset=\"0,00\": not a number with a decimal point; 0 is used",
+        "[Zentavor ABS] EL-Precision=\"1,00\": not a number with a decimal point; 0 is used"}},
+      {"AZ-Precision=\n", {"[Zentavor ABS] AZ-Precision=\"\": not a number with a decimal point; 0 is used"}},
+      {"EL-Offset=1e999\n", {"[Zentavor ABS] EL-Offset=\"1e999\": not a number with a decimal point; 0 is used"}},
+      {"AZ-Puls/360=12.5\n", {"[Zentavor ABS] AZ-Puls/360=\"12.5\": not a whole number; 360 is used"}},
+      {"Interval=1 Min\n", {"[Zentavor ABS] Interval=\"1 Min\": not a whole number; 120 is used"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StationLoadResult result;
+    LoadFrom(c.lines, &result);
+    EXPECT_EQ(result.Problems, c.problems);
   }
 }
 

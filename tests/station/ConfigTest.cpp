@@ -115,6 +115,17 @@ TEST_F(ConfigTest, TheMotionDialogTakesItsValuesAtOnceAndSavesThem) {
   EXPECT_EQ(test::ReadBytes(SettingsPath()), saved);
 }
 
+// Numbers that are no numbers (decimal commas) are told at start, all in one message.
+TEST_F(ConfigTest, UnusableNumbersAreToldOnceAtStart) {
+  test::WriteBytes(SettingsPath(), "[Zentavor ABS]\nAZ-Offset=1,50\nQTH-Lat.=52,52\n");
+  Make();
+  ASSERT_EQ(events.notices.size(), 1u);
+  EXPECT_EQ(events.notices[0],
+            "warning: [Zentavor ABS] AZ-Offset=\"1,50\": not a number with a decimal point; 0 is used\n"
+            "[Zentavor ABS] QTH-Lat.=\"52,52\": not a number with a decimal point; 0 is used");
+  EXPECT_EQ(State().AzOffset, 0.0);
+}
+
 TEST_F(ConfigTest, AnUnreadableSettingsFileIsToldAtStart) {
   std::filesystem::remove(SettingsPath());
   ASSERT_TRUE(std::filesystem::create_directory(SettingsPath()));
