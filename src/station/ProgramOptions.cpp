@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "station/CommandLineWord.h"
+
 namespace zabs {
 
 namespace {
@@ -38,12 +40,7 @@ ProgramParse ParseProgramArgs(const std::vector<std::string>& args) {
   ProgramParse result;
   ProgramOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const std::size_t eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
+    auto [name, value] = SplitCommandLineWord(args[i]);
     if (name == "--help" && !value) {
       o.Help = true;
     } else if (name == "--driver") {

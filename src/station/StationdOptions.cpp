@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/NumberText.h"
+#include "station/CommandLineWord.h"
 #include "station/TargetRules.h"
 
 namespace zabs {
@@ -42,12 +43,7 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
   StationdOptions o;
   std::optional<std::string> track, band, ini;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const std::size_t eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
+    auto [name, value] = SplitCommandLineWord(args[i]);
     auto take = [&](std::optional<std::string>& slot) -> bool {
       if (slot) return false;
       if (!value) {
