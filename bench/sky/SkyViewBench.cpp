@@ -19,18 +19,8 @@ namespace {
 const double kStart = static_cast<double>(zabs::DayNumberFromDate(2026, 12, 25)) + 2.25 / 24.0;
 
 zabs::SkyViewInput Station(zabs::AstronomyModel model) {
-  zabs::SkyViewInput in;
+  zabs::SkyViewInput in = zabs::SkyInputAt("JO62QM");
   zabs::StationState& s = in.Station;
-  const auto p = *zabs::LocatorToPosition("JO62QM");
-  s.QthLatitude = p.Latitude;
-  s.QthLongitude = p.Longitude;
-  s.CassiopeiaRa = "23:23:00";
-  s.CassiopeiaDec = "58:49.00";
-  s.CygnusRa = "19:59:00";
-  s.CygnusDec = "40:29.00";
-  s.AzParkPosition = 180;
-  s.ElParkPosition = 45;
-  s.MoonBand = 1296;
   s.TargetKind = zabs::TargetKind::Moon;
   s.AzActual = 225;
   s.ElActual = 50;

@@ -7,6 +7,7 @@
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
 #include "rotor/DriveControl.h"
+#include "settings/Locator.h"
 
 namespace zabs {
 
@@ -117,6 +118,24 @@ std::int64_t SkyViewModel::Computations() const {
   for (const CachedBody& b : sky_->ours) n += b.Computations();
   if (sky_->dxMoon) n += sky_->dxMoon->Computations();
   return n;
+}
+
+SkyViewInput SkyInputAt(std::string_view locator) {
+  SkyViewInput in;
+  StationState& s = in.Station;
+  const std::optional<LocatorPosition> p = LocatorToPosition(locator);
+  if (p) {
+    s.QthLatitude = p->Latitude;
+    s.QthLongitude = p->Longitude;
+  }
+  s.CassiopeiaRa = "23:23:00";
+  s.CassiopeiaDec = "58:49.00";
+  s.CygnusRa = "19:59:00";
+  s.CygnusDec = "40:29.00";
+  s.AzParkPosition = 180;
+  s.ElParkPosition = 45;
+  s.MoonBand = 1296;
+  return in;
 }
 
 double WholeMinute(double utc) { return std::floor(utc * 1440.0) / 1440.0; }

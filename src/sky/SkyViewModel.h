@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "astro/AstronomySettings.h"
 #include "rotor/StationState.h"
@@ -69,6 +70,12 @@ class SkyViewModel {
   std::unique_ptr<Sky> sky_;
   SkyViewState state_;
 };
+
+// A station at the centre of `locator`'s sub-square (which must be a proper
+// locator) with the settings file's default radio sources and park position, the
+// Moon's band 1296 MHz, no target and no DX station: the start of the fixed skies
+// that the picture tool, the benchmarks and the tests draw.
+SkyViewInput SkyInputAt(std::string_view locator);
 
 // The whole minute an instant lies in (its start).
 double WholeMinute(double utc);

@@ -37,18 +37,7 @@ const double kNight = At(2026, 12, 25, 2.25);
 const double kNoon = At(2026, 12, 25, 11.0);
 
 SkyViewInput Berlin() {
-  SkyViewInput in;
-  StationState& s = in.Station;
-  const auto p = *LocatorToPosition("JO62QM");
-  s.QthLatitude = p.Latitude;
-  s.QthLongitude = p.Longitude;
-  s.CassiopeiaRa = "23:23:00";
-  s.CassiopeiaDec = "58:49.00";
-  s.CygnusRa = "19:59:00";
-  s.CygnusDec = "40:29.00";
-  s.AzParkPosition = 180;
-  s.ElParkPosition = 45;
-  s.MoonBand = 1296;
+  SkyViewInput in = SkyInputAt("JO62QM");
   in.Eme.DxLocator = "FN42KK";
   in.AntennaKnown = false;
   return in;

@@ -22,18 +22,7 @@ double At(int year, int month, int day, double hours) {
 }
 
 SkyViewInput Input(const char* locator, const char* dxLocator) {
-  SkyViewInput in;
-  StationState& s = in.Station;
-  const auto p = *LocatorToPosition(locator);
-  s.QthLatitude = p.Latitude;
-  s.QthLongitude = p.Longitude;
-  s.CassiopeiaRa = "23:23:00";
-  s.CassiopeiaDec = "58:49.00";
-  s.CygnusRa = "19:59:00";
-  s.CygnusDec = "40:29.00";
-  s.AzParkPosition = 180;
-  s.ElParkPosition = 45;
-  s.MoonBand = 1296;
+  SkyViewInput in = SkyInputAt(locator);
   in.Eme.DxLocator = dxLocator;
   return in;
 }

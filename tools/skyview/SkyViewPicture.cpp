@@ -23,18 +23,8 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("Liberation Sans"));
   QApplication::setFont(font);
 
-  zabs::SkyViewInput in;
+  zabs::SkyViewInput in = zabs::SkyInputAt("JO62QM");
   zabs::StationState& s = in.Station;
-  const auto home = *zabs::LocatorToPosition("JO62QM");
-  s.QthLatitude = home.Latitude;
-  s.QthLongitude = home.Longitude;
-  s.CassiopeiaRa = "23:23:00";
-  s.CassiopeiaDec = "58:49.00";
-  s.CygnusRa = "19:59:00";
-  s.CygnusDec = "40:29.00";
-  s.AzParkPosition = 180;
-  s.ElParkPosition = 45;
-  s.MoonBand = 1296;
   s.TargetKind = zabs::TargetKind::Moon;
   s.TrackingActive = true;
   in.TargetShown = true;
