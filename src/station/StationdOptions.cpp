@@ -11,6 +11,7 @@ namespace zabs {
 std::string StationdHelpText() {
   return R"(Usage: zentavor-stationd [--ini FILE] [--track moon|sun|cassiopeia|cygnus
                          [--band MHz] | --park] [--no-rotctld]
+       zentavor-stationd [--ini FILE] --lines-off
 
 Runs the station without a window: the parallel port, the poll tick, the
 pointing step, parking and the network control server (Hamlib's rotctld
@@ -28,6 +29,9 @@ settings file is read, never written.
                   in MHz (144, 432, 1296, 2304, 5760 or 10368; default 1296)
   --park          drive to the park position and hold it
   --no-rotctld    no network server
+  --lines-off     only switch every motor line of the port off, read the data
+                  register back and end (0 when it reads 0, 1 otherwise): for
+                  after a station that was killed
   --help          this text
 
 Exit status: 0 after a signal, 2 for unusable arguments.
@@ -60,6 +64,8 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
       o.Park = true;
     } else if (name == "--no-rotctld" && !value) {
       o.Rotctld = false;
+    } else if (name == "--lines-off" && !value) {
+      o.LinesOff = true;
     } else if (name == "--track" || name == "--band" || name == "--ini") {
       std::optional<std::string>& slot = name == "--track" ? track : name == "--band" ? band : ini;
       if (slot) return fail("option " + name + " given twice");
@@ -98,6 +104,9 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
     o.Band = kMoonButtonBand;
   }
   if (o.Park && o.Track != TargetKind::None) return fail("give either --track or --park, not both");
+  if (o.LinesOff && (o.Park || o.Track != TargetKind::None || !o.Rotctld)) {
+    return fail("--lines-off goes with --ini only");
+  }
   result.Options = o;
   return result;
 }

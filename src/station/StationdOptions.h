@@ -22,6 +22,10 @@ struct StationdOptions {
   bool Park = false;
   // The rotctld server, on the address and port of the settings file's [Network].
   bool Rotctld = true;
+  // Only switch every motor line of the settings file's port off, read the data
+  // register back and end: for after a station that could not do it itself (killed,
+  // or the machine's service manager gave up waiting).
+  bool LinesOff = false;
 };
 
 struct StationdParse {

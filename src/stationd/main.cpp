@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/NumberText.h"
+#include "port/ParallelPort.h"
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
 #include "settings/SimulatorSection.h"
@@ -28,6 +29,23 @@ const char* BackendName(zabs::PortBackendKind kind) {
     case zabs::PortBackendKind::Disconnected: return "port not connected";
   }
   return "";
+}
+
+// Every motor line of the port off, the data register read back: 0 when it reads 0.
+int LinesOff(zabs::PortBackend& backend, int lpt, zabs::Clock& clock, zabs::StationLog& log) {
+  const std::string where = "LPT" + zabs::IntegerText(lpt) + " (" + BackendName(backend.Kind) + ")";
+  if (backend.Kind == zabs::PortBackendKind::Disconnected) {
+    log.Write("Motor lines not switched off: " + where + ". " + backend.Problem);
+    return 1;
+  }
+  zabs::ParallelPort port(*backend.Bus, clock);
+  port.SelectPort(lpt);
+  port.WriteData(0);
+  const std::uint8_t data = backend.Bus->PortIn(port.PortBase());
+  const std::string failure = backend.Bus->TakeFailure();
+  if (!failure.empty()) log.Write(failure);
+  log.Write("Motor lines off on " + where + "; data register 0x" + (data < 16 ? "0" : "") + zabs::HexText(data));
+  return data == 0 && failure.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -53,6 +71,11 @@ int main(int argc, char** argv) {
   const zabs::StartSettings start = zabs::ReadStartSettingsFile(options.SettingsPath);
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
   zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
+  if (options.LinesOff) {
+    const int status = LinesOff(backend, start.LptPort, clock, log);
+    zabs::ClearSafetyTargets();  // the bus goes with this scope
+    return status;
+  }
   log.Write("Started with " + options.SettingsPath + " on LPT" + zabs::IntegerText(start.LptPort) + " (" +
             BackendName(backend.Kind) + ")");
   if (!backend.Problem.empty()) log.Write(backend.Problem);

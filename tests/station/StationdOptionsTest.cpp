@@ -16,6 +16,7 @@ TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
     bool park = false;
     bool rotctld = true;
     std::string ini = "ZentavorABS.ini";
+    bool linesOff = false;
   };
   const Case cases[] = {
       {{}, "", TargetKind::None, 0, false, true, "ZentavorABS.ini"},
@@ -34,6 +35,9 @@ TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
       {{"--ini="}, "--ini needs a file name"},
       {{"--verbose"}, "unknown argument \"--verbose\" (see --help)"},
       {{"sun"}, "unknown argument \"sun\" (see --help)"},
+      {{"--lines-off", "--ini", "station.ini"}, "", TargetKind::None, 0, false, true, "station.ini", true},
+      {{"--lines-off", "--park"}, "--lines-off goes with --ini only"},
+      {{"--track", "sun", "--lines-off"}, "--lines-off goes with --ini only"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -48,6 +52,7 @@ TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
     EXPECT_EQ(p.Options->Park, c.park);
     EXPECT_EQ(p.Options->Rotctld, c.rotctld);
     EXPECT_EQ(p.Options->SettingsPath, c.ini);
+    EXPECT_EQ(p.Options->LinesOff, c.linesOff);
   }
   const StationdParse help = ParseStationdArgs({"--track", "venus", "--help"});
   ASSERT_TRUE(help.Options);

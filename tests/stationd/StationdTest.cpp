@@ -185,6 +185,34 @@ class StationdTest : public QObject {
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardError().contains("bad --track \"venus\""));
   }
+
+  // --lines-off, for after a station that was killed: the port's lines off, the data
+  // register read back, and the exit status says whether it reads 0; a port that
+  // cannot be reached is a failure.
+  void linesOffSwitchesThePortOffAndSaysSo() {
+    struct Case {
+      const char* interface;
+      int status;
+      const char* says;
+    };
+    const Case cases[] = {
+        {"[Interface]\nDriver=simulator\n", 0, "Motor lines off on LPT1 (simulated rotator); data register 0x00"},
+        {"[Interface]\nDriver=ppdev\nLPT1-Device=/nonexistent/parport0\n", 1,
+         "Motor lines not switched off: LPT1 (port not connected)."},
+    };
+    for (const Case& c : cases) {
+      QFile ini(dir.filePath(QStringLiteral("lines.ini")));
+      QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ini.write(c.interface);
+      ini.close();
+      QProcess p;
+      p.start(QStringLiteral(ZABS_STATIOND), {QStringLiteral("--lines-off"), QStringLiteral("--ini"), ini.fileName()});
+      QVERIFY(p.waitForFinished(10000));
+      QCOMPARE(p.exitCode(), c.status);
+      const QByteArray log = p.readAllStandardError();
+      QVERIFY2(log.contains(c.says), log.constData());
+    }
+  }
 };
 
 QTEST_GUILESS_MAIN(StationdTest)
