@@ -261,8 +261,10 @@ std::string CommonMoonText(const std::vector<TimeWindow>& windows, int hours) {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const TimeWindow& w = windows[i];
     if (i > 0) text += ", ";
-    if (w.OpenStart) text += "until " + UtcClockText(w.End);
-    else if (w.OpenEnd) text += "from " + UtcClockText(w.Start);
+    // A window open now reads "now until", and one still open a day ahead "again
+    // from" after an earlier one, so that the line never reads as a single span.
+    if (w.OpenStart) text += "now until " + UtcClockText(w.End);
+    else if (w.OpenEnd) text += (i > 0 ? "again from " : "from ") + UtcClockText(w.Start);
     else text += UtcClockText(w.Start) + "\u2013" + UtcClockText(w.End);
   }
   return text + " UTC";

@@ -116,8 +116,9 @@ std::string UtcClockText(double utc);
 
 // The Moon's windows shared with a DX station over the next `hours` hours:
 //   "Common Moon 14:20–21:05 UTC", several joined by ", " ("Common Moon
-//   02:10–04:30, 14:20–21:05 UTC"), a window open at the start "until 04:30", one
-//   open at the end "from 22:00"; "Common Moon all the next 24 h" when one window
+//   02:10–04:30, 14:20–21:05 UTC"), a window open at the start "now until 04:30",
+//   one open at the end "from 22:00" ("again from 22:00" after another); "Common
+//   Moon all the next 24 h" when one window
 //   spans everything; "No common Moon in the next 24 h" when there is none.
 std::string CommonMoonText(const std::vector<TimeWindow>& windows, int hours);
 

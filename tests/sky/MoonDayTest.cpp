@@ -288,7 +288,9 @@ TEST(MoonDayTexts, ClockAndCommonWindows) {
        "Common Moon 02:10\u201304:30, 22:00\u201303:00 UTC"},
       {"open at both ends of the day",
        {{hm(9, 0), hm(10, 0), true, false}, {hm(20, 0), hm(24, 0) + 9 * 60 * kMinute, false, true}},
-       "Common Moon until 10:00, from 20:00 UTC"},
+       "Common Moon now until 10:00, again from 20:00 UTC"},
+      {"open at the end only", {{hm(20, 0), hm(24, 0) + 9 * 60 * kMinute, false, true}},
+       "Common Moon from 20:00 UTC"},
       {"always", {{hm(9, 0), hm(33, 0), true, true}}, "Common Moon all the next 24 h"},
       {"none", {}, "No common Moon in the next 24 h"},
   };
