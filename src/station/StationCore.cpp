@@ -216,13 +216,11 @@ void StationCore::AbandonPollTick(const std::string& what) {
 }
 
 void StationCore::ClockTick() {
-  view_.ClockUtc = UtcNow();
+  view_.ClockUtc = CurrentUtc();
   view_.Commands =
       CommandStatesAfterClockTick(view_.Commands, view_.Target.Shown(), state_.TrackingActive);
   Changed();
 }
-
-double StationCore::UtcNow() { return clock_.LocalNow() + clock_.UtcOffsetDays(); }
 
 double StationCore::CurrentUtc() const { return clock_.LocalNow() + clock_.UtcOffsetDays(); }
 
@@ -280,7 +278,7 @@ void StationCore::WriteDrive(DriveSource source) {
     port_.WriteData(0);
     return;
   }
-  const GuardResult g = guard_.Apply(state_, source, clock_.SteadyMicros(), UtcNow());
+  const GuardResult g = guard_.Apply(state_, source, clock_.SteadyMicros(), CurrentUtc());
   // Written when it differs from what the port has, and whenever the rules write (a
   // tick without tracking only lets the guards judge).
   port_.WriteData(static_cast<std::uint8_t>(g.Word & 0xFF));
@@ -511,7 +509,7 @@ void StationCore::ShowTargetAngles(int decimals) {
 }
 
 void StationCore::StartTable() {
-  const bool computed = table_.Start(state_, astronomy_, TableTargetOf(view_.Marks), UtcNow());
+  const bool computed = table_.Start(state_, astronomy_, TableTargetOf(view_.Marks), CurrentUtc());
   view_.TableRows = table_.Rows();
   // An interval of 0 (only the settings file can give it) recalculates once a second.
   const int seconds = std::max<int>(1, state_.TrackInterval);
@@ -524,7 +522,7 @@ void StationCore::StartTable() {
 }
 
 void StationCore::TableTimer() {
-  if (!table_.Next(state_, astronomy_, TableTargetOf(view_.Marks), UtcNow())) return;
+  if (!table_.Next(state_, astronomy_, TableTargetOf(view_.Marks), CurrentUtc())) return;
   view_.TableRows = table_.Rows();
   state_.AzTarget = table_.Last().Azimuth;
   state_.ElTarget = table_.Last().Elevation;

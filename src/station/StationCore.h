@@ -231,7 +231,6 @@ class StationCore {
   DriveSource PointingSource() const;
   void ShowTargetAngles(int decimals);
   std::string TableCaption() const;
-  double UtcNow();
   void Changed();
   void Request(WindowRequest request);
   void Notice(NoticeKind kind, const std::string& text);

@@ -35,6 +35,21 @@ class SharedBus : public PortBus {
   volatile std::uint8_t* data_;
 };
 
+// The window program on a bus whose data register the test sees; TurnRight shows
+// the main window and holds its "right" button, so the azimuth motor line is on.
+struct TurningStation {
+  std::uint8_t data = 0;
+  SharedBus bus{&data};
+  ManualClock clock;
+  test::StationFixture station{bus, clock};
+  MainWindow* main = station.main.get();
+
+  void TurnRight() {
+    main->show();
+    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+  }
+};
+
 }  // namespace
 
 class SignalTest : public QObject {
@@ -58,21 +73,18 @@ class SignalTest : public QObject {
   }
   void terminationSignalsCloseTheWindowTheNormalWay() {
     QFETCH(int, sig);
-    std::uint8_t data = 0;
-    SharedBus bus(&data);
-    ManualClock clock;
-    test::StationFixture station(bus, clock);
-    MainWindow* main = station.main.get();
-    main->show();
-    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+    TurningStation t;
+    std::uint8_t& data = t.data;
+    MainWindow* main = t.main;
+    t.TurnRight();
     QCOMPARE(data, std::uint8_t{1});
-    test::SaveCounter saved(station.core);
-    SetSafetyTargets({&bus, [main](int) { main->EndBySignal(); }, {}});
+    test::SaveCounter saved(t.station.core);
+    SetSafetyTargets({&t.bus, [main](int) { main->EndBySignal(); }, {}});
     std::raise(sig);
     QTRY_VERIFY(!main->isVisible());
     QCOMPARE(data, std::uint8_t{0});
     QCOMPARE(saved.saves, 1);
-    QVERIFY(station.core.IsShutDown());
+    QVERIFY(t.station.core.IsShutDown());
     ClearSafetyTargets();
     LeaveTheEndedLoops();
   }
@@ -92,16 +104,13 @@ class SignalTest : public QObject {
   // standard error, and the program ends.
   void aSignalEndsWithoutABoxWhenTheSaveFails() {
     QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));  // a folder in the file's place
-    std::uint8_t data = 0;
-    SharedBus bus(&data);
-    ManualClock clock;
-    test::StationFixture station(bus, clock);
-    MainWindow* main = station.main.get();
+    TurningStation t;
+    std::uint8_t& data = t.data;
+    MainWindow* main = t.main;
     // Error boxes (the start's warning about the folder is no concern here).
     test::MessageRecorder boxes;
-    main->show();
-    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
-    SetSafetyTargets({&bus, [main](int) { main->EndBySignal(); }, {}});
+    t.TurnRight();
+    SetSafetyTargets({&t.bus, [main](int) { main->EndBySignal(); }, {}});
     std::raise(SIGTERM);
     QTRY_VERIFY(!main->isVisible());
     QCOMPARE(boxes.Errors().size(), 0);
@@ -114,14 +123,11 @@ class SignalTest : public QObject {
   // closing the window) still ends the program: the box's own loop ends too.
   void aSignalEndsTheProgramWhileAModalBoxIsOpen() {
     QVERIFY(QDir().mkdir(QStringLiteral("ZentavorABS.ini")));
-    std::uint8_t data = 0;
-    SharedBus bus(&data);
-    ManualClock clock;
-    test::StationFixture station(bus, clock);
-    MainWindow* main = station.main.get();
-    main->show();
-    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
-    SetSafetyTargets({&bus, [main](int) { main->EndBySignal(); }, {}});
+    TurningStation t;
+    std::uint8_t& data = t.data;
+    MainWindow* main = t.main;
+    t.TurnRight();
+    SetSafetyTargets({&t.bus, [main](int) { main->EndBySignal(); }, {}});
     bool boxWasOpen = false;
     QTimer::singleShot(200, [&] {
       boxWasOpen = QApplication::activeModalWidget() != nullptr;
@@ -143,18 +149,15 @@ class SignalTest : public QObject {
   // last handler: every line off and the settings saved, with no listener and no
   // toolkit call; the window's own end afterwards does not run the shut-down again.
   void anExitPastTheShutDownSwitchesOffAndSaves() {
-    std::uint8_t data = 0;
-    SharedBus bus(&data);
-    ManualClock clock;
-    test::StationFixture station(bus, clock);
-    MainWindow* main = station.main.get();
-    main->show();
-    QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+    TurningStation t;
+    std::uint8_t& data = t.data;
+    MainWindow* main = t.main;
+    t.TurnRight();
     QCOMPARE(data, std::uint8_t{1});
-    test::SaveCounter saved(station.core);
+    test::SaveCounter saved(t.station.core);
     main->SaveOnAbruptExit();
     QCOMPARE(data, std::uint8_t{0});
-    QVERIFY(station.core.IsShutDown());
+    QVERIFY(t.station.core.IsShutDown());
     QFile ini(workDir->settings());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(ini.readAll().contains("[Zentavor ABS]\nLPT-Port=LPT1\n"));

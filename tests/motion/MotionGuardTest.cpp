@@ -31,6 +31,15 @@ class GuardTest : public ::testing::Test {
   }
   // Every guard off but those the test switches on.
   static MotionSettings Off() { return MotionSettings::AllOff(); }
+  // Only soft limits: azimuth 10 to 350, elevation 0 to 80.
+  void LimitTo10To350And0To80() {
+    MotionSettings s = Off();
+    s.AzMin = 10;
+    s.AzMax = 350;
+    s.ElMin = 0;
+    s.ElMax = 80;
+    guard.Configure(s);
+  }
 
   GuardResult Apply(std::uint16_t wanted, DriveSource source = DriveSource::Manual) {
     st.DriveWord = wanted;
@@ -308,12 +317,7 @@ struct LimitCase {
 };
 
 TEST_F(GuardTest, SoftLimitsByHand) {
-  MotionSettings s = Off();
-  s.AzMin = 10;
-  s.AzMax = 350;
-  s.ElMin = 0;
-  s.ElMax = 80;
-  guard.Configure(s);
+  LimitTo10To350And0To80();
   const GuardAction kNone = GuardAction::None, kAt = GuardAction::AtLimit;
   const MotionAxis az = MotionAxis::Az, el = MotionAxis::El;
   const LimitCase cases[] = {
@@ -349,12 +353,7 @@ struct TargetCase {
 };
 
 TEST_F(GuardTest, ATargetOutsideTheLimitsIsNotDriven) {
-  MotionSettings s = Off();
-  s.AzMin = 10;
-  s.AzMax = 350;
-  s.ElMin = 0;
-  s.ElMax = 80;
-  guard.Configure(s);
+  LimitTo10To350And0To80();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const TargetCase cases[] = {
       {"inside", 200, 30, 0, 0, DriveSource::Tracking, true},
@@ -377,7 +376,7 @@ TEST_F(GuardTest, ATargetOutsideTheLimitsIsNotDriven) {
     EXPECT_EQ(r.Word, c.driven ? R | U : 0);
     EXPECT_EQ(r.Status, c.driven ? "" : "Status = Target outside limits!");
     if (c.source != DriveSource::Manual) {
-      EXPECT_EQ(TargetWithinLimits(s, c.azTarget, c.elTarget, c.azOffset, c.elOffset), c.driven);
+      EXPECT_EQ(TargetWithinLimits(guard.Settings(), c.azTarget, c.elTarget, c.azOffset, c.elOffset), c.driven);
     }
   }
 }
