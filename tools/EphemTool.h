@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // zentavor-ephem: the tracking data table of a celestial target as a forecast, for
 // planning an EME session. Option reading and the output formats live here so that

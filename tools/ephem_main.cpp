@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zentavor-ephem: see EphemTool.h. Exit status 0 on success, 2 for unusable
 // arguments or a row that cannot be computed, 1 when the output could not be written.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the celestial computations: one call each of MoonEphemeris, SunPosition and
 // RadioSourcePosition and of their precise counterparts, and a day of Moon rows at
 // one-minute steps with their cell texts (what the ephemeris tool prints for

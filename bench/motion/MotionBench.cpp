@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How often the relays switch in thirty minutes of simulated Moon tracking with a
 // noisy encoder, with the motion guards off and with hysteresis; and the time one
 // guarded poll tick's logic takes. The counts are the figures of interest; they do

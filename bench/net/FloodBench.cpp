@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotator control server under a reply-amplification flood: attacker clients
 // each send 100 lines of 1,024 command characters of one cheap command with a long
 // reply ("1" is the capability dump, about 670 bytes), and either never read their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "p" requests over one loopback connection, one request in flight at a time as
 // satellite trackers send them: this program's rotator control server on the main
 // thread's event loop, as in the program, in front of a station core whose poll tick

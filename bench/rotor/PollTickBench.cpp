@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Duration of one poll tick against the simulated rotator on the real clock. The
 // tick must contain 35 ms of waits (six 5 ms selects, five 1 ms status reads); the
 // figure of interest is the ratio of the measured time to those 35 ms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of one save of the station settings into a large settings file: 10 MB of
 // other sections (a log some users keep in the same file) around the station
 // section. The save runs at every program end, so this is the wait at shut-down.

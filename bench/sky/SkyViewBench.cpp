@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sky view's costs: one redraw of the whole picture at the window's default size
 // (and at a maximised window on a 1366 × 768 screen), and the state the poll tick
 // makes: within a minute, at a new minute, and from nothing, in both astronomy models.

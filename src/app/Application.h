@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's application object: an exception escaping an event handler
 // is shown in an error box over the main window instead of ending the program; once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration table: a read-only view of the port in use and twelve numeric
 // settings, from the station core's copy taken when the Config menu last opened, and

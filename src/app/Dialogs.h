@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal boxes of the program behind replaceable hooks, so that window tests can
 // answer them without a modal loop.

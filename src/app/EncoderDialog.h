@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The encoder definition dialog. It edits how one axis's absolute encoder is read
 // (output code, pulses per 360 degrees, excess value, reverse count) and hands those

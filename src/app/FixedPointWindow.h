@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed-point window: a place on the Earth (name, longitude positive to the
 // west, latitude positive to the north). Each coordinate is checked when its field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Outer (frame) sizes of the small windows. The window system adds its frame around
 // the client area, and only knows how wide that frame is once the window is shown;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small pictures of buttons, tool buttons, the window and the about box, drawn
 // at run time so the program ships no image files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controls inside group boxes whatever the style draws. The windows' fixed layouts
 // give each control its place counted from the group box's top edge, as for a style

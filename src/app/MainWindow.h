@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's main window: a view of the station core. It shows the target and
 // the antenna's position, carries the menu, the tool bar, the direction buttons and

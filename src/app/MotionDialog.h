@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Motion" dialog of the Config menu: the motion guards' settings (watchdog,
 // reversal delay, hysteresis, soft limits, quiet seconds for EME), one field per key

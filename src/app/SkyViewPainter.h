@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws the sky view from its state (sky/SkyViewState.h) with QPainter alone: the
 // polar chart with the antenna, the target, the bodies and their paths, the park

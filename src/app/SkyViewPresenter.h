@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the sky view window (Track > Sky view) fed: while it is open, the state for
 // the station as the poll tick left it is made once per poll tick and handed to the

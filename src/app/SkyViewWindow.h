@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sky view window: a modeless window that draws the state it is given
 // (sky/SkyViewState.h) and nothing else. Its owner makes the state once per poll

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracking data window: a view of the station core's tracking table, its
 // caption and its rows (newest on top, at most 20), each with the UTC date and time

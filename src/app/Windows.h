@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's composition: every window over one station core, created in
 // the program's start order and owned by the main window (closing it ends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program: the safety nets, the application, the port backend, the
 // station core, the windows, the message loop.
 

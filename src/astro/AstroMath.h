@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numeric ground floor of the astronomy: trigonometry in degrees, the reduction
 // of angles into one turn, the readers of the right-ascension and declination texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which astronomy model computes the celestial targets, and the station figures the
 // precise model needs beyond latitude and longitude. Plain values without code, so

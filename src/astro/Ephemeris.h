@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Positions of the Sun, the Moon (with the figures an Earth-Moon-Earth operator
 // needs) and fixed radio sources for the station, and the direction of a fixed place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The precise astronomy model: the Moon, the Sun and the radio sources for the
 // station with the IAU 2006/2000A models of ERFA (Essential Routines for Fundamental

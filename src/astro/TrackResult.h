@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last computed celestial position and EME figures. Written in place by the
 // design model (SunPosition, RadioSourcePosition, MoonEphemeris) and the precise model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row of the tracking data table: the computation of the chosen celestial target
 // for one UTC instant and the texts of the row's number cells. The tracking data

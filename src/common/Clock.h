@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one replaceable source of time. Everything that waits, measures
 // elapsed time or asks for the date goes through a Clock, so tests and benchmarks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one way between numbers and text. Every label, table cell, prompt,
 // settings value, tracker reply, network reply and tool output goes through these

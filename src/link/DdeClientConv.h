@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows conversation: a DDE client on the DDE management library (DDEML).
 // The DDEML instance is made on first use and belongs to the thread that made it,

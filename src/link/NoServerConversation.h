@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation on systems without DDE: no server can ever answer, so connecting
 // fails at once and every request gives nothing.

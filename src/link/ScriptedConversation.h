@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A conversation played from a script, for tests: a pretend server that serves one
 // service and topic and answers each item with a standing reply. Every call is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation with an outside satellite tracker: connect to a service and a
 // topic, request items as text, close. On Windows this is a DDE client conversation;

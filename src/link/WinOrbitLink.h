@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The satellite link to WinOrbit: once a second while WinOrbit is the target, one
 // poll connects to WinOrbit's DDE service, asks alternately for the chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pointing step with hysteresis: the design's pointing step (PointingStep in
 // rotor/DriveControl.h) plus a memory per axis, so that an axis that has come into

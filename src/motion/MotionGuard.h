@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The motion guards between the drive word the design's rules want (manual control,
 // the pointing step, the park and start-tracking drives) and the data register:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings of the motion guards: the stall and wrong-direction watchdog, the
 // reversal delay, the hysteresis of the pointing step, the soft limits and the quiet

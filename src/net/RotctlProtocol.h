@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rotator control protocol of Hamlib's rotctld, as a byte-in, byte-out session
 // without any I/O of its own: the network server feeds it what a client sent and

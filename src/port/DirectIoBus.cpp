@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "port/DirectIoBus.h"
 
 #ifdef ZABS_HAVE_DIRECT_IO

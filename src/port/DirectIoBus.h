@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parallel ports by direct x86 port I/O (Linux, needs root or CAP_SYS_RAWIO).
 // Open() asks ioperm for the four addresses of both ports (0x378..0x37B and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bus of a port that could not be opened: writes go nowhere and every read gives
 // 0x7F, what an unconnected PC port's status register shows (BUSY reads inverted, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ParallelPort: the parallel-port component. It writes the data register (motor lines)
 // and the control register (encoder group select), reads the status register (five

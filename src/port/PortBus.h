@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Register access to a PC parallel port, behind one small interface so that the
 // port component can run on real hardware (ppdev, direct I/O) or on the simulated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Chooses and opens the parallel-port backend once, at start, from the "Interface"
 // section of the settings file.

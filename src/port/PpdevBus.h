@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parallel port through the Linux ppdev driver (/dev/parportN): one device per
 // port. The port in use is opened with exclusive access and claimed for the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The encoder read cycle of one poll tick: the control register steps through the
 // seven select values 3, 2, 1, 0, 7, 6, 5; after each the drive word's low byte is

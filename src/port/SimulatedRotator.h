@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rotator with its encoder interface, simulated at register level behind a PortBus,
 // for machines without a parallel port and for tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning the encoder lines read in one poll tick into antenna positions, and the
 // position texts of the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The motor drive word's rules: manual control by mouse and keys, the pointing step
 // that turns a target into motor lines, and the first drive of the park command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The station record shared by every part of the program: the settings kept in the
 // settings file and the runtime values of antenna, target and motor lines. One

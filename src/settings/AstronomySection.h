@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section "Astronomy" of the settings file: which astronomy model computes the
 // targets and the station figures of the precise model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Contents of the configuration table window: the port row and twelve numeric rows,
 // each with its caption, its value label and its number format. The window keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Logic of the encoder definition dialog: filling it for one axis, the key filter
 // and exit checks of its two number fields, keeping the excess field in step with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The QTH locator entry: the station's position from a six-character Maidenhead
 // locator, set to the centre of the locator's sub-square (1/12 degree wide, 1/24

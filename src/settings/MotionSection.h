@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section "Motion" of the settings file: the motion guards (motion/MotionSettings.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section "Network" of the settings file: the rotator control server that lets
 // network clients (satellite trackers, logging programs) read and set the antenna

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The eight numeric prompts of the Config menu (offsets, QTH latitude and
 // longitude, park positions, precisions). Each shows the input box with its caption,

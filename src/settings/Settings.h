@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The station's settings file: "ZentavorABS.ini" in the current working directory,
 // section "Zentavor ABS", 22 keys. The load fills the settings fields of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section "Simulator" of the settings file: faults of the simulated rotator
 // (port/SimulatedRotator.h), so that the motion guards can be watched at work

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program start needs from the settings file before the main window
 // exists: how to reach the parallel port and which port the station uses.

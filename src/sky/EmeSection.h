@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section "EME" of the settings file: the DX station the Moon's day is planned with,
 // and the lowest elevation at which both stations count the Moon as usable.

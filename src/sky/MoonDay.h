@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A body's elevation over a span of time for one station: where it passes a given
 // elevation (rise and set at 0, or the lowest elevation an EME station works at), the

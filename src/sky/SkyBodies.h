@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bodies of the sky view (the Moon, the Sun, Cassiopeia A, Cygnus A) for a
 // station, through the same dispatcher and model as the tracking table

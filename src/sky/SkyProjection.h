@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The polar chart of the sky view: a direction (azimuth, elevation) as a point of
 // the unit disc and back. Zenith in the centre, the horizon on the unit circle, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes the sky view's state (SkyViewState.h) from the station record and the
 // instant, once per poll tick. The antenna, the target, the park position and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Section "Sky View" of the settings file: where the sky view window was last and
 // how large, in whole pixels of the desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the sky view window draws, as plain values: the window renders this
 // and nothing else, and repaints only when it differs from the state it last drew.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One word of a command line: "--name=value" gives the option's name and its value;
 // any other word is a name alone (its value, if it takes one, is the next word).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed-point window's rules: a place on the Earth given by a name (at most 10
 // characters), a longitude (degrees, WEST positive, -180..360) and a latitude

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the Config menu's "Motion..." dialog: one field per key of the
 // settings file's [Motion] section, filled with the guards' settings in force, and

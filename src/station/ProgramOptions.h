@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's command line: "--driver NAME" chooses the port's backend for
 // this run whatever the settings file says ("--driver simulator" tries the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The station core: the station's run-time state and policy without any window.
 // It owns the station record, the parallel port, manual control, the target

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the station shows, as plain data: the windows render it, the headless
 // station logs its changes. Everything here is derived by the station core; no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless station's command line: which settings file, what to do at start,
 // whether to serve network clients.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which target source is in force and what each command that chooses one does to the
 // others: the check marks of the Track menu, the tracking table, the satellite

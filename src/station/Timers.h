@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The timers the station core runs its work on. The core says which to start and
 // stop; the front end runs them (on Qt's event loop, QtTimerService) and calls the

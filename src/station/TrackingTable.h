@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracking data table: the chosen celestial target computed once an interval,
 // the last 20 rows kept newest first, each row's result the pointing target. The

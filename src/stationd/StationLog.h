@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless station's log: one line on standard error for every state change the
 // core reports (target, tracking, status line, port problems) and for every network

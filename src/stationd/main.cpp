@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zentavor-stationd: the station without a window (see StationdOptions.h). Qt Core
 // and Qt Network only: the event loop, the timers, the rotctld server, the signals.
 

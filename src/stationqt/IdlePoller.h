@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The idle poll of the window program: a status read about once a millisecond while
 // the event loop has nothing else to do. The 1 ms wait is the event loop's own, so a

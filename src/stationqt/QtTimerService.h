@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The station core's timers on Qt's event loop: one QTimer each, precise to the
 // millisecond, calling the core's OnTimer when due.

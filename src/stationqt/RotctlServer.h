@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rotator control server: Hamlib's rotctld protocol on a TCP port, run on the
 // GUI thread's event loop without threads of its own. Each client gets a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object's net for exceptions that escape an event handler: the
 // error box is a child of the main window while it is shown, and once it has closed
 // the failure goes to standard error, so that no box keeps the program alive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock panels of the status bar under a locale whose short date format is
 // day.month.year and whose long time format is hours:minutes:seconds with a zone
 // field: the panels show UTC in those formats, with no zone name beside the time.

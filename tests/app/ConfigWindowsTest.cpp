@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests of the Config menu on the offscreen platform: the numeric prompts,
 // the QTH locator entry, the encoder dialog and the configuration table, with the
 // input and message boxes answered through their hooks. The station's starting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program, as CreateWindows makes them, as a person sees it on
 // the style the test runs with (Fusion on the offscreen platform, as on a desktop
 // without a theme): each control of a group box lies inside the frame the style

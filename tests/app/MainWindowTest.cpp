@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests of the main window on the offscreen platform, with a recording port,
 // a manual clock and manual timers: what it shows, what the mouse and the keys do,
 // the settings file through the program, and the end of the program.

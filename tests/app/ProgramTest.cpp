@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program as a user starts it: in a folder holding its settings file, on
 // Qt's offscreen platform (or on an X server of its own), ended by a termination
 // signal or by the loss of its display.

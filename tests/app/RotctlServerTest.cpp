@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotator control server over real loopback sockets: the exact bytes clients
 // get, a satellite tracker's session, and the limits that protect the program
 // (client count, line length, binary bytes, unread replies, broken lines).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station core behind the rotator control server (its network rotator), with
 // the windows over it, driving the simulated rotator on a manual clock: what a
 // client's "P", "p", "S" and "K" do to the station and the main window, a whole

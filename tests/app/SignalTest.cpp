@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // However the program ends, no motor line stays on: termination signals close the
 // main window the normal way (its shut-down and the save), crash signals zero the
 // data register before dying.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program driving the simulated rotator through the real port component,
 // read cycle and decoding, on a manual clock: what a user sees without hardware.
 

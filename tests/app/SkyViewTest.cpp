@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sky view window rendered offscreen: the Moon at the pixel its azimuth and
 // elevation give, the antenna and target markers following the simulated rotator as
 // the pointing step turns it, a body below the horizon not drawn, the Moon's day

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the window tests. They run in a temporary working folder, so that
 // the settings file the station reads and writes is never the user's, and build the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests of the Track menu, the tracking data window, the fixed-point window
 // and the clock's command enabling, on the offscreen platform with a recording port,
 // a manual clock and manual timers (time zone fixed: local time is UTC + 1 hour).

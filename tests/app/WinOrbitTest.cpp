@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests of the satellite tracker link: the WinOrbit command and poll as the
 // main window shows them, against a scripted conversation, and against the
 // platform's own backend, which on Linux finds no server.

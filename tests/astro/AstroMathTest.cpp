@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Angle, text, date and coordinate functions of the astronomy.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Sun, the Moon with its EME figures, the fixed stars and the fixed-point
 // direction.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An independent reduction of geometric positions to the apparent place and the
 // station's horizon, coded from Jean Meeus, Astronomical Algorithms (2nd ed., 1998),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The precise astronomy model: ERFA's own published test values for the functions
 // it calls, published positions from Meeus's worked examples, and an independent
 // reduction (MeeusOracle.h) of independent theories (ELP 2000-82B and VSOP87,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computation of one tracking table row and the texts of its cells.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guards end to end: the poll tick's logic (read cycle, decoding, pointing step,
 // guard) on the simulated rotator with its faults, on a manual clock.
 

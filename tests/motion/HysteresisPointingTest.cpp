@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointing step with hysteresis: the design's decisions without hysteresis, the
 // resting band and the fast line's edge with it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Thirty minutes of EME tracking of the Moon on the simulated rotator, as the station
 // runs it: a new Moon row every 60 s becomes the target, the poll tick points at it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The motion guard on a manual clock: the watchdog, its latch and what clears it, the
 // reversal delay, the soft limits and the quiet schedule; and that with every guard
 // off it changes nothing.

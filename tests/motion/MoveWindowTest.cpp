@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiet schedule's seconds: their text form and the second of an instant.
 
 #include <gtest/gtest.h>

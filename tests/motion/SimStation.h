@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A station on the simulated rotator with a manual clock, run the way the poll tick
 // runs the real one: every 200 ms the encoder read cycle (35 ms of waits, re-sending

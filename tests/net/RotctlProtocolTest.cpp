@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotctld protocol session: exact reply bytes for every command in both
 // response protocols, the checks on "P", and the session's limits (line length,
 // binary bytes, lines split over reads, quit). The reference bytes are those that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The direct I/O bus over fake port instructions: the permission asked for, the
 // 16-bit outputs, and that nothing reaches an address outside the two ports.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port component over a bus that records every register access.
 
 #include "port/ParallelPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the backend from the "Interface" settings. Device paths point into a
 // temporary folder, at a file that exists or at one that does not, so no real
 // device is opened.

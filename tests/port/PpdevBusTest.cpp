@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ppdev bus over fake system calls: which ioctls reach the device for each
 // register, how failures are worded and reported, and that ports are released.
 

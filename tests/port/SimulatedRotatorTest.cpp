@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated rotator, read and driven through the port component as the program
 // does: select a group on the control register, read the pin flags, drive the data
 // register, let a manual clock run.

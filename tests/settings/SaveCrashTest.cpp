@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment (power cut, SIGKILL, out-of-memory killer) leaves the
 // settings file as it was before the save or as the save meant it, never a mix of
 // the two, and every other byte of the file as it was.

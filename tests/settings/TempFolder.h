@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh folder under the system's temporary directory for one test, removed with
 // everything in it afterwards. Tests never touch the user's files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rise, set and the spans above an elevation: found from ten-minute samples and
 // refined, checked against analytic curves and against a dense scan of the real Moon
 // for fixed instants (a mid-latitude station, a polar station whose Moon never sets,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sky view's bodies and Moon figures: the same directions as the tracking table,
 // the echo's Doppler for one station and heard at a second one, the echo delay.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The polar chart's projection: compass directions where a compass rose has them,
 // the way back, and antenna readings outside the usual ranges.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The [EME] and [Sky View] sections of the settings file, the DX locator entry and
 // the remembered window place on the screens there are now.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sky view's state from the station record: the antenna in the sky's frame, the
 // paths cut at the horizon, the Moon's day with a DX station, and the minute's cache
 // that must give exactly what a fresh computation gives.

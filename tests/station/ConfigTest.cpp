@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Config menu through the station core: the configuration table's copy of the
 // settings (taken when the menu opens, shown when the table opens, followed while it
 // is open), the prompts, the locator entry, the port choice, the encoders, saving.

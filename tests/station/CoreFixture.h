@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A station core on a recording port, a manual clock and manual timers, in a
 // temporary folder, with a scripted satellite tracker; the listener records what the

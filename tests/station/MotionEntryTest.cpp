@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Motion dialog's rules: its fields show the settings in force as the settings
 // file has them, and its OK takes every field or none.
 

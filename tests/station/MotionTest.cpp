@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The motion guards inside the station core, on the simulated rotator with its
 // faults: the watchdog stops the motors within StallSeconds and a poll tick and says
 // why, tracking stops, the user's next act releases it, network clients are refused

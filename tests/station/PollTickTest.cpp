@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station core's poll tick: the read cycle's accesses and waits, as timer steps
 // and on the clock alike, decoding into the position labels, the pointing step,
 // failures of the port; the idle poll; manual control; the shut-down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line: only --driver with a known backend and --help;
 // anything else is refused rather than ignored, so a mistyped option never lets the
 // program open the real port.

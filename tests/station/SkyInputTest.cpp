@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the station core hands the sky view: the state after each poll tick, the soft
 // limits only when set, the DX station of the Config prompt and the window's place.
 

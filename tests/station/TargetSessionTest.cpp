@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which target source is in force: each command's take-over (check marks, target
 // kind, labels, tracking, the tracking table's and the tracker's timers, the
 // windows it opens and closes), the commands the clock enables, starting and

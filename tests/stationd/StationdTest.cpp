@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless station as an operator runs it: the built zentavor-stationd on the
 // simulated rotator in a temporary folder, followed by Hamlib's rotctl over its
 // network control, ended by SIGTERM.

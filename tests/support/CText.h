@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Number texts for building a test's expectations and reading a program's output back,
 // as the C locale writes and reads them whatever locale the test runs in (printf,

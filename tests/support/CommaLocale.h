@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A German desktop's locale for the tests: the C library's LC_ALL and the C++ global
 // locale set to de_DE.UTF-8, whose decimal separator is ",", for the life of the

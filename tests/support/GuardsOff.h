@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The motion guards switched off in a test's settings file: the station then drives
 // as the design's rules alone say. Tests of those rules run on a port whose encoders

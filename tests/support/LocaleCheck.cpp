@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every window test program: when ZABS_TEST_COMMA_LOCALE is set, the
 // program must really run in a locale with a decimal comma once the application
 // object has taken the locale from the environment (as it does on a German desktop).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A port for tests of the station: it keeps the last byte written to each register,
 // logs every access, and its status register reads the lines of two test words

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the unit test programs: GoogleTest's, run in the comma locale when
 // ZABS_TEST_COMMA_LOCALE names one. The test command runs every program a second time
 // so, under de_DE.UTF-8: the C library's and the C++ library's global locale then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ephemeris tool: option reading, output formats and the built program.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows conversation against a DDE server on another thread: what the
 // satellite link relies on from DDE, checked on the real DDE management library.
 

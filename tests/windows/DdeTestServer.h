@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A DDE server for the tests of the Windows conversation: it serves one service and
 // topic on its own thread, with its own message loop, and answers CF_TEXT requests

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows test program under wine on a virtual X display (wine's DDE needs
 # one); wineserver --wait keeps the display up until every wine process has ended.
 # The program's exit status is the script's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the README's pictures: the main window and the tracking data window of a
 // simulated station following the Moon on 1296 MHz; and, for a look at every window
 // after a change, the about box, the configuration table, the encoder dialog, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the README's picture of the sky view from the real window, for a fixed
 // station, DX station and instant:
 //   zentavor-skyview-picture <file.png> [width height]

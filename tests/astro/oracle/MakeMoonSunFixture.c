@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /*
  * Writes MoonSunFixture.inc, the geometric Moon and Sun positions that the precise
  * model's accuracy test compares against. Not part of the build; run by hand with
