@@ -68,8 +68,8 @@ struct RowFields {
 
 // The precise model adds the last column, RangeRate.
 constexpr std::array<const char*, 10> kFieldNames = {
-    "UTC", "Azimuth", "Elevation", "Gha", "Declination", "Distance", "Attenuation", "Shift",
-    "MoonCentreDistance", "RangeRate"};
+    "UTC",         "Azimuth", "Elevation",          "Gha",      "Declination", "Distance",
+    "Attenuation", "Shift",   "MoonCentreDistance", "RangeRate"};
 
 std::size_t FieldCount(AstronomyModel model) {
   return model == AstronomyModel::Precise ? kFieldNames.size() - 1 : kFieldNames.size() - 2;
@@ -126,7 +126,11 @@ std::string CheckSettingsFile(const IniFile& file, const std::string& path, bool
   auto bad = [&](const char* key, const std::string& value, const std::string& expected) {
     return "bad " + std::string(key) + " \"" + value + "\" in " + path + ": " + expected;
   };
-  struct NumberCheck { const char* key; double lowest, highest; const char* expected; };
+  struct NumberCheck {
+    const char* key;
+    double lowest, highest;
+    const char* expected;
+  };
   const NumberCheck station[] = {
       {"QTH-Lat.", -90, 90, "degrees from -90 to 90, north positive"},
       {"QTH-Lon.", -180, 360, "degrees from -180 to 360, west positive"},
@@ -144,11 +148,13 @@ std::string CheckSettingsFile(const IniFile& file, const std::string& path, bool
   if (target == TargetKind::Cassiopeia || target == TargetKind::Cygnus) {
     if (const auto ra = file.ReadString(kStationSection, raKey)) {
       const double hours = RaTextToHours(CutText(*ra, 10));
-      if (!(hours >= 0 && hours < 24)) return bad(raKey, *ra, "right ascension hh:mm:ss from 00:00:00 to 23:59:59");
+      if (!(hours >= 0 && hours < 24))
+        return bad(raKey, *ra, "right ascension hh:mm:ss from 00:00:00 to 23:59:59");
     }
     if (const auto dec = file.ReadString(kStationSection, decKey)) {
       const double degrees = DecTextToDegrees(CutText(*dec, 10));
-      if (!(degrees >= -90 && degrees <= 90)) return bad(decKey, *dec, "declination dd:mm.mm from -90 to 90 degrees");
+      if (!(degrees >= -90 && degrees <= 90))
+        return bad(decKey, *dec, "declination dd:mm.mm from -90 to 90 degrees");
     }
   }
   const AstronomyLoad astronomy = LoadAstronomySettings(file);
@@ -201,8 +207,7 @@ std::optional<double> ParseIsoUtc(const std::string& text) {
     }
   }
   const std::string zone = text.substr(pos);
-  if (!(zone.empty() || zone == "Z" || zone == "z" || zone == "+00:00" || zone == "+0000" ||
-        zone == "+00")) {
+  if (!(zone.empty() || zone == "Z" || zone == "z" || zone == "+00:00" || zone == "+0000" || zone == "+00")) {
     return std::nullopt;
   }
   return static_cast<double>(DayNumberFromDate(*year, *month, *day)) +
@@ -211,9 +216,9 @@ std::optional<double> ParseIsoUtc(const std::string& text) {
 
 std::string IsoUtcText(double utc) {
   const DateTimeParts t = DecodeDateTime(utc);
-  std::string text = IntegerText(t.Year, 4) + "-" + IntegerText(t.Month, 2) + "-" +
-                     IntegerText(t.Day, 2) + "T" + IntegerText(t.Hour, 2) + ":" +
-                     IntegerText(t.Minute, 2) + ":" + IntegerText(t.Second, 2);
+  std::string text = IntegerText(t.Year, 4) + "-" + IntegerText(t.Month, 2) + "-" + IntegerText(t.Day, 2) +
+                     "T" + IntegerText(t.Hour, 2) + ":" + IntegerText(t.Minute, 2) + ":" +
+                     IntegerText(t.Second, 2);
   if (t.Millisecond != 0) text += "." + IntegerText(t.Millisecond, 3);
   return text + "Z";
 }
@@ -347,23 +352,40 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
       continue;
     }
     std::optional<std::string>* slot = nullptr;
-    if (name == "--lat") slot = &lat;
-    else if (name == "--lon") slot = &lon;
-    else if (name == "--locator") slot = &locator;
-    else if (name == "--ini") slot = &ini;
-    else if (name == "--target") slot = &target;
-    else if (name == "--band") slot = &band;
-    else if (name == "--start") slot = &start;
-    else if (name == "--step") slot = &step;
-    else if (name == "--count") slot = &count;
-    else if (name == "--format") slot = &format;
-    else if (name == "--model") slot = &model;
-    else if (name == "--height") slot = &height;
-    else if (name == "--dut1") slot = &dut1;
-    else if (name == "--pressure") slot = &pressure;
-    else if (name == "--temperature") slot = &temperature;
-    else if (name == "--humidity") slot = &humidity;
-    else return fail("unknown option " + name + " (see --help)");
+    if (name == "--lat")
+      slot = &lat;
+    else if (name == "--lon")
+      slot = &lon;
+    else if (name == "--locator")
+      slot = &locator;
+    else if (name == "--ini")
+      slot = &ini;
+    else if (name == "--target")
+      slot = &target;
+    else if (name == "--band")
+      slot = &band;
+    else if (name == "--start")
+      slot = &start;
+    else if (name == "--step")
+      slot = &step;
+    else if (name == "--count")
+      slot = &count;
+    else if (name == "--format")
+      slot = &format;
+    else if (name == "--model")
+      slot = &model;
+    else if (name == "--height")
+      slot = &height;
+    else if (name == "--dut1")
+      slot = &dut1;
+    else if (name == "--pressure")
+      slot = &pressure;
+    else if (name == "--temperature")
+      slot = &temperature;
+    else if (name == "--humidity")
+      slot = &humidity;
+    else
+      return fail("unknown option " + name + " (see --help)");
     // A second value would silently replace the first; say so instead.
     if (slot->has_value()) return fail("option " + name + " given twice");
     if (!value) {
@@ -384,7 +406,8 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     std::error_code ec;
     const auto status = std::filesystem::status(*ini, ec);
     if (!std::filesystem::exists(status)) return fail("settings file " + *ini + " not found");
-    if (std::filesystem::is_directory(status)) return fail("settings file " + *ini + " is a folder, not a file");
+    if (std::filesystem::is_directory(status))
+      return fail("settings file " + *ini + " is a folder, not a file");
     if (!std::filesystem::is_regular_file(status)) {
       return fail("settings file " + *ini + " is not a regular file (a device, pipe or socket)");
     }
@@ -418,16 +441,22 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
 
   if (!target) return fail("no target: give --target moon, sun, cassiopeia or cygnus");
   const std::string t = Lower(*target);
-  if (t == "moon") s.TargetKind = TargetKind::Moon;
-  else if (t == "sun") s.TargetKind = TargetKind::Sun;
-  else if (t == "cassiopeia") s.TargetKind = TargetKind::Cassiopeia;
-  else if (t == "cygnus") s.TargetKind = TargetKind::Cygnus;
-  else return fail("bad --target \"" + *target + "\": moon, sun, cassiopeia or cygnus");
+  if (t == "moon")
+    s.TargetKind = TargetKind::Moon;
+  else if (t == "sun")
+    s.TargetKind = TargetKind::Sun;
+  else if (t == "cassiopeia")
+    s.TargetKind = TargetKind::Cassiopeia;
+  else if (t == "cygnus")
+    s.TargetKind = TargetKind::Cygnus;
+  else
+    return fail("bad --target \"" + *target + "\": moon, sun, cassiopeia or cygnus");
   if (s.TargetKind == TargetKind::Moon) {
     if (!band) return fail("--target moon needs --band (144, 432, 1296, 2304, 5760 or 10368)");
     const auto b = ParseStrictNumber(*band);
     const auto known = b ? std::find(kBands.begin(), kBands.end(), *b) : kBands.end();
-    if (known == kBands.end()) return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760 or 10368");
+    if (known == kBands.end())
+      return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760 or 10368");
     s.MoonBand = *known;
   } else if (band) {
     return fail("--band is for --target moon only");
@@ -441,9 +470,12 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   AstronomySettings& a = o.Astronomy;
   if (model) {
     const std::string m = Lower(*model);
-    if (m == "design") a.Model = AstronomyModel::Design;
-    else if (m == "precise") a.Model = AstronomyModel::Precise;
-    else return fail("bad --model \"" + *model + "\": design or precise");
+    if (m == "design")
+      a.Model = AstronomyModel::Design;
+    else if (m == "precise")
+      a.Model = AstronomyModel::Precise;
+    else
+      return fail("bad --model \"" + *model + "\": design or precise");
   }
   if (refraction) a.Refraction = true;
   const bool filePressure = file && file->ReadString(kAstronomySection, "Pressure").has_value();
@@ -454,10 +486,13 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     if (!text) continue;
     if (a.Model != AstronomyModel::Precise) return fail(std::string(f.name) + " is for --model precise only");
     const auto v = ParseNumberInRange(*text, f.lowest, f.highest);
-    if (!v) return fail("bad " + std::string(f.name) + " \"" + *text + "\": " + f.unit + " from " + RangeText(f.lowest, f.highest));
+    if (!v)
+      return fail("bad " + std::string(f.name) + " \"" + *text + "\": " + f.unit + " from " +
+                  RangeText(f.lowest, f.highest));
     a.*f.field = *v;
   }
-  if (refraction && a.Model != AstronomyModel::Precise) return fail("--refraction is for --model precise only");
+  if (refraction && a.Model != AstronomyModel::Precise)
+    return fail("--refraction is for --model precise only");
   if ((pressure || temperature || humidity) && !a.Refraction) {
     return fail("--pressure, --temperature and --humidity go with --refraction");
   }
@@ -491,10 +526,14 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   }
   if (format) {
     const std::string f = Lower(*format);
-    if (f == "table") o.Format = EphemFormat::Table;
-    else if (f == "csv") o.Format = EphemFormat::Csv;
-    else if (f == "json") o.Format = EphemFormat::Json;
-    else return fail("bad --format \"" + *format + "\": table, csv or json");
+    if (f == "table")
+      o.Format = EphemFormat::Table;
+    else if (f == "csv")
+      o.Format = EphemFormat::Csv;
+    else if (f == "json")
+      o.Format = EphemFormat::Json;
+    else
+      return fail("bad --format \"" + *format + "\": table, csv or json");
   }
   result.Options = o;
   return result;
@@ -504,8 +543,8 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
   const TargetKind target = options.Station.TargetKind;
   const AstronomyModel model = options.Astronomy.Model;
   const std::size_t fieldCount = FieldCount(model);
-  static constexpr std::array<const char*, 9> kColumns = {
-      "Date", "Time", "Azimut", "Elevation", "GHA", "DEC", "Shift", "Attenuation", "Distance"};
+  static constexpr std::array<const char*, 9> kColumns = {"Date", "Time",  "Azimut",      "Elevation", "GHA",
+                                                          "DEC",  "Shift", "Attenuation", "Distance"};
   static constexpr std::array<std::size_t, 9> kWidths = {10, 12, 10, 10, 10, 10, 10, 11, 10};
 
   std::string line;
@@ -520,9 +559,7 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
       for (std::size_t c = 0; c <= fieldCount; ++c) line += (c ? "," : "") + std::string(kFieldNames[c]);
       out << line << '\n';
       break;
-    case EphemFormat::Json:
-      out << "[\n";
-      break;
+    case EphemFormat::Json: out << "[\n"; break;
   }
 
   TrackResult result;
@@ -536,8 +573,8 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
   for (std::int64_t i = 0; i < options.Count; ++i) {
     const double utc = startDay + (startSeconds + static_cast<double>(i) * options.StepSeconds) / 86400.0;
     const bool shiftValid = i > 0 || !ShiftNeedsPreviousRow(model);
-    const bool computed =
-        ComputeTrackTarget(options.Station, options.Astronomy, utc, options.StepSeconds, previousCentre, result);
+    const bool computed = ComputeTrackTarget(options.Station, options.Astronomy, utc, options.StepSeconds,
+                                             previousCentre, result);
     const RowFields f = FieldsOf(target, model, result, shiftValid);
     if (!computed || !AllFinite(f)) {
       problem = "cannot compute the target for " + IsoUtcText(utc) + " at latitude " +
@@ -551,9 +588,11 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
       case EphemFormat::Table: {
         const TrackRowCells cells = TrackRowCellTexts(target, result, shiftValid);
         const std::string iso = IsoUtcText(utc);  // YYYY-MM-DDTHH:MM:SS[.mmm]Z
-        const std::array<std::string, 9> texts = {
-            iso.substr(0, 10), iso.substr(11, iso.size() - 12), cells.Azimut, cells.Elevation,
-            cells.Gha, cells.Dec, cells.Shift, cells.Attenuation, cells.Distance};
+        const std::array<std::string, 9> texts = {iso.substr(0, 10), iso.substr(11, iso.size() - 12),
+                                                  cells.Azimut,      cells.Elevation,
+                                                  cells.Gha,         cells.Dec,
+                                                  cells.Shift,       cells.Attenuation,
+                                                  cells.Distance};
         for (std::size_t c = 0; c < texts.size(); ++c) line += (c ? " " : "") + Pad(texts[c], kWidths[c]);
         break;
       }

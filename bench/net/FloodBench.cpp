@@ -152,7 +152,8 @@ Result Run(QCoreApplication& app, const Scenario& s, double seconds) {
         if (!ok) break;
         continue;
       }
-      probes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      probes.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::close(fd);

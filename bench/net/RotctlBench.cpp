@@ -86,15 +86,24 @@ void BM_GetPos(benchmark::State& state, const std::atomic<int>* port) {
       state.SkipWithError("connection broken");
       break;
     }
-    longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    longest = std::max(
+        longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["longest_ms"] = benchmark::Counter(longest, benchmark::Counter::kAvgThreads);
   ::send(fd, "q\n", 2, 0);
   ::close(fd);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_GetPos, zentavor_abs, &g_ourPort)->UseRealTime()->MinTime(1.0)->Repetitions(3)->DisplayAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_GetPos, hamlib_rotctld_m1, &g_hamlibPort)->UseRealTime()->MinTime(1.0)->Repetitions(3)->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GetPos, zentavor_abs, &g_ourPort)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GetPos, hamlib_rotctld_m1, &g_hamlibPort)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 // A port that was free a moment ago.
 int FreePort() {
@@ -135,8 +144,8 @@ int main(int argc, char** argv) {
   if (!QStandardPaths::findExecutable(QStringLiteral("rotctld")).isEmpty()) {
     const int port = FreePort();
     rotctld.start(QStringLiteral("rotctld"),
-                  {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
-                   QStringLiteral("-t"), QString::number(port)});
+                  {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
+                   QStringLiteral("127.0.0.1"), QStringLiteral("-t"), QString::number(port)});
     if (rotctld.waitForStarted(5000)) {
       for (int i = 0; i < 50; ++i) {  // up to five seconds for it to listen
         const int fd = ConnectLoopback(port);

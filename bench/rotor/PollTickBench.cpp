@@ -16,9 +16,9 @@ namespace {
 constexpr double kWaitsMs = 35.0;
 
 void ReportRatio(benchmark::State& state) {
-  state.counters["ratio_to_35ms"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kWaitsMs / 1000.0,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ratio_to_35ms"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWaitsMs / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The logic of the tick: read cycle through the port component, decoding.

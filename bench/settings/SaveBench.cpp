@@ -55,8 +55,7 @@ void BM_SaveStationSettingsInto10MB(benchmark::State& state) {
     station.AzOffset = ++round % 2 ? 1.5 : -1.5;
     zabs::SaveStationSettings(path, station);
   }
-  state.counters["file_MB"] =
-      static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SaveStationSettingsInto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

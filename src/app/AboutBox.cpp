@@ -10,8 +10,7 @@ namespace zabs {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("Author:"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(302, 147);
   setFont(ui::WindowFont());
 
@@ -33,8 +32,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   auto* callValue = new QLabel(QStringLiteral("none (a project team)"), panel);
   callValue->move(130, 36);
   // Beside the picture, under the call, on as many lines as its text needs.
-  auto* contact = new QLabel(
-      QStringLiteral("E-mail and homepage: the project's repository and issue tracker"), panel);
+  auto* contact =
+      new QLabel(QStringLiteral("E-mail and homepage: the project's repository and issue tracker"), panel);
   contact->setWordWrap(true);
   contact->setGeometry(88, 58, 190, contact->heightForWidth(190));
 

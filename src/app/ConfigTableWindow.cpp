@@ -99,7 +99,8 @@ void ConfigTableWindow::WindowRequested(WindowRequest request) {
 void ConfigTableWindow::Render() {
   const StationView& v = core_.View();
   port_->setText(QString::fromStdString(v.ConfigPort));
-  for (std::size_t i = 0; i < kCfgRowCount; ++i) values_[i]->setText(QString::fromStdString(v.ConfigValues[i]));
+  for (std::size_t i = 0; i < kCfgRowCount; ++i)
+    values_[i]->setText(QString::fromStdString(v.ConfigValues[i]));
   for (std::size_t i = 0; i < kMotionFieldCount; ++i) {
     // A long list of quiet seconds may not fit the column; the tip shows it whole.
     motion_[i]->setText(QString::fromStdString(v.ConfigMotion[i]));

@@ -22,12 +22,10 @@ MessageBoxHook& MessageHook() {
 void SetInputBoxHook(InputBoxHook hook) { InputHook() = std::move(hook); }
 void SetMessageBoxHook(MessageBoxHook hook) { MessageHook() = std::move(hook); }
 
-QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
-                 const QString& defaultText) {
+QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText) {
   if (InputHook()) return InputHook()(caption, prompt, defaultText);
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+  const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
   return ok ? text : defaultText;
 }
 
@@ -49,14 +47,10 @@ static void Show(QWidget* parent, MessageKind kind, const QString& text) {
   }
 }
 
-QString FailureText(const std::exception& failure) {
-  return QString::fromStdString(FailureMessage(failure));
-}
+QString FailureText(const std::exception& failure) { return QString::fromStdString(FailureMessage(failure)); }
 
 void WarningBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Warning, text); }
 void ErrorBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Error, text); }
-void InformationBox(QWidget* parent, const QString& text) {
-  Show(parent, MessageKind::Information, text);
-}
+void InformationBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Information, text); }
 
 }  // namespace zabs::ui

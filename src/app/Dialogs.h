@@ -12,15 +12,14 @@ namespace zabs::ui {
 
 // The standard input box: caption, prompt, default text. OK returns the typed
 // text; Cancel, Esc or closing the box returns the default text.
-using InputBoxHook = std::function<QString(const QString& caption, const QString& prompt,
-                                           const QString& defaultText)>;
+using InputBoxHook =
+    std::function<QString(const QString& caption, const QString& prompt, const QString& defaultText)>;
 // A message box: warning ("Warning" title, one OK button) or the toolkit's error
 // report for an unexpected failure.
 enum class MessageKind { Warning, Error, Information };
 using MessageBoxHook = std::function<void(MessageKind kind, const QString& text)>;
 
-QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
-                 const QString& defaultText);
+QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText);
 void WarningBox(QWidget* parent, const QString& text);
 void ErrorBox(QWidget* parent, const QString& text);
 void InformationBox(QWidget* parent, const QString& text);

@@ -22,8 +22,8 @@ EncoderDialog::EncoderDialog(StationCore& core, QWidget* parent) : QDialog(paren
   setObjectName(QStringLiteral("EncoderDialog"));
   setWindowTitle(QString::fromLatin1(kCaption));
   // Only the close box in the title bar.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   setModal(false);
   setSizeGripEnabled(false);
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -76,8 +76,7 @@ EncoderDialog::EncoderDialog(StationCore& core, QWidget* parent) : QDialog(paren
   }
 
   // The designed tab order.
-  QWidget* const tabOrder[] = {gray_, grayExcess_, binary_, pulses_,
-                               excess_,        reverse_,    apply_,      bcd360_};
+  QWidget* const tabOrder[] = {gray_, grayExcess_, binary_, pulses_, excess_, reverse_, apply_, bcd360_};
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i], tabOrder[i + 1]);
   }
@@ -121,9 +120,13 @@ void EncoderDialog::OpenFor(EncoderAxis axis) {
   activateWindow();
 }
 
-void EncoderDialog::PulsesLeft() { pulses_->setText(Qs(PulsesFieldAfterExit(pulses_->text().toStdString()))); }
+void EncoderDialog::PulsesLeft() {
+  pulses_->setText(Qs(PulsesFieldAfterExit(pulses_->text().toStdString())));
+}
 
-void EncoderDialog::ExcessLeft() { excess_->setText(Qs(ExcessFieldAfterExit(excess_->text().toStdString()))); }
+void EncoderDialog::ExcessLeft() {
+  excess_->setText(Qs(ExcessFieldAfterExit(excess_->text().toStdString())));
+}
 
 bool EncoderDialog::DropsKey(QKeyEvent* event) {
   // Only typed characters are filtered. Keys that type nothing (arrows, Home, End,
@@ -149,8 +152,8 @@ void EncoderDialog::Apply() {
   // not, so both checks run here. They leave a checked field as it is.
   PulsesLeft();
   ExcessLeft();
-  const EncoderDialogValues values{CheckedCode(), reverse_->isChecked(),
-                                   pulses_->text().toStdString(), excess_->text().toStdString()};
+  const EncoderDialogValues values{CheckedCode(), reverse_->isChecked(), pulses_->text().toStdString(),
+                                   excess_->text().toStdString()};
   core_.ApplyEncoder(group_->title().toStdString(), values);
 }
 
@@ -171,8 +174,10 @@ bool EncoderDialog::eventFilter(QObject* watched, QEvent* event) {
       // to another window or opening the field's context menu does not.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        if (watched == pulses_) PulsesLeft();
-        else ExcessLeft();
+        if (watched == pulses_)
+          PulsesLeft();
+        else
+          ExcessLeft();
       }
     }
   }

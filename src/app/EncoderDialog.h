@@ -63,9 +63,9 @@ class EncoderDialog : public QDialog {
   QRadioButton* bcd360_ = nullptr;
   QCheckBox* reverse_ = nullptr;
   QPushButton* apply_ = nullptr;
-  QLineEdit* pulses_ = nullptr;   // pulses per 360 degrees
+  QLineEdit* pulses_ = nullptr;  // pulses per 360 degrees
   QLabel* excessLabel_ = nullptr;
-  QLineEdit* excess_ = nullptr;   // excess value
+  QLineEdit* excess_ = nullptr;  // excess value
 };
 
 }  // namespace zabs

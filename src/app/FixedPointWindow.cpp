@@ -34,7 +34,8 @@ QLineEdit* Field(QWidget* parent, const char* name, const char* hint, int top) {
 }  // namespace
 
 FixedPointWindow::FixedPointWindow(StationCore& core, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       core_(core) {
   setObjectName(QStringLiteral("FixedPointWindow"));
   setWindowTitle(QStringLiteral(" Fixpoint"));

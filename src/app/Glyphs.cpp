@@ -37,9 +37,7 @@ QIcon GlyphIcon(Glyph g) {
     case Glyph::Left:
     case Glyph::Right:
     case Glyph::Up:
-    case Glyph::Down:
-      Arrow(p, g);
-      break;
+    case Glyph::Down: Arrow(p, g); break;
     case Glyph::TrackOn:
       p.setPen(Qt::NoPen);
       p.setBrush(QColor(0, 140, 0));
@@ -103,7 +101,7 @@ QIcon WindowIcon() {
   p.setPen(QPen(QColor(0, 0, 128), 2));
   p.setBrush(QColor(220, 220, 235));
   p.drawChord(QRectF(3, 3, 26, 26), 30 * 16, 200 * 16);  // the dish
-  p.drawLine(QPointF(16, 18), QPointF(16, 30));           // the mast
+  p.drawLine(QPointF(16, 18), QPointF(16, 30));          // the mast
   p.drawLine(QPointF(10, 30), QPointF(22, 30));
   return QIcon(pm);
 }

@@ -89,8 +89,8 @@ MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget*
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromLatin1(kCaption) + setup.CaptionNote);
   setWindowIcon(ui::WindowIcon());
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFont(ui::WindowFont());
 
   BuildMenu();
@@ -157,9 +157,12 @@ void MainWindow::BuildMenu() {
   QMenu* qth = configMenu_->addMenu(QStringLiteral("QTH"));
   QMenu* park = nullptr;
   const Prompt prompts[] = {
-      {precision, "AZ-Prec.", NumericPrompt::AzPrecision}, {precision, "El-Prec.", NumericPrompt::ElPrecision},
-      {offset, "AZ-Offset", NumericPrompt::AzOffset},      {offset, "El-Offset", NumericPrompt::ElOffset},
-      {qth, "Latitude", NumericPrompt::Latitude},          {qth, "Longitude", NumericPrompt::Longitude},
+      {precision, "AZ-Prec.", NumericPrompt::AzPrecision},
+      {precision, "El-Prec.", NumericPrompt::ElPrecision},
+      {offset, "AZ-Offset", NumericPrompt::AzOffset},
+      {offset, "El-Offset", NumericPrompt::ElOffset},
+      {qth, "Latitude", NumericPrompt::Latitude},
+      {qth, "Longitude", NumericPrompt::Longitude},
   };
   for (const Prompt& p : prompts) {
     QAction* a = p.menu->addAction(QString::fromLatin1(p.text));
@@ -184,7 +187,8 @@ void MainWindow::BuildMenu() {
   preciseAction_ = configMenu_->addAction(QStringLiteral("Precise astronomy"));
   preciseAction_->setObjectName(QStringLiteral("PreciseAstronomyAction"));
   preciseAction_->setCheckable(true);
-  preciseAction_->setToolTip(QStringLiteral("ERFA's Moon, Sun and radio sources ([Astronomy] Model=precise)"));
+  preciseAction_->setToolTip(
+      QStringLiteral("ERFA's Moon, Sun and radio sources ([Astronomy] Model=precise)"));
   connect(preciseAction_, &QAction::triggered, this, [this](bool on) {
     try {
       core_.SetPreciseAstronomy(on);
@@ -214,7 +218,8 @@ void MainWindow::BuildMenu() {
   fixpointAction_ = object->addAction(QStringLiteral("Fixpoint"));
   for (QAction* a : {sunAction_, cassiopeiaAction_, cygnusAction_, fixpointAction_}) a->setCheckable(true);
   connect(sunAction_, &QAction::triggered, this, [this] { core_.ChooseObject(TargetKind::Sun); });
-  connect(cassiopeiaAction_, &QAction::triggered, this, [this] { core_.ChooseObject(TargetKind::Cassiopeia); });
+  connect(cassiopeiaAction_, &QAction::triggered, this,
+          [this] { core_.ChooseObject(TargetKind::Cassiopeia); });
   connect(cygnusAction_, &QAction::triggered, this, [this] { core_.ChooseObject(TargetKind::Cygnus); });
   connect(fixpointAction_, &QAction::triggered, this, [this] { core_.ChooseFixpoint(); });
   QAction* winOrbit = track->addAction(QStringLiteral("WinOrbit"));
@@ -275,7 +280,8 @@ void MainWindow::BuildToolBar(QWidget* client) {
   spacer->setFixedWidth(3);
   toolBar->addWidget(spacer);
   toolBar->addSeparator();
-  winOrbitButton_ = tool("WinOrbitToolButton", 45, QStringLiteral("Start WinOrbit cient"), ui::Glyph::Satellite);
+  winOrbitButton_ =
+      tool("WinOrbitToolButton", 45, QStringLiteral("Start WinOrbit cient"), ui::Glyph::Satellite);
   sunButton_ = tool("SunToolButton", 45, QStringLiteral("Calculate sun tracking data"), ui::Glyph::Sun);
   moonButton_ = tool("MoonToolButton", 45, QStringLiteral("Calculate moon tracking data"), ui::Glyph::Moon);
   parkButton_ = tool("ParkToolButton", 45, QStringLiteral("Move to park position"), ui::Glyph::Park);
@@ -577,12 +583,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                                                         : Direction::ElDown;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      core_.ButtonDown(direction);
-      break;
-    case QEvent::MouseButtonRelease:
-      core_.ButtonUp(direction);
-      break;
+    case QEvent::MouseButtonDblClick: core_.ButtonDown(direction); break;
+    case QEvent::MouseButtonRelease: core_.ButtonUp(direction); break;
     case QEvent::FocusOut:
       // The key's release goes to the widget that has the focus now: unless that is
       // another direction button (whose handler takes the release alike), the held
@@ -596,8 +598,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       // 0x11 Ctrl. The modifier state of a modifier key's own event is taken
       // from the key itself, as platforms differ in what they report.
       int key = ke->key();
-      if (key == Qt::Key_Shift) key = 0x10;
-      else if (key == Qt::Key_Control) key = 0x11;
+      if (key == Qt::Key_Shift)
+        key = 0x10;
+      else if (key == Qt::Key_Control)
+        key = 0x11;
       const bool press = event->type() == QEvent::KeyPress;
       bool shift = ke->modifiers().testFlag(Qt::ShiftModifier);
       bool ctrl = ke->modifiers().testFlag(Qt::ControlModifier);
@@ -612,8 +616,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }

@@ -49,14 +49,18 @@ QColor BodyColour(SkyBody body) {
 // The path's colour: the body's, darker for the pale ones, lightened toward white
 // (opaque: a translucent stroke costs several times as much to draw).
 QColor PathColour(SkyBody body) {
-  const QColor c = body == SkyBody::Moon ? QColor(120, 120, 150) : body == SkyBody::Sun ? QColor(230, 150, 0)
-                                                                                        : BodyColour(body);
+  const QColor c = body == SkyBody::Moon  ? QColor(120, 120, 150)
+                   : body == SkyBody::Sun ? QColor(230, 150, 0)
+                                          : BodyColour(body);
   const double k = 0.6;  // as 60 % of the colour over white
-  return QColor::fromRgbF(static_cast<float>(1 - k + k * c.redF()), static_cast<float>(1 - k + k * c.greenF()),
+  return QColor::fromRgbF(static_cast<float>(1 - k + k * c.redF()),
+                          static_cast<float>(1 - k + k * c.greenF()),
                           static_cast<float>(1 - k + k * c.blueF()));
 }
 
-double Radius(const SkyViewLayout& l, double elevation) { return l.HorizonRadius * RadiusOfElevation(elevation); }
+double Radius(const SkyViewLayout& l, double elevation) {
+  return l.HorizonRadius * RadiusOfElevation(elevation);
+}
 
 QRectF Circle(QPointF centre, double r) { return {centre.x() - r, centre.y() - r, 2 * r, 2 * r}; }
 
@@ -75,7 +79,8 @@ void BodyMarker(QPainter& p, const SkyViewLayout& l, SkyBody body, QPointF at) {
       p.setPen(QPen(QColor(200, 120, 0), 1.5 * s));
       for (int k = 0; k < 8; ++k) {
         const double a = k * M_PI / 4;
-        p.drawLine(at + QPointF(std::cos(a), std::sin(a)) * 9 * s, at + QPointF(std::cos(a), std::sin(a)) * 12 * s);
+        p.drawLine(at + QPointF(std::cos(a), std::sin(a)) * 9 * s,
+                   at + QPointF(std::cos(a), std::sin(a)) * 12 * s);
       }
       p.setPen(QPen(QColor(200, 120, 0), 1.0 * s));
       p.drawEllipse(at, 7 * s, 7 * s);
@@ -91,7 +96,8 @@ void BodyMarker(QPainter& p, const SkyViewLayout& l, SkyBody body, QPointF at) {
     case SkyBody::Cygnus: {
       p.setPen(QPen(fill.darker(150), 1.0 * s));
       QPolygonF diamond;
-      diamond << at + QPointF(0, -8 * s) << at + QPointF(7 * s, 0) << at + QPointF(0, 8 * s) << at + QPointF(-7 * s, 0);
+      diamond << at + QPointF(0, -8 * s) << at + QPointF(7 * s, 0) << at + QPointF(0, 8 * s)
+              << at + QPointF(-7 * s, 0);
       p.drawPolygon(diamond);
       break;
     }
@@ -173,7 +179,8 @@ void PaintChart(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   p.setPen(QPen(kGrid, 1.0 * s));
   for (int el = 15; el < 90; el += 15) p.drawEllipse(c, Radius(l, el), Radius(l, el));
   for (int az = 0; az < 360; az += 30) {
-    p.drawLine(c, QPointF(c.x() + outer * std::sin(az * M_PI / 180), c.y() - outer * std::cos(az * M_PI / 180)));
+    p.drawLine(c,
+               QPointF(c.x() + outer * std::sin(az * M_PI / 180), c.y() - outer * std::cos(az * M_PI / 180)));
   }
   p.setPen(QPen(kHorizon, 1.5 * s));
   p.drawEllipse(c, l.HorizonRadius, l.HorizonRadius);
@@ -191,9 +198,13 @@ void PaintChart(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   p.setPen(kText);
   const double labelRadius = outer + l.FontPixels * 0.9;
   for (int az = 0; az < 360; az += 30) {
-    const QString text = az == 0 ? QStringLiteral("N") : az == 90 ? QStringLiteral("E") : az == 180 ? QStringLiteral("S")
-                         : az == 270 ? QStringLiteral("W") : Qs(IntegerText(az));
-    const QPointF q(c.x() + labelRadius * std::sin(az * M_PI / 180), c.y() - labelRadius * std::cos(az * M_PI / 180));
+    const QString text = az == 0     ? QStringLiteral("N")
+                         : az == 90  ? QStringLiteral("E")
+                         : az == 180 ? QStringLiteral("S")
+                         : az == 270 ? QStringLiteral("W")
+                                     : Qs(IntegerText(az));
+    const QPointF q(c.x() + labelRadius * std::sin(az * M_PI / 180),
+                    c.y() - labelRadius * std::cos(az * M_PI / 180));
     p.drawText(QRectF(q.x() - 2 * l.FontPixels, q.y() - l.FontPixels, 4 * l.FontPixels, 2 * l.FontPixels),
                Qt::AlignCenter, text);
   }
@@ -263,8 +274,8 @@ void PaintPanel(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   for (const FigureRow& row : st.Figures) {
     const QString value = Qs(row.Value);
     p.setPen(kFaint);
-    const QString label =
-        fm.elidedText(Qs(row.Label), Qt::ElideRight, r.width() - fm.horizontalAdvance(value) - l.FontPixels * 0.5);
+    const QString label = fm.elidedText(Qs(row.Label), Qt::ElideRight,
+                                        r.width() - fm.horizontalAdvance(value) - l.FontPixels * 0.5);
     p.drawText(QRectF(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, label);
     p.setPen(kText);
     p.drawText(QRectF(r.left(), y, r.width(), line), Qt::AlignRight | Qt::AlignVCenter, value);
@@ -335,9 +346,11 @@ void PaintMoonDay(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   // The hours both stations see the Moon high enough, under the grid.
   p.setPen(Qt::NoPen);
   p.setBrush(sky_colour::CommonShade);
-  for (const TimeWindow& w : d.Common) p.drawRect(QRectF(x(w.Start), r.top(), x(w.End) - x(w.Start), r.height()));
+  for (const TimeWindow& w : d.Common)
+    p.drawRect(QRectF(x(w.Start), r.top(), x(w.End) - x(w.Start), r.height()));
   auto inCommon = [&d](double t) {
-    return std::any_of(d.Common.begin(), d.Common.end(), [t](const TimeWindow& w) { return t > w.Start && t < w.End; });
+    return std::any_of(d.Common.begin(), d.Common.end(),
+                       [t](const TimeWindow& w) { return t > w.Start && t < w.End; });
   };
   // A horizontal line: grey, and darker green across the shaded windows.
   auto across = [&](double el, const QPen& pen) {
@@ -359,8 +372,9 @@ void PaintMoonDay(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
       across(el, QPen(kGrid, 1.0 * s));
     }
     p.setPen(kFaint);
-    p.drawText(QRectF(r.left() - 3 * l.FontPixels, y(el) - l.FontPixels, 2.8 * l.FontPixels, 2 * l.FontPixels),
-               Qt::AlignRight | Qt::AlignVCenter, Qs(IntegerText(el)) + QChar(0x00B0));
+    p.drawText(
+        QRectF(r.left() - 3 * l.FontPixels, y(el) - l.FontPixels, 2.8 * l.FontPixels, 2 * l.FontPixels),
+        Qt::AlignRight | Qt::AlignVCenter, Qs(IntegerText(el)) + QChar(0x00B0));
   }
   across(d.MinElevation, QPen(QColor(100, 150, 100), 1.0 * s, Qt::DashLine));
 
@@ -394,7 +408,8 @@ void PaintMoonDay(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   p.setPen(QPen(Qt::black, 1.5 * s));
   p.drawLine(QPointF(x(d.Now), r.top()), QPointF(x(d.Now), r.bottom()));
   p.setFont(FontOf(p, l.FontPixels * 0.8));
-  p.drawText(QRectF(x(d.Now) + 3 * s, y(kDayPlotLowest + 12), 4 * l.FontPixels, y(kDayPlotLowest) - y(kDayPlotLowest + 12)),
+  p.drawText(QRectF(x(d.Now) + 3 * s, y(kDayPlotLowest + 12), 4 * l.FontPixels,
+                    y(kDayPlotLowest) - y(kDayPlotLowest + 12)),
              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("now"));
   p.setPen(QPen(QColor(128, 128, 128), 1.0));
   p.setBrush(Qt::NoBrush);
@@ -407,13 +422,18 @@ void PaintMoonDay(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   const double line = l.FontPixels * 1.35;
   for (std::size_t i = 0; i < d.Lines.size(); ++i) {
     QColor colour = kText;
-    if (i == 0) colour = sky_colour::OurMoonCurve;
-    else if (!d.Dx.empty() && i == 1) colour = sky_colour::DxMoonCurve.darker(120);
-    else if (!d.Dx.empty() && i == 2) colour = kCommonText;
-    else colour = kFaint;
+    if (i == 0)
+      colour = sky_colour::OurMoonCurve;
+    else if (!d.Dx.empty() && i == 1)
+      colour = sky_colour::DxMoonCurve.darker(120);
+    else if (!d.Dx.empty() && i == 2)
+      colour = kCommonText;
+    else
+      colour = kFaint;
     p.setPen(colour);
     p.drawText(QRectF(l.DayText.left(), l.DayText.top() + i * line, l.DayText.width(), line),
-               Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(Qs(d.Lines[i]), Qt::ElideRight, l.DayText.width()));
+               Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(Qs(d.Lines[i]), Qt::ElideRight, l.DayText.width()));
   }
 }
 

@@ -12,8 +12,8 @@
 namespace zabs::ui {
 
 SkyViewWindow::SkyViewWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("SkyViewWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
   setMinimumSize(kSkyViewMinWidth, kSkyViewMinHeight);

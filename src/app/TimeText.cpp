@@ -33,8 +33,7 @@ QString UtcDateText(double utcDays, const QLocale& locale) {
 }
 
 QString UtcTimeText(double utcDays, const QLocale& locale) {
-  return locale.toString(FromDays(utcDays).time(),
-                         WithoutZone(locale.timeFormat(QLocale::LongFormat)));
+  return locale.toString(FromDays(utcDays).time(), WithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 QString UtcDateCellText(double utcDays, const QLocale& locale) {

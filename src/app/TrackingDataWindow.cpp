@@ -19,7 +19,8 @@ const QSize kOuterSize(500, 132);
 }  // namespace
 
 TrackingDataWindow::TrackingDataWindow(StationCore& core, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       core_(core) {
   setObjectName(QStringLiteral("TrackingDataWindow"));
   setFont(ui::WindowFont());
@@ -30,18 +31,17 @@ TrackingDataWindow::TrackingDataWindow(StationCore& core, QWidget* parent)
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setStyleSheet(QStringLiteral(
-      "QTreeWidget { background: white; }"
-      "QTreeWidget::item { padding: 0px 1px; border-right: 1px solid #c0c0c0;"
-      " border-bottom: 1px solid #c0c0c0; }"));
+  list_->setStyleSheet(
+      QStringLiteral("QTreeWidget { background: white; }"
+                     "QTreeWidget::item { padding: 0px 1px; border-right: 1px solid #c0c0c0;"
+                     " border-bottom: 1px solid #c0c0c0; }"));
   // A cell too narrow for its text shows as much as fits, as a classic list view
   // does, rather than an ellipsis in place of the date's year.
   list_->setTextElideMode(Qt::ElideNone);
-  const QStringList titles = {QStringLiteral("Date"),      QStringLiteral("Time"),
-                              QStringLiteral("Azimut"),    QStringLiteral("Elevation"),
-                              QStringLiteral("GHA"),       QStringLiteral("DEC"),
-                              QStringLiteral("Shift"),     QStringLiteral("Attenuation"),
-                              QStringLiteral("Distance")};
+  const QStringList titles = {
+      QStringLiteral("Date"),      QStringLiteral("Time"),        QStringLiteral("Azimut"),
+      QStringLiteral("Elevation"), QStringLiteral("GHA"),         QStringLiteral("DEC"),
+      QStringLiteral("Shift"),     QStringLiteral("Attenuation"), QStringLiteral("Distance")};
   const int widths[] = {60, 55, 50, 50, 50, 50, 50, 50, 55};
   list_->setColumnCount(static_cast<int>(titles.size()));
   list_->setHeaderLabels(titles);
@@ -87,9 +87,9 @@ void TrackingDataWindow::Render() {
   list_->clear();
   for (const TrackingRow& row : shownRows_) {
     const TrackRowCells& c = row.Cells;
-    auto* item = new QTreeWidgetItem(QStringList{
-        ui::UtcDateCellText(row.Utc), ui::UtcTimeText(row.Utc).left(10), Qs(c.Azimut), Qs(c.Elevation),
-        Qs(c.Gha), Qs(c.Dec), Qs(c.Shift), Qs(c.Attenuation), Qs(c.Distance)});
+    auto* item = new QTreeWidgetItem(
+        QStringList{ui::UtcDateCellText(row.Utc), ui::UtcTimeText(row.Utc).left(10), Qs(c.Azimut),
+                    Qs(c.Elevation), Qs(c.Gha), Qs(c.Dec), Qs(c.Shift), Qs(c.Attenuation), Qs(c.Distance)});
     for (int col = 2; col < list_->columnCount(); ++col) {
       item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -19,7 +19,8 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   auto* about = new AboutBox(main.get());
   auto* encoder = new EncoderDialog(core, main.get());
   auto* motion = new MotionDialog(core, main.get());
-  QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config, &ConfigTableWindow::ShowAtDesignedPlace);
+  QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config,
+                   &ConfigTableWindow::ShowAtDesignedPlace);
   QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
   QObject::connect(main.get(), &MainWindow::MotionRequested, motion, &MotionDialog::Open);
   QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDesignedPlace);

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   if (backend.Simulator) {
     const zabs::SimulatorLoad faults = zabs::LoadSimulatorFaults(zabs::SettingsFilePath(folder));
     backend.Simulator->SetFaults(faults.Faults);
-    for (const std::string& p : faults.Problems) simulatorProblems += (simulatorProblems.empty() ? "" : "\n") + p;
+    for (const std::string& p : faults.Problems)
+      simulatorProblems += (simulatorProblems.empty() ? "" : "\n") + p;
   }
 
   int result = 0;
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
     core.Start();
     main->StartNetworkControl();
     app.SetMainWindow(main.get());
-    zabs::SetSafetyTargets({backend.Bus.get(), [&main](int) { main->EndBySignal(); },
-                            [&main] { main->SaveOnAbruptExit(); }});
+    zabs::SetSafetyTargets(
+        {backend.Bus.get(), [&main](int) { main->EndBySignal(); }, [&main] { main->SaveOnAbruptExit(); }});
     main->show();
     result = app.exec();
     zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});

@@ -34,10 +34,16 @@ double LeadingNumber(std::string_view field) {
   if (i < n && (field[i] == '+' || field[i] == '-')) ++i;
   std::size_t digits = 0;
   auto isDigit = [&](std::size_t k) { return k < n && field[k] >= '0' && field[k] <= '9'; };
-  while (isDigit(i)) { ++i; ++digits; }
+  while (isDigit(i)) {
+    ++i;
+    ++digits;
+  }
   if (i < n && field[i] == '.') {
     ++i;
-    while (isDigit(i)) { ++i; ++digits; }
+    while (isDigit(i)) {
+      ++i;
+      ++digits;
+    }
   }
   if (digits == 0) return 0.0;
   if (i < n && (field[i] == 'e' || field[i] == 'E')) {
@@ -161,9 +167,8 @@ DateTimeParts DecodeDateTime(double dateTime) {
   constexpr std::int64_t kMsPerDay = 86400000;
   // Beyond about 1e11 days (far outside any calendar use) the millisecond count
   // would not fit; such values decode as date-time 0.
-  const double ms = std::isfinite(dateTime) && std::fabs(dateTime) < 1e11
-                        ? std::round(dateTime * 86400000.0)
-                        : 0.0;
+  const double ms =
+      std::isfinite(dateTime) && std::fabs(dateTime) < 1e11 ? std::round(dateTime * 86400000.0) : 0.0;
   const std::int64_t total = static_cast<std::int64_t>(ms);
   const std::int64_t day = FloorDiv(total, kMsPerDay);
   std::int64_t msOfDay = total - day * kMsPerDay;
@@ -189,8 +194,8 @@ double JulianDate(double dateTime) {
   const std::int64_t M = d.Month;
   const std::int64_t D = d.Day;
   const std::int64_t a = (M - 14) / 12;  // truncates toward zero: −1 for Jan, Feb
-  const std::int64_t dayNumber = 1461 * (Y + 4800 + a) / 4 + 367 * (M - 2 - 12 * a) / 12 -
-                                 3 * ((Y + 4900 + a) / 100) / 4 + D - 32075;
+  const std::int64_t dayNumber =
+      1461 * (Y + 4800 + a) / 4 + 367 * (M - 2 - 12 * a) / 12 - 3 * ((Y + 4900 + a) / 100) / 4 + D - 32075;
   return (static_cast<double>(dayNumber) - 0.5) + fraction;
 }
 
@@ -199,8 +204,7 @@ double UTCOffset(Clock& clock) { return clock.UtcOffsetDays(); }
 double GreenwichSiderealTime(double julianDate) {
   const double days = julianDate - 2451545.0;
   const double T = days / 36525.0;
-  const double theta =
-      280.46061837 + 360.98564736629 * days + 0.000387933 * T * T - T * T * T / 38710000.0;
+  const double theta = 280.46061837 + 360.98564736629 * days + 0.000387933 * T * T - T * T * T / 38710000.0;
   return Mod360(theta);
 }
 

@@ -22,10 +22,10 @@ struct AstronomySettings {
 
 // Accepted ranges of the figures, bounds included, for the settings file and the
 // ephemeris tool alike.
-inline constexpr double kHeightMin = -1000, kHeightMax = 10000;          // m
-inline constexpr double kDut1Min = -1, kDut1Max = 1;                      // s
-inline constexpr double kPressureMin = 0, kPressureMax = 1200;            // hPa
-inline constexpr double kTemperatureMin = -90, kTemperatureMax = 60;      // °C
+inline constexpr double kHeightMin = -1000, kHeightMax = 10000;       // m
+inline constexpr double kDut1Min = -1, kDut1Max = 1;                  // s
+inline constexpr double kPressureMin = 0, kPressureMax = 1200;        // hPa
+inline constexpr double kTemperatureMin = -90, kTemperatureMax = 60;  // °C
 inline constexpr double kHumidityMin = 0, kHumidityMax = 1;
 
 }  // namespace zabs

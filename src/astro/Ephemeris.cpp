@@ -24,9 +24,7 @@ double ReduceOnce(double x) {
   return x;
 }
 
-bool IsGregorianLeapYear(std::int64_t y) {
-  return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0);
-}
+bool IsGregorianLeapYear(std::int64_t y) { return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0); }
 
 std::int64_t FloorDiv4(std::int64_t a) { return a >= 0 ? a / 4 : -((-a + 3) / 4); }
 
@@ -69,8 +67,8 @@ void SunPosition(double utc, double longitude, double latitude, TrackResult& res
 
 // ---------------------------------------------------------------- stars
 
-void RadioSourcePosition(std::string_view raText, std::string_view decText, double utc,
-                    double longitude, double latitude, TrackResult& result) {
+void RadioSourcePosition(std::string_view raText, std::string_view decText, double utc, double longitude,
+                         double latitude, TrackResult& result) {
   const double jd = JulianDate(utc);
   const double alpha = 15.0 * RaTextToHours(raText);
   const double delta = DecTextToDegrees(decText);
@@ -95,13 +93,12 @@ double MoonDayCount(std::int64_t year, int month, int day, double utHours) {
   // A: leap years by the every-fourth-year rule between 1900 and the year. From 1901
   // on, those from 1901 to year − 1; before 1900 the ones from the year to 1899 count
   // negatively, so the count stays continuous backwards in time.
-  const std::int64_t A =
-      year >= 1901 ? FloorDiv4(year - 1) - 475 : FloorDiv4(year - 1) - 474;
+  const std::int64_t A = year >= 1901 ? FloorDiv4(year - 1) - 475 : FloorDiv4(year - 1) - 474;
   const double m = month;
   const double B = std::trunc(30.6 * m - 32.3 + 0.53 / ((m - 1.55) * (m - 1.55)));
   const double L = (IsGregorianLeapYear(year) && month >= 3) ? 1.0 : 0.0;
-  return 365.0 * static_cast<double>(year - 1900) + static_cast<double>(A) + B + day +
-         utHours / 24.0 - 0.5 + L;
+  return 365.0 * static_cast<double>(year - 1900) + static_cast<double>(A) + B + day + utHours / 24.0 - 0.5 +
+         L;
 }
 
 MoonGeocentric MoonGeocentricPosition(double utc, double eastLongitude) {
@@ -154,8 +151,8 @@ MoonGeocentric MoonGeocentricPosition(double utc, double eastLongitude) {
   beta += 0.017198 * SinDeg(2 * Mp + F);
   g.Latitude = beta;
 
-  g.Parallax = 0.950724 + 0.051818 * CosDeg(Mp) + 0.00953 * CosDeg(2 * D - Mp) +
-               0.007843 * CosDeg(2 * D) + 0.002824 * CosDeg(2 * Mp);
+  g.Parallax = 0.950724 + 0.051818 * CosDeg(Mp) + 0.00953 * CosDeg(2 * D - Mp) + 0.007843 * CosDeg(2 * D) +
+               0.002824 * CosDeg(2 * Mp);
   g.Distance = kEarthRadiusKm / SinDeg(g.Parallax);
 
   double alpha = ArcTanDeg((CosDeg(eps) * SinDeg(lambda) - SinDeg(eps) * TanDeg(beta)) / CosDeg(lambda));
@@ -166,16 +163,14 @@ MoonGeocentric MoonGeocentricPosition(double utc, double eastLongitude) {
   return g;
 }
 
-double MoonRotationTermHz(double latitude, double eastHourAngle, double declination,
-                          std::uint16_t band) {
+double MoonRotationTermHz(double latitude, double eastHourAngle, double declination, std::uint16_t band) {
   const double w = WavelengthMetres(band);
   // km per day → m/s: / (24·3.6).
   return kRotationPathKm * CosDeg(latitude) * SinDeg(eastHourAngle) * CosDeg(declination) /
          ((1.0 + 0.034 * CosDeg(eastHourAngle)) * 24.0 * 3.6 * w);
 }
 
-double MoonRadialTermHz(double previousCentre, double centre, double intervalMinutes,
-                        std::uint16_t band) {
+double MoonRadialTermHz(double previousCentre, double centre, double intervalMinutes, std::uint16_t band) {
   // No time between the two computations leaves no speed to form.
   if (!(intervalMinutes > 0)) return 0.0;
   const double speed = (previousCentre - centre) * 1000.0 / (intervalMinutes * 60.0);  // m/s
@@ -184,8 +179,8 @@ double MoonRadialTermHz(double previousCentre, double centre, double intervalMin
 
 double MoonAttenuation(double distance) { return 40.0 * Log10(distance / kReferenceDistanceKm); }
 
-void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, double longitude,
-                     double latitude, double previousCentre, TrackResult& result) {
+void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, double longitude, double latitude,
+                   double previousCentre, TrackResult& result) {
   const double phi = latitude;
   const double eastLongitude = MoonEastLongitude(longitude);
   const MoonGeocentric g = MoonGeocentricPosition(utc, eastLongitude);
@@ -196,7 +191,8 @@ void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, doubl
   result.MoonCentreDistance = R;
 
   // Topocentric correction on a spherical Earth.
-  const double h = ArcSinDeg(SinDeg(phi) * SinDeg(delta) + CosDeg(phi) * CosDeg(delta) * CosDeg(theta - alpha));
+  const double h =
+      ArcSinDeg(SinDeg(phi) * SinDeg(delta) + CosDeg(phi) * CosDeg(delta) * CosDeg(theta - alpha));
   const double S = std::sqrt(kEarthRadiusKm * kEarthRadiusKm + R * R - kEarthDiameterKm * R * SinDeg(h));
   result.Distance = std::trunc((S - kMoonRadiusKm) * 10.0 + 0.5) / 10.0;
   const double deltaTopo = ArcSinDeg((R * SinDeg(delta) - kEarthRadiusKm * SinDeg(phi)) / S);
@@ -236,7 +232,7 @@ void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, doubl
 // ---------------------------------------------------------------- fixed place
 
 Horizontal FixedPointDirection(double placeLongitude, double placeLatitude, double stationLongitude,
-                    double stationLatitude) {
+                               double stationLatitude) {
   const double H = placeLongitude - Mod360(stationLongitude - 360.0);
   return HorizontalFromEquatorial(placeLatitude, H, stationLatitude);
 }

@@ -36,8 +36,8 @@ Equatorial SunEquatorialFromLongitude(double trueLongitude);
 // A fixed source at right ascension `raText` ("hh:mm:ss") and declination `decText`
 // ("dd:mm.mm"), taken as written (no precession, nutation or aberration). Writes
 // Azimuth, Elevation, Gha and Declination; leaves the other fields as they are.
-void RadioSourcePosition(std::string_view raText, std::string_view decText, double utc,
-                    double longitude, double latitude, TrackResult& result);
+void RadioSourcePosition(std::string_view raText, std::string_view decText, double utc, double longitude,
+                         double latitude, TrackResult& result);
 
 // The Moon as seen from the station on band `band` (MHz), from a truncated series in
 // the mean elements of the epoch 1900 January 0.5 UT (errors of a few tenths of a
@@ -56,8 +56,8 @@ void RadioSourcePosition(std::string_view raText, std::string_view decText, doub
 //   MoonCentreDistance  geocentric distance of the centre, km.
 // `previousCentre` is 0 for a first computation, whose Shift then has no meaning. A
 // zero, negative or NaN interval gives a radial term of 0. `band` must not be 0.
-void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, double longitude,
-                     double latitude, double previousCentre, TrackResult& result);
+void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, double longitude, double latitude,
+                   double previousCentre, TrackResult& result);
 
 // --- the steps of MoonEphemeris, for its callers' checks ---
 
@@ -73,28 +73,26 @@ double MoonDayCount(std::int64_t year, int month, int day, double utHours);
 
 // The Moon's geocentric position of an instant.
 struct MoonGeocentric {
-  double DayCount;             // d, days since 1900 January 0.5 UT
-  double LocalSiderealHours;   // 0 ≤ LST < 24, for the station's east longitude
-  double Longitude;            // ecliptic λ, degrees
-  double Latitude;             // ecliptic β, degrees
-  double Parallax;             // horizontal parallax, degrees
-  double Distance;             // R, km, centre of the Earth to centre of the Moon
-  double RightAscension;       // α, degrees, 0..360
-  double Declination;          // δ, degrees
+  double DayCount;            // d, days since 1900 January 0.5 UT
+  double LocalSiderealHours;  // 0 ≤ LST < 24, for the station's east longitude
+  double Longitude;           // ecliptic λ, degrees
+  double Latitude;            // ecliptic β, degrees
+  double Parallax;            // horizontal parallax, degrees
+  double Distance;            // R, km, centre of the Earth to centre of the Moon
+  double RightAscension;      // α, degrees, 0..360
+  double Declination;         // δ, degrees
 };
 MoonGeocentric MoonGeocentricPosition(double utc, double eastLongitude);
 
 // Rotation term of the echo's Doppler shift, Hz, for the station at `latitude`, the
 // Moon at eastward hour angle `eastHourAngle` (positive while rising) and shown
 // declination `declination`, on band `band` MHz. 0 on the meridian.
-double MoonRotationTermHz(double latitude, double eastHourAngle, double declination,
-                          std::uint16_t band);
+double MoonRotationTermHz(double latitude, double eastHourAngle, double declination, std::uint16_t band);
 
 // Radial term of the echo's Doppler shift, whole Hz truncated toward zero: twice the
 // approach speed (previous − present centre distance over the interval) divided by
 // the wavelength. 0 when the interval is not positive.
-double MoonRadialTermHz(double previousCentre, double centre, double intervalMinutes,
-                        std::uint16_t band);
+double MoonRadialTermHz(double previousCentre, double centre, double intervalMinutes, std::uint16_t band);
 
 // Extra two-way path loss, dB, of a Moon at `distance` km against 350012 km.
 double MoonAttenuation(double distance);
@@ -105,6 +103,6 @@ double MoonAttenuation(double distance);
 // minus the great-circle distance, azimuth the great-circle bearing (no meaning when
 // the place is the station itself).
 Horizontal FixedPointDirection(double placeLongitude, double placeLatitude, double stationLongitude,
-                    double stationLatitude);
+                               double stationLatitude);
 
 }  // namespace zabs

@@ -39,15 +39,14 @@ void MultiplyTransposed(const double m[3][3], const double p[3], double out[3]) 
 
 // The station and the Earth's orientation at one instant.
 struct StationFrame {
-  double Rc2i[3][3];   // GCRS → CIRS, IAU 2006/2000A
-  double Era;          // Earth rotation angle, radians
-  double Position[3];  // station, GCRS, au
-  double Velocity[3];  // station, GCRS, au/day
+  double Rc2i[3][3];                      // GCRS → CIRS, IAU 2006/2000A
+  double Era;                             // Earth rotation angle, radians
+  double Position[3];                     // station, GCRS, au
+  double Velocity[3];                     // station, GCRS, au/day
   double SinLat, CosLat, SinLon, CosLon;  // geodetic latitude, EAST longitude
 };
 
-void MakeFrame(const PreciseInstant& t, double longitude, double latitude, double height,
-               StationFrame& f) {
+void MakeFrame(const PreciseInstant& t, double longitude, double latitude, double height, StationFrame& f) {
   eraC2i06a(t.Tt1, t.Tt2, f.Rc2i);
   f.Era = eraEra00(t.Ut11, t.Ut12);
   const double eastLon = Rad(-longitude);
@@ -125,12 +124,12 @@ Reduced ReduceBody(const StationFrame& f, const double pv[2][3]) {
 
 bool AllFinite(const Reduced& r) {
   return std::isfinite(r.Azimuth) && std::isfinite(r.Elevation) && std::isfinite(r.Gha) &&
-         std::isfinite(r.Declination) && std::isfinite(r.TopocentricKm) &&
-         std::isfinite(r.GeocentricKm) && std::isfinite(r.RangeRateKmS);
+         std::isfinite(r.Declination) && std::isfinite(r.TopocentricKm) && std::isfinite(r.GeocentricKm) &&
+         std::isfinite(r.RangeRateKmS);
 }
 
-bool Prepare(double utc, double longitude, double latitude, const AstronomySettings& a,
-             PreciseInstant& t, StationFrame& f) {
+bool Prepare(double utc, double longitude, double latitude, const AstronomySettings& a, PreciseInstant& t,
+             StationFrame& f) {
   if (!std::isfinite(longitude) || !std::isfinite(latitude) || !std::isfinite(a.Height)) return false;
   if (!PreciseInstantOf(utc, a.Dut1, t)) return false;
   MakeFrame(t, longitude, latitude, a.Height, f);
@@ -174,8 +173,8 @@ bool PreciseInstantOf(double utc, double dut1, PreciseInstant& instant) {
 double RadioRefraction(double elevation, const AstronomySettings& astronomy) {
   if (!astronomy.Refraction || !(elevation >= -1.0)) return 0.0;
   double refa = 0, refb = 0;
-  eraRefco(astronomy.Pressure, astronomy.Temperature, astronomy.Humidity, kRadioWavelengthMicrons,
-           &refa, &refb);
+  eraRefco(astronomy.Pressure, astronomy.Temperature, astronomy.Humidity, kRadioWavelengthMicrons, &refa,
+           &refb);
   // As eraAtioq: sine and cosine of the elevation held away from 0 (at most 87.1
   // degrees of zenith distance enter the tangent), one Newton step from the in vacuo
   // to the observed zenith distance, and the result applied as a rotation toward the
@@ -244,9 +243,8 @@ bool PreciseSun(double utc, double longitude, double latitude, const AstronomySe
   return true;
 }
 
-bool PreciseSource(std::string_view raText, std::string_view decText, double utc,
-                   double longitude, double latitude, const AstronomySettings& astronomy,
-                   TrackResult& result) {
+bool PreciseSource(std::string_view raText, std::string_view decText, double utc, double longitude,
+                   double latitude, const AstronomySettings& astronomy, TrackResult& result) {
   PreciseInstant t;
   StationFrame f;
   if (!Prepare(utc, longitude, latitude, astronomy, t, f)) return false;
@@ -255,9 +253,9 @@ bool PreciseSource(std::string_view raText, std::string_view decText, double utc
   if (!std::isfinite(rc) || !std::isfinite(dc)) return false;
   double aob = 0, zob = 0, hob = 0, dob = 0, rob = 0, eo = 0;
   // Pressure 0: no refraction inside ERFA; this model's own rule adds it below.
-  if (eraAtco13(rc, dc, 0.0, 0.0, 0.0, 0.0, t.Utc1, t.Utc2, astronomy.Dut1, Rad(-longitude),
-                Rad(latitude), astronomy.Height, 0.0, 0.0, 0.0, astronomy.Temperature,
-                astronomy.Humidity, kRadioWavelengthMicrons, &aob, &zob, &hob, &dob, &rob, &eo) < 0) {
+  if (eraAtco13(rc, dc, 0.0, 0.0, 0.0, 0.0, t.Utc1, t.Utc2, astronomy.Dut1, Rad(-longitude), Rad(latitude),
+                astronomy.Height, 0.0, 0.0, 0.0, astronomy.Temperature, astronomy.Humidity,
+                kRadioWavelengthMicrons, &aob, &zob, &hob, &dob, &rob, &eo) < 0) {
     return false;
   }
   double ri = 0, di = 0;

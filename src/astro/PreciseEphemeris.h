@@ -109,9 +109,8 @@ bool PreciseSun(double utc, double longitude, double latitude, const AstronomySe
 // other fields are left as they are.
 // Accuracy: that of ERFA's astrometry, a few mas; the catalogue texts themselves
 // resolve 1 s of right ascension and 0.6" of declination.
-bool PreciseSource(std::string_view raText, std::string_view decText, double utc,
-                   double longitude, double latitude, const AstronomySettings& astronomy,
-                   TrackResult& result);
+bool PreciseSource(std::string_view raText, std::string_view decText, double utc, double longitude,
+                   double latitude, const AstronomySettings& astronomy, TrackResult& result);
 
 // ---------------------------------------------------------------- refraction
 // The amount, degrees, by which refraction raises a body at topocentric (in vacuo)

@@ -17,25 +17,22 @@ std::string NumberCell(double value, int decimals, int minWidth) {
 
 }  // namespace
 
-bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy,
-                        double utc, double intervalSeconds, double previousMoonCentre,
-                        TrackResult& result) {
+bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy, double utc,
+                        double intervalSeconds, double previousMoonCentre, TrackResult& result) {
   if (astronomy.Model == AstronomyModel::Design) {
     return ComputeTrackTarget(station, utc, intervalSeconds, previousMoonCentre, result);
   }
   const double lon = station.QthLongitude;
   const double lat = station.QthLatitude;
   switch (station.TargetKind) {
-    case TargetKind::Sun:
-      return PreciseSun(utc, lon, lat, astronomy, result);
+    case TargetKind::Sun: return PreciseSun(utc, lon, lat, astronomy, result);
     case TargetKind::Cassiopeia:
       return PreciseSource(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, astronomy, result);
     case TargetKind::Cygnus:
       return PreciseSource(station.CygnusRa, station.CygnusDec, utc, lon, lat, astronomy, result);
     case TargetKind::Moon:
       return station.MoonBand != 0 && PreciseMoon(station.MoonBand, utc, lon, lat, astronomy, result);
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -46,9 +43,7 @@ bool ComputeTrackTarget(const StationState& station, double utc, double interval
   const double lon = station.QthLongitude;
   const double lat = station.QthLatitude;
   switch (station.TargetKind) {
-    case TargetKind::Sun:
-      SunPosition(utc, lon, lat, result);
-      return true;
+    case TargetKind::Sun: SunPosition(utc, lon, lat, result); return true;
     case TargetKind::Cassiopeia:
       RadioSourcePosition(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, result);
       return true;
@@ -57,11 +52,9 @@ bool ComputeTrackTarget(const StationState& station, double utc, double interval
       return true;
     case TargetKind::Moon:
       if (station.MoonBand == 0) return false;  // no wavelength
-      MoonEphemeris(station.MoonBand, utc, intervalSeconds / 60.0, lon, lat, previousMoonCentre,
-                      result);
+      MoonEphemeris(station.MoonBand, utc, intervalSeconds / 60.0, lon, lat, previousMoonCentre, result);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

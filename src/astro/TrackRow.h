@@ -29,9 +29,8 @@ inline constexpr const char* kNoValueCell = "******";
 //            not read.
 // Returns false, leaving `result` alone, for any other target kind, a Moon band of 0,
 // or an instant the precise model cannot compute.
-bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy,
-                        double utc, double intervalSeconds, double previousMoonCentre,
-                        TrackResult& result);
+bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy, double utc,
+                        double intervalSeconds, double previousMoonCentre, TrackResult& result);
 // The same with the design model.
 bool ComputeTrackTarget(const StationState& station, double utc, double intervalSeconds,
                         double previousMoonCentre, TrackResult& result);

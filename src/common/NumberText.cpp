@@ -35,8 +35,8 @@ bool Overflows(std::string_view mantissa, long exponent) {
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
   const std::size_t first = mantissa.find_first_not_of("0.");
   if (first == std::string_view::npos) return false;
-  const long leading = first < point ? static_cast<long>(point - first - 1)
-                                     : -static_cast<long>(first - point);
+  const long leading =
+      first < point ? static_cast<long>(point - first - 1) : -static_cast<long>(first - point);
   return leading + exponent > 0;
 }
 
@@ -50,8 +50,8 @@ std::string FormatFixed(double value, int decimals, int minWidth) {
   if (!std::isfinite(value)) return PadLeft(NonFiniteText(value), minWidth);
   // The largest double in fixed notation has 309 integer digits.
   std::array<char, 400> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return PadLeft("nan", minWidth);
   return PadLeft(std::string(buffer.data(), end), minWidth);
 }
@@ -101,10 +101,16 @@ std::optional<double> ParseStrictNumber(std::string_view text) {
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t start = i;
   std::size_t digits = 0;
-  while (i < n && IsDigit(text[i])) { ++i; ++digits; }
+  while (i < n && IsDigit(text[i])) {
+    ++i;
+    ++digits;
+  }
   if (i < n && text[i] == '.') {
     ++i;
-    while (i < n && IsDigit(text[i])) { ++i; ++digits; }
+    while (i < n && IsDigit(text[i])) {
+      ++i;
+      ++digits;
+    }
   }
   if (digits == 0) return std::nullopt;
   const std::size_t mantissaEnd = i;

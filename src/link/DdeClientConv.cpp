@@ -92,9 +92,8 @@ std::optional<std::string> DdeClientConv::Request(std::string_view item,
   const StringHandle itemName(instance_, item);
   if (!itemName.get()) return std::nullopt;
   DWORD status = 0;
-  const HDDEDATA data = DdeClientTransaction(nullptr, 0, static_cast<HCONV>(conversation_),
-                                             itemName.get(), CF_TEXT, XTYP_REQUEST,
-                                             TimeLimit(timeLimit), &status);
+  const HDDEDATA data = DdeClientTransaction(nullptr, 0, static_cast<HCONV>(conversation_), itemName.get(),
+                                             CF_TEXT, XTYP_REQUEST, TimeLimit(timeLimit), &status);
   if (!data) return std::nullopt;
   const DWORD size = DdeGetData(data, nullptr, 0, 0);
   std::string text(size, '\0');

@@ -20,15 +20,14 @@ class DdeClientConv final : public TrackerConversation {
   bool Connect(std::string_view service, std::string_view topic) override;
   // Requests the item as CF_TEXT and gives it converted from the ANSI code page to
   // UTF-8, up to the first NUL.
-  std::optional<std::string> Request(std::string_view item,
-                                     std::chrono::milliseconds timeLimit) override;
+  std::optional<std::string> Request(std::string_view item, std::chrono::milliseconds timeLimit) override;
   void Close() override;
   bool IsOpen() const override { return conversation_ != nullptr; }
 
  private:
   bool Initialise();
-  unsigned long instance_ = 0;     // DDEML instance id; 0 = not initialised
-  void* conversation_ = nullptr;   // HCONV of the open conversation
+  unsigned long instance_ = 0;    // DDEML instance id; 0 = not initialised
+  void* conversation_ = nullptr;  // HCONV of the open conversation
 };
 
 }  // namespace zabs

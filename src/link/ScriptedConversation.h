@@ -32,8 +32,7 @@ class ScriptedConversation final : public TrackerConversation {
   std::chrono::milliseconds LastTimeLimit{0};
 
   bool Connect(std::string_view service, std::string_view topic) override;
-  std::optional<std::string> Request(std::string_view item,
-                                     std::chrono::milliseconds timeLimit) override;
+  std::optional<std::string> Request(std::string_view item, std::chrono::milliseconds timeLimit) override;
   void Close() override;
   bool IsOpen() const override { return open_; }
 

@@ -27,8 +27,7 @@ class TrackerConversation {
   // The item's text (UTF-8, up to the server's terminating NUL). Nothing when no
   // conversation is open, the server refuses the item or delivers no data, or the
   // time limit passes. An empty text is an answer, not a failure.
-  virtual std::optional<std::string> Request(std::string_view item,
-                                             std::chrono::milliseconds timeLimit) = 0;
+  virtual std::optional<std::string> Request(std::string_view item, std::chrono::milliseconds timeLimit) = 0;
 
   // Ends the open conversation, if any.
   virtual void Close() = 0;

@@ -83,8 +83,7 @@ WinOrbitPoll WinOrbitLink::Poll(StationState& station) {
   const bool askName = toggle_;
   std::optional<std::string> reply;
   if (connected) {
-    reply = conversation_->Request(askName ? kWinOrbitNameItem : kWinOrbitPositionItem,
-                                   kRequestTimeLimit);
+    reply = conversation_->Request(askName ? kWinOrbitNameItem : kWinOrbitPositionItem, kRequestTimeLimit);
   }
   // Each poll connects anew, so nothing is left open between polls.
   conversation_->Close();

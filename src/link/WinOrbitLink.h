@@ -51,14 +51,14 @@ struct WinOrbitPoll {
   std::optional<std::string> TrackAzText;  // TrackAzLabel
   std::optional<std::string> TrackElText;  // TrackElLabel
   bool TargetSet = false;
-  bool PointingDue = false;                // run the pointing step now
+  bool PointingDue = false;  // run the pointing step now
 };
 
 // A position reply read into numbers and the texts the labels show.
 struct AzElReply {
-  double Azimuth = 0;      // degrees
-  double Elevation = 0;    // degrees
-  std::string AzText;      // as received, at most 10 characters, "," made "."
+  double Azimuth = 0;    // degrees
+  double Elevation = 0;  // degrees
+  std::string AzText;    // as received, at most 10 characters, "," made "."
   std::string ElText;
 };
 

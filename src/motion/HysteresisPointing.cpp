@@ -13,7 +13,7 @@ void HysteresisPointing::Reset() {
 }
 
 HysteresisPointing::AxisLines HysteresisPointing::DecideAxis(AxisMemory& memory, double target, double offset,
-                                                 double precision, double actual) const {
+                                                             double precision, double actual) const {
   // The design's comparisons (strict, no wrap-around at 0/360, the tolerance's
   // absolute value) with the band and the fast threshold widened while the axis
   // rests. With hysteresis 0 the widening adds exactly 0, so the comparisons are
@@ -21,7 +21,7 @@ HysteresisPointing::AxisLines HysteresisPointing::DecideAxis(AxisMemory& memory,
   const double t = target + offset;
   const double p = std::fabs(precision) + (memory.settled ? hysteresis_ : 0.0);
   const double fastFrom = kFastThreshold + (memory.fast ? 0.0 : hysteresis_);
-  AxisLines lines{t - p > actual, t + p < actual, std::fabs(actual - t) > fastFrom};
+  AxisLines lines{t - p > actual, t + p<actual, std::fabs(actual - t)> fastFrom};
   memory.settled = !lines.increase && !lines.decrease;
   memory.fast = lines.fast;
   return lines;

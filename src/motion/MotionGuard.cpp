@@ -85,8 +85,7 @@ void MotionGuard::Observe(AxisState& axis, MotionAxis which, int previousDir, do
   }
 }
 
-GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::int64_t now,
-                               double utcDays) {
+GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::int64_t now, double utcDays) {
   const std::uint16_t wanted = st.DriveWord;
   const std::int64_t elapsed = called_ && now > lastMicros_ ? now - lastMicros_ : 0;
   called_ = true;
@@ -96,8 +95,7 @@ GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::
     Observe(az_, MotionAxis::Az, Direction(output_, kAz), st.AzActual, elapsed);
     Observe(el_, MotionAxis::El, Direction(output_, kEl), st.ElActual, elapsed);
   }
-  if (Latched() && source == DriveSource::Manual &&
-      (wanted & ~lastWanted_ & kDirectionBits) != 0) {
+  if (Latched() && source == DriveSource::Manual && (wanted & ~lastWanted_ & kDirectionBits) != 0) {
     Clear();
   }
 

@@ -50,7 +50,7 @@ enum class GuardAction {
 };
 
 struct GuardResult {
-  std::uint16_t Word = 0;            // the word to put on the data register
+  std::uint16_t Word = 0;  // the word to put on the data register
   GuardAction Action = GuardAction::None;
   MotionAxis Axis = MotionAxis::Az;  // the axis of Stalled, WrongWay, AtLimit, ReversalDelay
   // The watchdog latched in this call (reported once): stop tracking, show Status,
@@ -104,8 +104,8 @@ class MotionGuard {
 
  private:
   struct Watch {
-    int dir = 0;                 // +1 increasing, -1 decreasing, 0 not watched
-    double reference = 0;        // reading at the start or the last progress
+    int dir = 0;                    // +1 increasing, -1 decreasing, 0 not watched
+    double reference = 0;           // reading at the start or the last progress
     std::int64_t drivenMicros = 0;  // time the line was on since then
   };
   struct AxisState {
@@ -115,8 +115,7 @@ class MotionGuard {
     std::int64_t increaseOffAt = 0, decreaseOffAt = 0;
   };
 
-  void Observe(AxisState& axis, MotionAxis which, int previousDir, double reading,
-               std::int64_t elapsed);
+  void Observe(AxisState& axis, MotionAxis which, int previousDir, double reading, std::int64_t elapsed);
   void Latch(GuardAction reason, MotionAxis axis);
 
   MotionSettings settings_;

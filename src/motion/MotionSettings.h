@@ -61,11 +61,11 @@ int SecondOfMinute(double utcDays);
 struct MotionSettings {
   // Watchdog: while a motor line of an axis is on, its reading must move at least
   // StallDegrees in the commanded direction within StallSeconds of driven time.
-  double StallSeconds = 5;        // s; 0 switches the watchdog off
-  double StallDegrees = 0.5;      // degrees
+  double StallSeconds = 5;    // s; 0 switches the watchdog off
+  double StallDegrees = 0.5;  // degrees
   // Reversal delay: a direction line of an axis is not switched on within this time
   // after the opposite line of that axis went off.
-  std::int32_t ReversalMs = 0;    // ms; 0 = off
+  std::int32_t ReversalMs = 0;  // ms; 0 = off
   // Hysteresis of the pointing step, degrees: an axis within its tolerance is driven
   // again only beyond tolerance + hysteresis, a fast line that went off comes on
   // again only beyond 10 + hysteresis.

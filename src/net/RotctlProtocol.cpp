@@ -15,8 +15,8 @@ namespace zabs {
 namespace {
 
 constexpr std::array<const char*, 16> kStatusNames = {
-    "BUSY",       "MOVING",     "MOVING_AZ",  "MOVING_LEFT", "MOVING_RIGHT", "MOVING_EL",
-    "MOVING_UP",  "MOVING_DOWN", "LIMIT_UP",  "LIMIT_DOWN",  "LIMIT_LEFT",   "LIMIT_RIGHT",
+    "BUSY",       "MOVING",       "MOVING_AZ",    "MOVING_LEFT",  "MOVING_RIGHT", "MOVING_EL",
+    "MOVING_UP",  "MOVING_DOWN",  "LIMIT_UP",     "LIMIT_DOWN",   "LIMIT_LEFT",   "LIMIT_RIGHT",
     "OVERLAP_UP", "OVERLAP_DOWN", "OVERLAP_LEFT", "OVERLAP_RIGHT"};
 
 // The commands this program carries out. Every other command, Hamlib's own ones
@@ -63,8 +63,7 @@ bool IsNameChar(char c) {
 
 // Printable ASCII punctuation, as C's ispunct in the C locale.
 bool IsPunct(char c) {
-  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-         (c >= '{' && c <= '~');
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
 
 // Trackers set up for an azimuth range of -180..180 (gpredict, for one) send the
@@ -254,7 +253,9 @@ SessionEnd RotctlSession::Feed(std::string_view bytes, std::string& reply) {
 
 bool RotctlSession::RunCommand(std::string_view line, std::size_t& pos, std::string& out) {
   const std::size_t n = line.size();
-  auto skipBlanks = [&] { while (pos < n && IsBlank(line[pos])) ++pos; };
+  auto skipBlanks = [&] {
+    while (pos < n && IsBlank(line[pos])) ++pos;
+  };
   auto nextToken = [&]() -> std::string_view {
     skipBlanks();
     const std::size_t start = pos;

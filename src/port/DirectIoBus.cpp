@@ -58,16 +58,18 @@ std::string DirectIoBus::Open() {
       const int error = errno;
       for (std::uint16_t b : kBases) sys_.Ioperm(b, kPortSpan, 0);
       const std::string range = "0x" + HexText(base) + "-0x" + HexText(base + kPortSpan - 1u);
-      std::string text = "Cannot use direct port I/O: ioperm on " + range +
-                         " failed: " + std::strerror(error) + ". ";
+      std::string text =
+          "Cannot use direct port I/O: ioperm on " + range + " failed: " + std::strerror(error) + ". ";
       if (error == EPERM) {
-        text += "Direct port access needs root (or the CAP_SYS_RAWIO capability), and a "
-                "kernel locked down by Secure Boot refuses it even to root; set \"Driver\" "
-                "in section \"Interface\" of the settings file to \"ppdev\" to use the "
-                "port through the kernel's driver instead.";
+        text +=
+            "Direct port access needs root (or the CAP_SYS_RAWIO capability), and a "
+            "kernel locked down by Secure Boot refuses it even to root; set \"Driver\" "
+            "in section \"Interface\" of the settings file to \"ppdev\" to use the "
+            "port through the kernel's driver instead.";
       } else {
-        text += "Set \"Driver\" in section \"Interface\" of the settings file to \"ppdev\" "
-                "to use the port through the kernel's driver instead.";
+        text +=
+            "Set \"Driver\" in section \"Interface\" of the settings file to \"ppdev\" "
+            "to use the port through the kernel's driver instead.";
       }
       text += " The program runs with the port disconnected.";
       return text;

@@ -79,8 +79,7 @@ bool NodeExists(const std::string& path) {
 
 }  // namespace
 
-PortBackend CreatePortBackend(const PortInterfaceSettings& settings, int selectedLpt,
-                              Clock& clock) {
+PortBackend CreatePortBackend(const PortInterfaceSettings& settings, int selectedLpt, Clock& clock) {
   const int lpt = selectedLpt == 2 ? 2 : 1;
   const std::string driver = Lowered(settings.Driver);
   if (driver == "simulator") return Simulator(lpt, clock);

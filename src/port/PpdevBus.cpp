@@ -27,15 +27,13 @@ class RealPpdevSyscalls final : public PpdevSyscalls {
  public:
   int Stat(const char* path, struct stat* st) noexcept override { return ::stat(path, st); }
   int Open(const char* path, int flags) noexcept override { return ::open(path, flags); }
-  int Ioctl(int fd, unsigned long request, void* arg) noexcept override {
-    return ::ioctl(fd, request, arg);
-  }
+  int Ioctl(int fd, unsigned long request, void* arg) noexcept override { return ::ioctl(fd, request, arg); }
   int Close(int fd) noexcept override { return ::close(fd); }
 };
 
 std::string GroupName(gid_t gid) {
   std::vector<char> buffer(16384);
-  struct group entry{};
+  struct group entry {};
   struct group* found = nullptr;
   if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
     return found->gr_name;
@@ -45,10 +43,9 @@ std::string GroupName(gid_t gid) {
 
 std::string UserName() {
   std::vector<char> buffer(16384);
-  struct passwd entry{};
+  struct passwd entry {};
   struct passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr) {
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
     return found->pw_name;
   }
   return "$USER";
@@ -65,9 +62,8 @@ PpdevSyscalls& PpdevSyscalls::System() {
   return real;
 }
 
-std::string DescribePpdevFailure(int lpt, const std::string& device, const std::string& operation,
-                                 int error, const std::string& ownerGroup,
-                                 const std::string& reason) {
+std::string DescribePpdevFailure(int lpt, const std::string& device, const std::string& operation, int error,
+                                 const std::string& ownerGroup, const std::string& reason) {
   std::string text = "Cannot use " + PortName(lpt) + " through " + device + ": " + operation +
                      " failed: " + (reason.empty() ? std::strerror(error) : reason) + ". ";
   const bool opening = operation == "open";
@@ -79,8 +75,9 @@ std::string DescribePpdevFailure(int lpt, const std::string& device, const std::
       text += "Give your user read and write access to " + device + ".";
     }
   } else if (error == EBUSY || (!opening && error == ENXIO)) {
-    text += "Another program or driver holds the port (the printer driver lp, for example: "
-            "sudo modprobe -r lp); free it and start the program again.";
+    text +=
+        "Another program or driver holds the port (the printer driver lp, for example: "
+        "sudo modprobe -r lp); free it and start the program again.";
   } else if (opening && (error == ENOENT || error == ENODEV || error == ENXIO)) {
     text += "Load the parallel-port driver (sudo modprobe ppdev), or set " + DeviceKey(lpt) +
             " in section \"Interface\" of the settings file to the port's device.";
@@ -89,16 +86,14 @@ std::string DescribePpdevFailure(int lpt, const std::string& device, const std::
             " in section \"Interface\" of the settings file to the port's device "
             "(for example /dev/parport0).";
   } else {
-    text += "Check the device and " + DeviceKey(lpt) +
-            " in section \"Interface\" of the settings file.";
+    text += "Check the device and " + DeviceKey(lpt) + " in section \"Interface\" of the settings file.";
   }
   text += " The program runs with " + PortName(lpt) + " disconnected.";
   return text;
 }
 
 PpdevBus::PpdevBus(std::string lpt1Device, std::string lpt2Device, PpdevSyscalls& sys)
-    : sys_(sys),
-      ports_{{{1, kLpt1Base, std::move(lpt1Device)}, {2, kLpt2Base, std::move(lpt2Device)}}} {}
+    : sys_(sys), ports_{{{1, kLpt1Base, std::move(lpt1Device)}, {2, kLpt2Base, std::move(lpt2Device)}}} {}
 
 PpdevBus::~PpdevBus() {
   for (Port& port : ports_) {
@@ -118,7 +113,7 @@ std::string PpdevBus::OpenPort(int lpt) {
   port.tried = true;
   const char* path = port.device.c_str();
 
-  struct stat st{};
+  struct stat st {};
   if (sys_.Stat(path, &st) != 0) {
     return DescribePpdevFailure(lpt, port.device, "open", errno, {});
   }
@@ -144,9 +139,7 @@ std::string PpdevBus::OpenPort(int lpt) {
   return {};
 }
 
-bool PpdevBus::IsOpen(int lpt) const {
-  return (lpt == 1 || lpt == 2) && ports_[lpt - 1].fd >= 0;
-}
+bool PpdevBus::IsOpen(int lpt) const { return (lpt == 1 || lpt == 2) && ports_[lpt - 1].fd >= 0; }
 
 PpdevBus::Port* PpdevBus::PortOf(std::uint16_t address, std::uint16_t& offset) {
   for (Port& port : ports_) {
@@ -174,9 +167,8 @@ bool PpdevBus::Access(Port& port, unsigned long request, const char* name, unsig
   const int error = errno;
   if (!port.failing) {
     port.failing = true;
-    AddFailure(PortName(port.lpt) + " (" + port.device + "): " + name + " failed: " +
-               std::strerror(error) + ". The rotator may not follow the program; check the " +
-               "port and restart the program.");
+    AddFailure(PortName(port.lpt) + " (" + port.device + "): " + name + " failed: " + std::strerror(error) +
+               ". The rotator may not follow the program; check the " + "port and restart the program.");
   }
   return false;
 }
@@ -200,11 +192,10 @@ void PpdevBus::PortOut(std::uint16_t address, std::uint8_t value) {
   Access(*port, request, name, &byte);
 }
 
-void PpdevBus::PassingWrite(Port& port, unsigned long request, const char* name,
-                            unsigned char value) {
+void PpdevBus::PassingWrite(Port& port, unsigned long request, const char* name, unsigned char value) {
   if (port.passingFailed) return;
   const char* path = port.device.c_str();
-  struct stat st{};
+  struct stat st {};
   if (sys_.Stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) {
     // No such port on this machine (or not a device): nothing to switch off there.
     port.passingFailed = true;
@@ -229,8 +220,8 @@ void PpdevBus::PassingWrite(Port& port, unsigned long request, const char* name,
   unsigned char byte = value;
   if (sys_.Ioctl(fd, request, &byte) != 0) {
     const int error = errno;
-    AddFailure(PortName(port.lpt) + " (" + port.device + "): " + name + " failed: " +
-               std::strerror(error) + ".");
+    AddFailure(PortName(port.lpt) + " (" + port.device + "): " + name + " failed: " + std::strerror(error) +
+               ".");
   }
   sys_.Ioctl(fd, PPRELEASE, nullptr);
   sys_.Close(fd);

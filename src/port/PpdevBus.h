@@ -46,8 +46,7 @@ class PpdevSyscalls {
 
 class PpdevBus final : public PortBus {
  public:
-  PpdevBus(std::string lpt1Device, std::string lpt2Device,
-           PpdevSyscalls& sys = PpdevSyscalls::System());
+  PpdevBus(std::string lpt1Device, std::string lpt2Device, PpdevSyscalls& sys = PpdevSyscalls::System());
   // Drops the motor lines, releases and closes every port opened.
   ~PpdevBus() override;
   PpdevBus(const PpdevBus&) = delete;
@@ -71,9 +70,9 @@ class PpdevBus final : public PortBus {
     std::uint16_t base;
     std::string device;
     int fd = -1;
-    bool tried = false;            // opening for use was attempted
-    bool failing = false;          // the last register access failed
-    bool passingFailed = false;    // a passing write could not open the port
+    bool tried = false;          // opening for use was attempted
+    bool failing = false;        // the last register access failed
+    bool passingFailed = false;  // a passing write could not open the port
   };
   Port* PortOf(std::uint16_t address, std::uint16_t& offset);
   bool Ready(Port& port);  // opens for use on the first read
@@ -93,9 +92,8 @@ class PpdevBus final : public PortBus {
 // may be empty when unknown) for a refused permission, freeing the port when another
 // program or driver holds it, loading ppdev or setting the device path when there is
 // no device. Ends by saying that the port stays disconnected.
-std::string DescribePpdevFailure(int lpt, const std::string& device, const std::string& operation,
-                                 int error, const std::string& ownerGroup,
-                                 const std::string& reason = {});
+std::string DescribePpdevFailure(int lpt, const std::string& device, const std::string& operation, int error,
+                                 const std::string& ownerGroup, const std::string& reason = {});
 
 }  // namespace zabs
 

@@ -15,12 +15,12 @@ struct Step {
 
 // The select sequence; the control register keeps 5 until the next tick.
 constexpr std::array<Step, 7> kSteps{{{3, Group::None},
-                                       {2, Group::Az0},
-                                       {1, Group::Az1},
-                                       {0, Group::Az2},
-                                       {7, Group::El0},
-                                       {6, Group::El1},
-                                       {5, Group::None}}};
+                                      {2, Group::Az0},
+                                      {1, Group::Az1},
+                                      {0, Group::Az2},
+                                      {7, Group::El0},
+                                      {6, Group::El1},
+                                      {5, Group::None}}};
 
 // Adds the five lines of `group` from the port's pin flags.
 void TakeGroup(const ParallelPort& port, Group group, EncoderLines& lines) {
@@ -31,11 +31,31 @@ void TakeGroup(const ParallelPort& port, Group group, EncoderLines& lines) {
   std::uint16_t* groupValue = nullptr;
   bool* bits = nullptr;
   switch (group) {
-    case Group::Az0: firstBit = 0; groupValue = &lines.AzGroups[0]; bits = lines.AzBits.data(); break;
-    case Group::Az1: firstBit = 5; groupValue = &lines.AzGroups[1]; bits = lines.AzBits.data(); break;
-    case Group::Az2: firstBit = 10; groupValue = &lines.AzGroups[2]; bits = lines.AzBits.data(); break;
-    case Group::El0: firstBit = 0; groupValue = &lines.ElGroups[0]; bits = lines.ElBits.data(); break;
-    case Group::El1: firstBit = 5; groupValue = &lines.ElGroups[1]; bits = lines.ElBits.data(); break;
+    case Group::Az0:
+      firstBit = 0;
+      groupValue = &lines.AzGroups[0];
+      bits = lines.AzBits.data();
+      break;
+    case Group::Az1:
+      firstBit = 5;
+      groupValue = &lines.AzGroups[1];
+      bits = lines.AzBits.data();
+      break;
+    case Group::Az2:
+      firstBit = 10;
+      groupValue = &lines.AzGroups[2];
+      bits = lines.AzBits.data();
+      break;
+    case Group::El0:
+      firstBit = 0;
+      groupValue = &lines.ElGroups[0];
+      bits = lines.ElBits.data();
+      break;
+    case Group::El1:
+      firstBit = 5;
+      groupValue = &lines.ElGroups[1];
+      bits = lines.ElBits.data();
+      break;
     case Group::None: return;
   }
   for (int k = 0; k < 5; ++k) {

@@ -215,14 +215,12 @@ std::uint8_t SimulatedRotator::Status(const Port& port) const {
 
 SimulatedRotator::Encoder SimulatedRotator::AzEncoder() const {
   if (station_ == nullptr) return {EncoderCode::Gray, 360.0, 0.0, false};
-  return {station_->AzCode, station_->AzPulsesPer360, station_->AzExcessValue,
-          station_->AzInverse};
+  return {station_->AzCode, station_->AzPulsesPer360, station_->AzExcessValue, station_->AzInverse};
 }
 
 SimulatedRotator::Encoder SimulatedRotator::ElEncoder() const {
   if (station_ == nullptr) return {EncoderCode::Gray, 360.0, 0.0, false};
-  return {station_->ElCode, station_->ElPulsesPer360, station_->ElExcessValue,
-          station_->ElInverse};
+  return {station_->ElCode, station_->ElPulsesPer360, station_->ElExcessValue, station_->ElInverse};
 }
 
 // The word an absolute encoder of `bits` bits gives at `position` degrees.

@@ -77,8 +77,7 @@ class SimulatedRotator final : public PortBus {
 
   // `wiredLpt` 2 wires the rotator to LPT2, any other value to LPT1. The starting
   // position is clamped to the end stops.
-  explicit SimulatedRotator(Clock& clock, int wiredLpt = 1, double azimuth = 0.0,
-                            double elevation = 0.0);
+  explicit SimulatedRotator(Clock& clock, int wiredLpt = 1, double azimuth = 0.0, double elevation = 0.0);
 
   // Encoder settings to follow from now on (the station record must outlive this
   // object). Null goes back to the program's defaults: Gray, 360 pulses, excess 0,
@@ -129,8 +128,8 @@ class SimulatedRotator final : public PortBus {
   void Advance();
   // Motion of one axis over `seconds` with the motor's direction and speed, after
   // its coasting; returns the new position within [lo, hi].
-  static double Move(double position, Coast& coast, int motorDir, double speed, double seconds,
-                     double lo, double hi);
+  static double Move(double position, Coast& coast, int motorDir, double speed, double seconds, double lo,
+                     double hi);
   // Starts coasting on the axes whose motor stops or turns as `newData` replaces the
   // wired port's data register.
   void StartCoasting(std::uint8_t oldData, std::uint8_t newData);

@@ -61,8 +61,7 @@ std::string DecodeBcdAxis(bool azimuth, const std::array<bool, N>& bits, double&
 }
 
 bool CountBased(const AxisCode& code) {
-  return code == EncoderCode::Binary || code == EncoderCode::Gray ||
-         code == EncoderCode::GrayExcess;
+  return code == EncoderCode::Binary || code == EncoderCode::Gray || code == EncoderCode::GrayExcess;
 }
 
 }  // namespace
@@ -70,15 +69,14 @@ bool CountBased(const AxisCode& code) {
 DecodeResult DecodeEncoders(StationState& st, const EncoderLines& lines, DecodeState& work) {
   DecodeResult result;
   if (CountBased(st.AzCode) || CountBased(st.ElCode)) {
-    const auto azRaw =
-        static_cast<std::uint16_t>(lines.AzGroups[0] + lines.AzGroups[1] + lines.AzGroups[2]);
+    const auto azRaw = static_cast<std::uint16_t>(lines.AzGroups[0] + lines.AzGroups[1] + lines.AzGroups[2]);
     const auto elRaw = static_cast<std::uint16_t>(lines.ElGroups[0] + lines.ElGroups[1]);
     result.AzText = DecodeCountAxis(
-        true, {st.AzCode, st.AzPulsesPer360, st.AzExcessValue, st.AzInverse, 32767, st.AzActual},
-        azRaw, work.AzWord, work.AzCount);
+        true, {st.AzCode, st.AzPulsesPer360, st.AzExcessValue, st.AzInverse, 32767, st.AzActual}, azRaw,
+        work.AzWord, work.AzCount);
     result.ElText = DecodeCountAxis(
-        false, {st.ElCode, st.ElPulsesPer360, st.ElExcessValue, st.ElInverse, 1023, st.ElActual},
-        elRaw, work.ElWord, work.ElCount);
+        false, {st.ElCode, st.ElPulsesPer360, st.ElExcessValue, st.ElInverse, 1023, st.ElActual}, elRaw,
+        work.ElWord, work.ElCount);
   }
   if (st.AzCode == EncoderCode::Bcd360) {
     std::array<bool, 10> low{};
@@ -102,8 +100,7 @@ std::string TargetAzText(double value) { return "AZ = " + FormatFixed(value, 1, 
 std::string TargetElText(double value) { return "EL = " + FormatFixed(value, 1, 3) + "\u00B0"; }
 
 std::string TargetLabelText(bool azimuth, double value, int decimals) {
-  return std::string(azimuth ? "AZ = " : "EL = ") + CutText(FormatFixed(value, decimals, 3), 6) +
-         "\u00B0";
+  return std::string(azimuth ? "AZ = " : "EL = ") + CutText(FormatFixed(value, decimals, 3), 6) + "\u00B0";
 }
 
 }  // namespace zabs

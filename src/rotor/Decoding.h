@@ -40,8 +40,7 @@ struct DecodeResult {
 // Decodes both axes according to their codes and the station's encoder settings,
 // writing AzActual and ElActual. A pulses-per-360 value of 0 leaves the axis's
 // position as it was and shows "error" in its label.
-DecodeResult DecodeEncoders(StationState& station, const EncoderLines& lines,
-                            DecodeState& work);
+DecodeResult DecodeEncoders(StationState& station, const EncoderLines& lines, DecodeState& work);
 
 // "Az= " / "El= " and the value with one decimal, at least 3 wide, cut to 6
 // characters, then "°" (UTF-8). `error` puts "error" in place of the number.

@@ -127,7 +127,7 @@ struct AxisDrive {
 AxisDrive PointAxis(double target, double offset, double precision, double actual) {
   const double t = target + offset;
   const double p = std::fabs(precision);
-  return {t - p > actual, t + p < actual, std::fabs(actual - t) > kFastThreshold};
+  return {t - p > actual, t + p<actual, std::fabs(actual - t)> kFastThreshold};
 }
 
 }  // namespace
@@ -172,8 +172,8 @@ void ParkDrive(StationState& st, Indicators& ind, const DriveWrite& write) {
 
 void StartTrackingDrive(StationState& st, Indicators& ind, const DriveWrite& write) {
   std::uint16_t w = 0;
-  auto axis = [&](double actual, double target, std::uint16_t up, std::uint16_t down,
-                  bool Indicators::*upInd, bool Indicators::*downInd) {
+  auto axis = [&](double actual, double target, std::uint16_t up, std::uint16_t down, bool Indicators::*upInd,
+                  bool Indicators::*downInd) {
     ind.*upInd = actual < target;
     ind.*downInd = actual > target;
     if (actual < target) w = static_cast<std::uint16_t>(w | up);
@@ -181,8 +181,7 @@ void StartTrackingDrive(StationState& st, Indicators& ind, const DriveWrite& wri
   };
   axis(st.AzActual, st.AzTarget, DriveBit::AzRight, DriveBit::AzLeft, &Indicators::AzRight,
        &Indicators::AzLeft);
-  axis(st.ElActual, st.ElTarget, DriveBit::ElUp, DriveBit::ElDown, &Indicators::ElUp,
-       &Indicators::ElDown);
+  axis(st.ElActual, st.ElTarget, DriveBit::ElUp, DriveBit::ElDown, &Indicators::ElUp, &Indicators::ElDown);
   st.DriveWord = w;
   write();
 }

@@ -14,8 +14,8 @@ const char* EncoderCodeName(EncoderCode code) {
 }
 
 AxisCode EncoderCodeFromName(const std::string& text) {
-  for (EncoderCode code : {EncoderCode::Binary, EncoderCode::Gray, EncoderCode::GrayExcess,
-                           EncoderCode::Bcd360}) {
+  for (EncoderCode code :
+       {EncoderCode::Binary, EncoderCode::Gray, EncoderCode::GrayExcess, EncoderCode::Bcd360}) {
     if (text == EncoderCodeName(code)) return code;
   }
   return std::nullopt;

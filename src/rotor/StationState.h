@@ -27,19 +27,19 @@ enum class TargetKind { None, Sun, Cassiopeia, Cygnus, Fixpoint, Moon, WinOrbit,
 
 // Bits of DriveWord: the motor lines on the port's data register.
 namespace DriveBit {
-inline constexpr std::uint16_t AzRight = 1;   // bit 0, azimuth increasing
-inline constexpr std::uint16_t AzLeft = 2;    // bit 1, azimuth decreasing
-inline constexpr std::uint16_t ElDown = 4;    // bit 2
-inline constexpr std::uint16_t ElUp = 8;      // bit 3
-inline constexpr std::uint16_t AzFast = 16;   // bit 4
-inline constexpr std::uint16_t ElFast = 32;   // bit 5
-inline constexpr std::uint16_t All = 63;      // bits 6..15 are never set
+inline constexpr std::uint16_t AzRight = 1;  // bit 0, azimuth increasing
+inline constexpr std::uint16_t AzLeft = 2;   // bit 1, azimuth decreasing
+inline constexpr std::uint16_t ElDown = 4;   // bit 2
+inline constexpr std::uint16_t ElUp = 8;     // bit 3
+inline constexpr std::uint16_t AzFast = 16;  // bit 4
+inline constexpr std::uint16_t ElFast = 32;  // bit 5
+inline constexpr std::uint16_t All = 63;     // bits 6..15 are never set
 }  // namespace DriveBit
 
 struct StationState {
   // --- settings (kept in the settings file) ---
-  int LptPort = 1;                 // 1 = LPT1, 2 = LPT2
-  double AzPulsesPer360 = 0;       // whole numbers held as doubles
+  int LptPort = 1;            // 1 = LPT1, 2 = LPT2
+  double AzPulsesPer360 = 0;  // whole numbers held as doubles
   double ElPulsesPer360 = 0;
   double AzExcessValue = 0;
   double ElExcessValue = 0;
@@ -47,29 +47,29 @@ struct StationState {
   bool ElInverse = false;
   AxisCode AzCode = EncoderCode::Binary;
   AxisCode ElCode = EncoderCode::Binary;
-  double AzOffset = 0;             // degrees added to the target before comparing
+  double AzOffset = 0;  // degrees added to the target before comparing
   double ElOffset = 0;
-  double AzPrecision = 0;          // half-width of the tolerance band, degrees
+  double AzPrecision = 0;  // half-width of the tolerance band, degrees
   double ElPrecision = 0;
   double AzParkPosition = 0;
   double ElParkPosition = 0;
-  double QthLatitude = 0;          // degrees, north positive
-  double QthLongitude = 0;         // degrees, WEST positive
-  std::uint16_t TrackInterval = 0; // seconds
-  std::string CassiopeiaRa;        // texts of at most 10 characters
+  double QthLatitude = 0;           // degrees, north positive
+  double QthLongitude = 0;          // degrees, WEST positive
+  std::uint16_t TrackInterval = 0;  // seconds
+  std::string CassiopeiaRa;         // texts of at most 10 characters
   std::string CassiopeiaDec;
   std::string CygnusRa;
   std::string CygnusDec;
 
   // --- runtime (never saved) ---
-  double AzActual = 0;             // decoded encoder reading, offsets not applied
+  double AzActual = 0;  // decoded encoder reading, offsets not applied
   double ElActual = 0;
-  double AzTarget = 0;             // target as its source delivers it, no offsets
+  double AzTarget = 0;  // target as its source delivers it, no offsets
   double ElTarget = 0;
   bool TrackingActive = false;
   zabs::TargetKind TargetKind = zabs::TargetKind::None;
-  std::uint16_t MoonBand = 0;      // MHz
-  std::uint16_t DriveWord = 0;     // motor lines, see DriveBit
+  std::uint16_t MoonBand = 0;   // MHz
+  std::uint16_t DriveWord = 0;  // motor lines, see DriveBit
 };
 
 // The texts the settings file uses for the codes.

@@ -27,8 +27,9 @@ bool ReadNumber(const IniFile& file, const char* key, double lowest, double high
   if (!text) return false;
   const auto value = ParseNumberInRange(*text, lowest, highest);
   if (!value) {
-    problems.push_back(Problem(key, *text, std::string(unit) + " from " + FormatGeneral(lowest, 6) + " to " +
-                                               FormatGeneral(highest, 6)));
+    problems.push_back(Problem(
+        key, *text,
+        std::string(unit) + " from " + FormatGeneral(lowest, 6) + " to " + FormatGeneral(highest, 6)));
     return false;
   }
   field = *value;
@@ -50,16 +51,21 @@ AstronomyLoad LoadAstronomySettings(const IniFile& file) {
   AstronomySettings& s = load.Settings;
   if (const auto model = file.ReadString(kAstronomySection, "Model")) {
     const std::string m = Lower(*model);
-    if (m == "precise") s.Model = AstronomyModel::Precise;
-    else if (m != "design") load.Problems.push_back(Problem("Model", *model, "design or precise"));
+    if (m == "precise")
+      s.Model = AstronomyModel::Precise;
+    else if (m != "design")
+      load.Problems.push_back(Problem("Model", *model, "design or precise"));
   }
   ReadNumber(file, "Height", kHeightMin, kHeightMax, "metres", s.Height, load.Problems);
   ReadNumber(file, "DUT1", kDut1Min, kDut1Max, "seconds", s.Dut1, load.Problems);
   if (const auto refraction = file.ReadString(kAstronomySection, "Refraction")) {
-    if (*refraction == "1") s.Refraction = true;
-    else if (*refraction != "0") load.Problems.push_back(Problem("Refraction", *refraction, "0 or 1"));
+    if (*refraction == "1")
+      s.Refraction = true;
+    else if (*refraction != "0")
+      load.Problems.push_back(Problem("Refraction", *refraction, "0 or 1"));
   }
-  ReadNumber(file, "Temperature", kTemperatureMin, kTemperatureMax, "degrees C", s.Temperature, load.Problems);
+  ReadNumber(file, "Temperature", kTemperatureMin, kTemperatureMax, "degrees C", s.Temperature,
+             load.Problems);
   ReadNumber(file, "Humidity", kHumidityMin, kHumidityMax, "a fraction", s.Humidity, load.Problems);
   if (!ReadNumber(file, "Pressure", kPressureMin, kPressureMax, "hPa", s.Pressure, load.Problems)) {
     s.Pressure = PressureFromHeight(s.Height, s.Temperature);
@@ -67,7 +73,9 @@ AstronomyLoad LoadAstronomySettings(const IniFile& file) {
   return load;
 }
 
-AstronomyLoad LoadAstronomySettings(const std::string& path) { return LoadAstronomySettings(IniFile::Load(path)); }
+AstronomyLoad LoadAstronomySettings(const std::string& path) {
+  return LoadAstronomySettings(IniFile::Load(path));
+}
 
 void SaveAstronomyModel(const std::string& path, AstronomyModel model) {
   IniFile file = IniFile::Load(path);

@@ -32,9 +32,9 @@ inline constexpr std::size_t kCfgRowCount = 12;
 
 struct CfgRowSpec {
   CfgRow Row;
-  const char* Caption;    // left-hand caption, e.g. "AZ-P/360 = "
-  const char* Name;       // the row's name, e.g. "AzPulsesPer360" (its value label's)
-  int Width;              // minimum width, padded with leading blanks
+  const char* Caption;  // left-hand caption, e.g. "AZ-P/360 = "
+  const char* Name;     // the row's name, e.g. "AzPulsesPer360" (its value label's)
+  int Width;            // minimum width, padded with leading blanks
   int Decimals;
   double StationState::*Field;
 };

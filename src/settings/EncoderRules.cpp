@@ -56,9 +56,7 @@ std::string EncoderNumberText(double value) {
   return CutText(FormatFixed(value, 0, kNumberWidth), kNumberLength);
 }
 
-bool EncoderFieldKeyAccepted(char32_t typed) {
-  return (typed >= U'0' && typed <= U'9') || typed == 8;
-}
+bool EncoderFieldKeyAccepted(char32_t typed) { return (typed >= U'0' && typed <= U'9') || typed == 8; }
 
 std::string PulsesFieldAfterExit(std::string_view text) {
   const auto number = FieldValue(text);

@@ -196,8 +196,7 @@ void WriteFileAtomically(const std::string& shownPath, const std::string& conten
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    throw IniWriteError(shownPath,
-                        SystemReason(("creating a temporary file in " + folder).c_str(), errno));
+    throw IniWriteError(shownPath, SystemReason(("creating a temporary file in " + folder).c_str(), errno));
   }
   LockWhileWriting(fd);
 
@@ -359,8 +358,7 @@ void IniFile::Parse(std::string_view content) {
       line.text = std::string(content);
       content = {};
     } else {
-      const bool crlf =
-          content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
+      const bool crlf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
       const std::size_t endingSize = crlf ? 2 : 1;
       line.text = std::string(content.substr(0, end));
       line.ending = std::string(content.substr(end, endingSize));
@@ -409,8 +407,7 @@ bool IniFile::HasSection(std::string_view section) const {
   return false;
 }
 
-std::optional<std::string> IniFile::ReadString(std::string_view section,
-                                               std::string_view key) const {
+std::optional<std::string> IniFile::ReadString(std::string_view section, std::string_view key) const {
   bool inSection = false;
   for (const Line& line : lines_) {
     const LineInfo info = Classify(line.text);
@@ -510,8 +507,7 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<IniEntry>
       // A blank line keeps the new section apart from the text before it.
       if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Line{"", ending});
       lines.push_back(Line{"[" + std::string(section) + "]", ending});
-      lines.insert(lines.end(), std::make_move_iterator(added.begin()),
-                   std::make_move_iterator(added.end()));
+      lines.insert(lines.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     }
   }
 
@@ -530,8 +526,8 @@ StaleFileCleanup RemoveStaleTemporaryFiles(const std::string& path) {
   if (dir == nullptr) {
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) {
-      result.Problems.push_back("Unable to look for temporary files left in " + place.folder +
-                                ": " + std::strerror(error));
+      result.Problems.push_back("Unable to look for temporary files left in " + place.folder + ": " +
+                                std::strerror(error));
     }
     return result;
   }
@@ -541,8 +537,8 @@ StaleFileCleanup RemoveStaleTemporaryFiles(const std::string& path) {
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
       if (errno != 0) {
-        result.Problems.push_back("Unable to look for temporary files left in " + place.folder +
-                                  ": " + std::strerror(errno));
+        result.Problems.push_back("Unable to look for temporary files left in " + place.folder + ": " +
+                                  std::strerror(errno));
       }
       break;
     }

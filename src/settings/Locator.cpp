@@ -65,12 +65,11 @@ std::optional<LocatorPosition> LocatorToPosition(std::string_view locator) {
   return position;
 }
 
-LocatorOutcome ApplyLocatorEntry(std::string_view typed, std::string& locatorText,
-                                 StationState& state) {
+LocatorOutcome ApplyLocatorEntry(std::string_view typed, std::string& locatorText, StationState& state) {
   LocatorOutcome outcome;
   const std::vector<Character> chars = SplitCharacters(typed);
-  const std::size_t kept = chars.size() > kLocatorTextLength ? chars[kLocatorTextLength - 1].end
-                                                             : typed.size();
+  const std::size_t kept =
+      chars.size() > kLocatorTextLength ? chars[kLocatorTextLength - 1].end : typed.size();
   locatorText = std::string(typed.substr(0, kept));
   if (chars.size() != kLocatorLength) return outcome;
 

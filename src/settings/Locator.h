@@ -49,7 +49,6 @@ struct LocatorOutcome {
 // entry is refused (the caller shows "InputError!"); else its letters a to z are
 // turned to upper case in `locatorText` and QthLatitude and QthLongitude are set.
 // The table window's snapshot is not touched.
-LocatorOutcome ApplyLocatorEntry(std::string_view typed, std::string& locatorText,
-                                 StationState& state);
+LocatorOutcome ApplyLocatorEntry(std::string_view typed, std::string& locatorText, StationState& state);
 
 }  // namespace zabs

@@ -79,7 +79,8 @@ std::string MotionValueRange(std::string_view key) {
     return "whole milliseconds " + Range(kReversalMsMin, kReversalMsMax);
   }
   if (key == "MoveSeconds") return "seconds of the minute from 0 to 59, as 50-59 or 0-9,30-39; empty: always";
-  if (const NumberKey* k = NumberKeyFor(key)) return std::string(k->unit) + " " + Range(k->lowest, k->highest);
+  if (const NumberKey* k = NumberKeyFor(key))
+    return std::string(k->unit) + " " + Range(k->lowest, k->highest);
   return {};
 }
 

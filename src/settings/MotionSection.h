@@ -44,9 +44,9 @@ MotionLoad LoadMotionSettings(const std::string& path);
 
 // The keys of the section in the order a save writes them (and the configuration
 // table shows them).
-inline constexpr const char* kMotionKeys[] = {"StallSeconds", "StallDegrees", "ReversalMs",
-                                              "HysteresisDegrees", "AzMin", "AzMax",
-                                              "ElMin", "ElMax", "MoveSeconds"};
+inline constexpr const char* kMotionKeys[] = {
+    "StallSeconds", "StallDegrees", "ReversalMs", "HysteresisDegrees", "AzMin",
+    "AzMax",        "ElMin",        "ElMax",      "MoveSeconds"};
 
 // Takes the text of one key (the settings file's value or an entry typed in the
 // Config dialog) into `settings` when it is acceptable for that key; false, and

@@ -23,7 +23,9 @@ NetworkSettings LoadNetworkSettings(const IniFile& file) {
   return s;
 }
 
-NetworkSettings LoadNetworkSettings(const std::string& path) { return LoadNetworkSettings(IniFile::Load(path)); }
+NetworkSettings LoadNetworkSettings(const std::string& path) {
+  return LoadNetworkSettings(IniFile::Load(path));
+}
 
 void SaveNetworkEnabled(const std::string& path, bool enabled) {
   IniFile file = IniFile::Load(path);

@@ -14,23 +14,23 @@ constexpr std::size_t kPromptTextLength = 10;
 
 const std::array<NumericPromptSpec, kNumericPromptCount>& NumericPrompts() {
   static const std::array<NumericPromptSpec, kNumericPromptCount> prompts = {{
-      {NumericPrompt::AzOffset, "Input Az-Offset", "-15\u00B0...+15\u00B0", 2,
-       -15, 15, &StationState::AzOffset, CfgRow::AzOffset},
-      {NumericPrompt::ElOffset, "Input El-Offset", "-15\u00B0...+15\u00B0", 2,
-       -15, 15, &StationState::ElOffset, CfgRow::ElOffset},
-      {NumericPrompt::Latitude, "Input Latitude", "North = +,   South = -", 4, -90,
-       90, &StationState::QthLatitude, CfgRow::QthLatitude},
+      {NumericPrompt::AzOffset, "Input Az-Offset", "-15\u00B0...+15\u00B0", 2, -15, 15,
+       &StationState::AzOffset, CfgRow::AzOffset},
+      {NumericPrompt::ElOffset, "Input El-Offset", "-15\u00B0...+15\u00B0", 2, -15, 15,
+       &StationState::ElOffset, CfgRow::ElOffset},
+      {NumericPrompt::Latitude, "Input Latitude", "North = +,   South = -", 4, -90, 90,
+       &StationState::QthLatitude, CfgRow::QthLatitude},
       // Up to 360: the locator entry gives west longitudes from 0 to 360.
-      {NumericPrompt::Longitude, "Input Longitude", "West = +,   East = -", 4,
-       -180, 360, &StationState::QthLongitude, CfgRow::QthLongitude},
-      {NumericPrompt::AzParkPosition, "Input Park-Azimut", "0\u00B0 - 360\u00B0",
-       2, 0, 360, &StationState::AzParkPosition, CfgRow::AzParkPosition},
-      {NumericPrompt::ElParkPosition, "Input Park-Elevation", "0\u00B0 - 90\u00B0",
-       2, 0, 90, &StationState::ElParkPosition, CfgRow::ElParkPosition},
-      {NumericPrompt::AzPrecision, "Input AZ-Rotor Precision", "0\u00B0 - 10\u00B0",
-       2, 0, 10, &StationState::AzPrecision, CfgRow::AzPrecision},
-      {NumericPrompt::ElPrecision, "Input El-Rotor Precision", "0\u00B0 - 10\u00B0",
-       2, 0, 10, &StationState::ElPrecision, CfgRow::ElPrecision},
+      {NumericPrompt::Longitude, "Input Longitude", "West = +,   East = -", 4, -180, 360,
+       &StationState::QthLongitude, CfgRow::QthLongitude},
+      {NumericPrompt::AzParkPosition, "Input Park-Azimut", "0\u00B0 - 360\u00B0", 2, 0, 360,
+       &StationState::AzParkPosition, CfgRow::AzParkPosition},
+      {NumericPrompt::ElParkPosition, "Input Park-Elevation", "0\u00B0 - 90\u00B0", 2, 0, 90,
+       &StationState::ElParkPosition, CfgRow::ElParkPosition},
+      {NumericPrompt::AzPrecision, "Input AZ-Rotor Precision", "0\u00B0 - 10\u00B0", 2, 0, 10,
+       &StationState::AzPrecision, CfgRow::AzPrecision},
+      {NumericPrompt::ElPrecision, "Input El-Rotor Precision", "0\u00B0 - 10\u00B0", 2, 0, 10,
+       &StationState::ElPrecision, CfgRow::ElPrecision},
   }};
   return prompts;
 }

@@ -42,7 +42,7 @@ struct NumericPromptSpec {
   double Lowest;        // inclusive bounds, degrees
   double Highest;
   double StationState::*Field;
-  CfgRow TableRow;      // the table window's copy and value label of this setting
+  CfgRow TableRow;  // the table window's copy and value label of this setting
 };
 
 // The eight prompts in the order of the enum.

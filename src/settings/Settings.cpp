@@ -86,8 +86,7 @@ constexpr TextKey kTextKeys[] = {
 };
 
 // A text key: the default only when the key is missing; present but empty stays empty.
-std::string ReadText(const IniFile& file, const char* key, const char* fallback,
-                     std::size_t length) {
+std::string ReadText(const IniFile& file, const char* key, const char* fallback, std::size_t length) {
   const auto value = file.ReadString(kStationSection, key);
   return CutText(value ? *value : std::string(fallback), length);
 }
@@ -117,9 +116,7 @@ std::string CurrentDirectoryText() {
   return path.string();
 }
 
-std::string SettingsFilePath(const std::string& directory) {
-  return directory + "/" + kSettingsFileName;
-}
+std::string SettingsFilePath(const std::string& directory) { return directory + "/" + kSettingsFileName; }
 
 double ParseSettingNumber(std::string_view text) {
   const auto number = ParseStrictNumber(text);

@@ -24,16 +24,20 @@ SimulatorLoad LoadSimulatorFaults(const IniFile& file) {
     const auto text = file.ReadString(kSimulatorSection, key);
     if (!text || text->empty()) return;
     const auto value = ParseNumberInRange(*text, 0, highest);
-    if (value) field = *value;
-    else load.Problems.push_back(Problem(key, *text, Range(0, highest) + "; empty: not stuck"));
+    if (value)
+      field = *value;
+    else
+      load.Problems.push_back(Problem(key, *text, Range(0, highest) + "; empty: not stuck"));
   };
   stuck("AzStuckAt", SimulatedRotator::kAzMax, f.AzStuckAt);
   stuck("ElStuckAt", SimulatedRotator::kElMax, f.ElStuckAt);
   auto flag = [&](const char* key, bool& field) {
     const auto text = file.ReadString(kSimulatorSection, key);
     if (!text) return;
-    if (*text == "1" || *text == "0") field = *text == "1";
-    else load.Problems.push_back(Problem(key, *text, "0 or 1"));
+    if (*text == "1" || *text == "0")
+      field = *text == "1";
+    else
+      load.Problems.push_back(Problem(key, *text, "0 or 1"));
   };
   flag("AzReversed", f.AzReversed);
   flag("ElReversed", f.ElReversed);
@@ -41,14 +45,18 @@ SimulatorLoad LoadSimulatorFaults(const IniFile& file) {
     const auto text = file.ReadString(kSimulatorSection, key);
     if (!text) return;
     const auto value = ParseNumberInRange(*text, 0, highest);
-    if (value) field = *value;
-    else load.Problems.push_back(Problem(key, *text, Range(0, highest)));
+    if (value)
+      field = *value;
+    else
+      load.Problems.push_back(Problem(key, *text, Range(0, highest)));
   };
   number("EncoderNoiseDegrees", 10, f.EncoderNoiseDegrees);
   number("CoastDegrees", 30, f.CoastDegrees);
   return load;
 }
 
-SimulatorLoad LoadSimulatorFaults(const std::string& path) { return LoadSimulatorFaults(IniFile::Load(path)); }
+SimulatorLoad LoadSimulatorFaults(const std::string& path) {
+  return LoadSimulatorFaults(IniFile::Load(path));
+}
 
 }  // namespace zabs

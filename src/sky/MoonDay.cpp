@@ -183,9 +183,9 @@ ElevationDay ScanElevation(const ElevationAt& elevation, double start, double en
             [](const ElevationCrossing& a, const ElevationCrossing& b) { return a.Utc < b.Utc; });
   day.Above = WindowsFromCrossings(scan.Above(s.front().Elevation), day.Crossings, start, end);
 
-  const auto top = std::max_element(s.begin(), s.end(), [](const ElevationSample& a, const ElevationSample& b) {
-    return a.Elevation < b.Elevation;
-  });
+  const auto top = std::max_element(
+      s.begin(), s.end(),
+      [](const ElevationSample& a, const ElevationSample& b) { return a.Elevation < b.Elevation; });
   day.Highest = *top;
   const std::size_t i = static_cast<std::size_t>(top - s.begin());
   if (i > 0 && i + 1 < n && !afterGap[i] && !afterGap[i + 1]) {
@@ -203,8 +203,9 @@ ElevationDay ScanElevation(const ElevationAt& elevation, double start, double en
   return day;
 }
 
-std::vector<TimeWindow> WindowsFromCrossings(bool aboveAtStart, const std::vector<ElevationCrossing>& crossings,
-                                             double start, double end) {
+std::vector<TimeWindow> WindowsFromCrossings(bool aboveAtStart,
+                                             const std::vector<ElevationCrossing>& crossings, double start,
+                                             double end) {
   std::vector<TimeWindow> windows;
   bool above = aboveAtStart;
   double opened = start;
@@ -233,8 +234,10 @@ std::vector<TimeWindow> IntersectWindows(const std::vector<TimeWindow>& a, const
       both.push_back({start, end, a[i].OpenStart && b[j].OpenStart, a[i].OpenEnd && b[j].OpenEnd});
     }
     // The window that ends first can meet no later window of the other list.
-    if (a[i].End < b[j].End) ++i;
-    else ++j;
+    if (a[i].End < b[j].End)
+      ++i;
+    else
+      ++j;
   }
   return both;
 }
@@ -264,9 +267,12 @@ std::string CommonMoonText(const std::vector<TimeWindow>& windows, int hours) {
     if (i > 0) text += ", ";
     // A window open now reads "now until", and one still open a day ahead "again
     // from" after an earlier one, so that the line never reads as a single span.
-    if (w.OpenStart) text += "now until " + UtcClockText(w.End);
-    else if (w.OpenEnd) text += (i > 0 ? "again from " : "from ") + UtcClockText(w.Start);
-    else text += UtcClockText(w.Start) + "\u2013" + UtcClockText(w.End);
+    if (w.OpenStart)
+      text += "now until " + UtcClockText(w.End);
+    else if (w.OpenEnd)
+      text += (i > 0 ? "again from " : "from ") + UtcClockText(w.Start);
+    else
+      text += UtcClockText(w.Start) + "\u2013" + UtcClockText(w.End);
   }
   return text + " UTC";
 }
@@ -274,9 +280,9 @@ std::string CommonMoonText(const std::vector<TimeWindow>& windows, int hours) {
 std::string MoonEventsText(const std::string& who, const ElevationDay& day, int hours) {
   const bool highestInside = day.Highest && day.Highest->Utc > day.Start && day.Highest->Utc < day.End &&
                              day.Highest->Elevation >= day.Threshold;
-  const std::string highest =
-      highestInside ? "highest " + DegreesText(day.Highest->Elevation) + " at " + UtcClockText(day.Highest->Utc)
-                    : std::string();
+  const std::string highest = highestInside ? "highest " + DegreesText(day.Highest->Elevation) + " at " +
+                                                  UtcClockText(day.Highest->Utc)
+                                            : std::string();
   if (day.Crossings.empty()) {
     if (day.Samples.empty()) return who + ": not computed";
     if (day.Above.empty()) return who + " below the horizon all " + NextHours(hours);

@@ -91,7 +91,6 @@ class CrossingMemo {
   std::map<std::pair<double, double>, std::optional<ElevationSample>> highest_;
 };
 
-
 // The sample instants of [start, end]: start, every whole multiple of kScanStepDays
 // strictly between, end. A span of zero length or less gives {start}.
 std::vector<double> ScanInstants(double start, double end);
@@ -104,8 +103,9 @@ ElevationDay ScanElevation(const ElevationAt& elevation, double start, double en
 
 // The spans from an elevation day's passages: starting above when the first sample
 // is at or above the threshold. Spans of zero length are dropped.
-std::vector<TimeWindow> WindowsFromCrossings(bool aboveAtStart, const std::vector<ElevationCrossing>& crossings,
-                                             double start, double end);
+std::vector<TimeWindow> WindowsFromCrossings(bool aboveAtStart,
+                                             const std::vector<ElevationCrossing>& crossings, double start,
+                                             double end);
 
 // The spans that lie in both lists (each in time order, not overlapping).
 std::vector<TimeWindow> IntersectWindows(const std::vector<TimeWindow>& a, const std::vector<TimeWindow>& b);

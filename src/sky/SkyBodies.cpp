@@ -84,7 +84,8 @@ std::optional<MoonEcho> MoonEchoAt(const StationState& station, const AstronomyS
     TrackResult before;
     const double earlier = utc - kDesignRadialBaseSeconds / 86400.0;
     if (!ComputeTrackTarget(row, astronomy, earlier, 0.0, 0.0, before)) return std::nullopt;
-    if (!ComputeTrackTarget(row, astronomy, utc, kDesignRadialBaseSeconds, before.MoonCentreDistance, result)) {
+    if (!ComputeTrackTarget(row, astronomy, utc, kDesignRadialBaseSeconds, before.MoonCentreDistance,
+                            result)) {
       return std::nullopt;
     }
     echo.RangeRate = -result.Shift * 1000.0 * kSpeedOfLightKmS / (2.0 * band * 1e6);

@@ -60,12 +60,12 @@ inline constexpr double kSpeedOfLightKmS = 299792.458;
 
 // The Moon for one station at one instant, with the EME figures.
 struct MoonEcho {
-  double Azimuth = 0;       // degrees
-  double Elevation = 0;     // degrees
-  double Distance = 0;      // km, station to the Moon's near surface (the table's Distance)
-  double Attenuation = 0;   // dB, extra two-way path loss against 350012 km
-  double SelfDopplerHz = 0; // the echo's shift on `band`, Hz (the table's Shift · 1000)
-  double RangeRate = 0;     // km/s, rate of the station-to-Moon distance, positive receding
+  double Azimuth = 0;        // degrees
+  double Elevation = 0;      // degrees
+  double Distance = 0;       // km, station to the Moon's near surface (the table's Distance)
+  double Attenuation = 0;    // dB, extra two-way path loss against 350012 km
+  double SelfDopplerHz = 0;  // the echo's shift on `band`, Hz (the table's Shift · 1000)
+  double RangeRate = 0;      // km/s, rate of the station-to-Moon distance, positive receding
 };
 
 // The Moon on `band` MHz (not 0) seen from `station` at `utc`.

@@ -72,8 +72,8 @@ struct SampleKey {
 
 SampleKey KeyOf(const SkyViewInput& in) {
   const StationState& s = in.Station;
-  return {s.QthLatitude, s.QthLongitude, s.CassiopeiaRa, s.CassiopeiaDec, s.CygnusRa, s.CygnusDec,
-          in.Astronomy, in.Eme.DxLocator};
+  return {s.QthLatitude, s.QthLongitude, s.CassiopeiaRa, s.CassiopeiaDec,
+          s.CygnusRa,    s.CygnusDec,    in.Astronomy,   in.Eme.DxLocator};
 }
 
 // Where a path between two directions meets the horizon: the azimuth interpolated
@@ -100,13 +100,13 @@ std::string SignedKilohertz(double hz) {
 
 struct SkyViewModel::Sky {
   std::optional<SampleKey> key;
-  std::vector<CachedBody> ours;     // in the order of kSkyBodies
+  std::vector<CachedBody> ours;  // in the order of kSkyBodies
   std::optional<CachedBody> dxMoon;
   std::optional<LocatorPosition> dxPosition;
   double minElevation = std::numeric_limits<double>::quiet_NaN();
   CrossingMemo oursHorizon, oursMin, dxHorizon, dxMin;
-  std::int64_t spent = 0;           // computations of caches thrown away
-  bool computed = false;            // the minute's share of the state is there
+  std::int64_t spent = 0;  // computations of caches thrown away
+  bool computed = false;   // the minute's share of the state is there
   double minute = 0;
   std::uint16_t band = 0;
 };
@@ -168,8 +168,10 @@ SkyBodyView BodyView(SkyBody body, CachedBody& cache, double minute) {
     const bool up = d->Elevation >= 0;
     if (previous && (previous->Elevation >= 0) != up) {
       const SkyDirection h = HorizonPoint(*previous, *d);
-      if (up) view.Path.push_back({h});
-      else view.Path.back().push_back(h);
+      if (up)
+        view.Path.push_back({h});
+      else
+        view.Path.back().push_back(h);
     } else if (up && (!previous || view.Path.empty())) {
       view.Path.push_back({});
     }
@@ -192,18 +194,21 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   const StationState& st = in.Station;
 
   // --- what moves with every poll tick ---
-  state_.Antenna = in.AntennaKnown
-                       ? SkyMarker{true, NormaliseDirection(st.AzActual - st.AzOffset, st.ElActual - st.ElOffset)}
-                       : SkyMarker{};
-  state_.Target = in.TargetShown ? SkyMarker{true, NormaliseDirection(st.AzTarget, st.ElTarget)} : SkyMarker{};
-  state_.TargetName = in.TargetShown && st.TargetKind != TargetKind::None ? TargetKindName(st.TargetKind) : "";
+  state_.Antenna =
+      in.AntennaKnown
+          ? SkyMarker{true, NormaliseDirection(st.AzActual - st.AzOffset, st.ElActual - st.ElOffset)}
+          : SkyMarker{};
+  state_.Target =
+      in.TargetShown ? SkyMarker{true, NormaliseDirection(st.AzTarget, st.ElTarget)} : SkyMarker{};
+  state_.TargetName =
+      in.TargetShown && st.TargetKind != TargetKind::None ? TargetKindName(st.TargetKind) : "";
   state_.Tracking = in.TargetShown && st.TrackingActive && in.AntennaKnown;
   state_.Park = {true, NormaliseDirection(st.AzParkPosition, st.ElParkPosition)};
   state_.ElevationStop = kElevationLimit;
   if (in.Limits) {
     const AntennaLimits& l = *in.Limits;
-    state_.Limits = SkyLimits{l.AzMin - st.AzOffset, l.AzMax - st.AzOffset, l.ElMin - st.ElOffset,
-                              l.ElMax - st.ElOffset};
+    state_.Limits =
+        SkyLimits{l.AzMin - st.AzOffset, l.AzMax - st.AzOffset, l.ElMin - st.ElOffset, l.ElMax - st.ElOffset};
   } else {
     state_.Limits.reset();
   }
@@ -288,7 +293,8 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   const double keepFrom = day.From - kScanStepDays;
   for (CachedBody& b : sky.ours) b.ForgetBefore(keepFrom);
   if (sky.dxMoon) sky.dxMoon->ForgetBefore(keepFrom);
-  for (CrossingMemo* m : {&sky.oursHorizon, &sky.oursMin, &sky.dxHorizon, &sky.dxMin}) m->ForgetBefore(minute);
+  for (CrossingMemo* m : {&sky.oursHorizon, &sky.oursMin, &sky.dxHorizon, &sky.dxMin})
+    m->ForgetBefore(minute);
 
   // The figures of the Moon now.
   state_.FiguresTitle = "Moon now";
@@ -305,7 +311,8 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   state_.Figures.push_back({"Echo delay", FormatFixed(EchoDelayMs(echo->Distance), 0) + " ms"});
   state_.Figures.push_back({"Extra path loss", FormatFixed(echo->Attenuation, 2) + " dB"});
   if (st.MoonBand != 0) {
-    state_.Figures.push_back({"Echo Doppler " + IntegerText(st.MoonBand) + " MHz", SignedKilohertz(echo->SelfDopplerHz)});
+    state_.Figures.push_back(
+        {"Echo Doppler " + IntegerText(st.MoonBand) + " MHz", SignedKilohertz(echo->SelfDopplerHz)});
   } else {
     state_.Figures.push_back({"Echo Doppler", "no band (Track > Moon)"});
   }
@@ -314,8 +321,8 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
     if (dx) {
       state_.Figures.push_back({day.DxName + " Moon el.", DegreesText(dx->Elevation)});
       if (st.MoonBand != 0) {
-        state_.Figures.push_back(
-            {day.DxName + " hears", SignedKilohertz(TwoStationDopplerHz(band, echo->RangeRate, dx->RangeRate))});
+        state_.Figures.push_back({day.DxName + " hears", SignedKilohertz(TwoStationDopplerHz(
+                                                             band, echo->RangeRate, dx->RangeRate))});
       }
     }
   }

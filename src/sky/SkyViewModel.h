@@ -37,10 +37,10 @@ struct SkyViewInput {
   // MoonBand (the band of Track > Moon; 0: none chosen, no Doppler shown), offsets,
   // park position, AzActual/ElActual, AzTarget/ElTarget, TargetKind, TrackingActive.
   StationState Station;
-  AstronomySettings Astronomy;  // the model of the tracking table
-  EmeSettings Eme;              // the DX station and the lowest elevation
+  AstronomySettings Astronomy;          // the model of the tracking table
+  EmeSettings Eme;                      // the DX station and the lowest elevation
   std::optional<AntennaLimits> Limits;  // nothing: none set
-  bool AntennaKnown = true;     // false until a poll tick has read the encoders
+  bool AntennaKnown = true;             // false until a poll tick has read the encoders
   // True while the main window shows a target (its target labels hold a value):
   // AzTarget/ElTarget are then the target's direction, without offsets.
   bool TargetShown = false;

@@ -23,8 +23,8 @@ void ReadKey(const IniFile& file, const char* key, int lowest, int highest, int&
     field = *value;
     return;
   }
-  problems.push_back(std::string("[") + kSkyViewSection + "] " + key + "=\"" + *text + "\": a whole number from " +
-                     IntegerText(lowest) + " to " + IntegerText(highest));
+  problems.push_back(std::string("[") + kSkyViewSection + "] " + key + "=\"" + *text +
+                     "\": a whole number from " + IntegerText(lowest) + " to " + IntegerText(highest));
 }
 
 // Overlap of [a0, a0 + aw) and [b0, b0 + bw), 0 when none.
@@ -61,7 +61,8 @@ SkyViewGeometry FitOnScreens(const SkyViewGeometry& geometry, const std::vector<
   const ScreenArea* home = nullptr;
   long long best = 0;
   for (const ScreenArea& s : screens) {
-    const long long strip = Overlap(g.Left, g.Width, s.Left, s.Width) * Overlap(g.Top, kTitleStrip, s.Top, s.Height);
+    const long long strip =
+        Overlap(g.Left, g.Width, s.Left, s.Width) * Overlap(g.Top, kTitleStrip, s.Top, s.Height);
     if (strip > best) {
       best = strip;
       home = &s;

@@ -33,9 +33,9 @@ struct SkyHourTick {
 
 struct SkyBodyView {
   SkyBody Body = SkyBody::Moon;
-  std::string Name;             // "Moon", "Sun", "Cas A", "Cyg A"
-  bool Computed = false;        // false: the model could not compute it; nothing is drawn
-  SkyDirection Now;             // at the state's instant; drawn only at or above the horizon
+  std::string Name;       // "Moon", "Sun", "Cas A", "Cyg A"
+  bool Computed = false;  // false: the model could not compute it; nothing is drawn
+  SkyDirection Now;       // at the state's instant; drawn only at or above the horizon
   // The next 12 hours where the body is at or above the horizon: each stretch a line
   // of directions, cut exactly at the horizon where it rises or sets.
   std::vector<std::vector<SkyDirection>> Path;
@@ -53,15 +53,15 @@ struct SkyLimits {
 // The Moon's day under the chart: its elevation from two hours before now to a day
 // after it, for the station and the DX station.
 struct MoonDayView {
-  double From = 0;              // left end of the time axis
-  double Now = 0;               // the line at now
-  double To = 0;                // right end (now + 24 h)
-  double MinElevation = 5;      // the elevation both stations need, degrees
+  double From = 0;          // left end of the time axis
+  double Now = 0;           // the line at now
+  double To = 0;            // right end (now + 24 h)
+  double MinElevation = 5;  // the elevation both stations need, degrees
   std::vector<ElevationSample> Ours;
-  std::vector<ElevationSample> Dx;     // empty without a DX station
-  std::string DxName;                  // "DX IO91WM", empty without a DX station
-  std::vector<TimeWindow> Common;      // shaded: both at or above MinElevation
-  std::vector<std::string> Lines;      // the texts under the plot, one a line
+  std::vector<ElevationSample> Dx;  // empty without a DX station
+  std::string DxName;               // "DX IO91WM", empty without a DX station
+  std::vector<TimeWindow> Common;   // shaded: both at or above MinElevation
+  std::vector<std::string> Lines;   // the texts under the plot, one a line
   bool operator==(const MoonDayView&) const = default;
 };
 
@@ -72,21 +72,21 @@ struct FigureRow {
 };
 
 struct SkyViewState {
-  double Utc = 0;               // the instant of the bodies, paths and figures (a whole minute)
-  std::string TimeText;         // "2026-12-15 18:02 UTC"
-  std::string ModelText;        // "design model" or "precise model"
+  double Utc = 0;         // the instant of the bodies, paths and figures (a whole minute)
+  std::string TimeText;   // "2026-12-15 18:02 UTC"
+  std::string ModelText;  // "design model" or "precise model"
 
-  SkyMarker Antenna;            // the encoder reading less the offsets
-  SkyMarker Target;             // the current target
-  std::string TargetName;       // "Moon", "Fixpoint", ...; empty without a target
-  bool Tracking = false;        // draws the line from the antenna to the target
-  SkyMarker Park;               // the park position
-  double ElevationStop = -5;    // no target is pointed at below this elevation
+  SkyMarker Antenna;                // the encoder reading less the offsets
+  SkyMarker Target;                 // the current target
+  std::string TargetName;           // "Moon", "Fixpoint", ...; empty without a target
+  bool Tracking = false;            // draws the line from the antenna to the target
+  SkyMarker Park;                   // the park position
+  double ElevationStop = -5;        // no target is pointed at below this elevation
   std::optional<SkyLimits> Limits;  // nothing: no soft limits set
 
   std::vector<SkyBodyView> Bodies;  // Moon, Sun, Cas A, Cyg A
   MoonDayView MoonDay;
-  std::string FiguresTitle;     // "Moon now"
+  std::string FiguresTitle;  // "Moon now"
   std::vector<FigureRow> Figures;
 
   bool operator==(const SkyViewState&) const = default;

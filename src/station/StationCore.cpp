@@ -218,8 +218,7 @@ void StationCore::AbandonPollTick(const std::string& what) {
 
 void StationCore::ClockTick() {
   view_.ClockUtc = CurrentUtc();
-  view_.Commands =
-      CommandStatesAfterClockTick(view_.Commands, view_.Target.Shown(), state_.TrackingActive);
+  view_.Commands = CommandStatesAfterClockTick(view_.Commands, view_.Target.Shown(), state_.TrackingActive);
   Changed();
 }
 

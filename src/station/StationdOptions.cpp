@@ -85,13 +85,19 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
   }
   if (track) {
     std::string t = *track;
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    if (t == "moon") o.Track = TargetKind::Moon;
-    else if (t == "sun") o.Track = TargetKind::Sun;
-    else if (t == "cassiopeia") o.Track = TargetKind::Cassiopeia;
-    else if (t == "cygnus") o.Track = TargetKind::Cygnus;
-    else return fail("bad --track \"" + *track + "\": moon, sun, cassiopeia or cygnus");
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) {
+      return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    if (t == "moon")
+      o.Track = TargetKind::Moon;
+    else if (t == "sun")
+      o.Track = TargetKind::Sun;
+    else if (t == "cassiopeia")
+      o.Track = TargetKind::Cassiopeia;
+    else if (t == "cygnus")
+      o.Track = TargetKind::Cygnus;
+    else
+      return fail("bad --track \"" + *track + "\": moon, sun, cassiopeia or cygnus");
   }
   if (band) {
     if (o.Track != TargetKind::Moon) return fail("--band goes with --track moon");

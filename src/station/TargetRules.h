@@ -66,9 +66,9 @@ enum class TableWindowEffect { Keep, Close, ShowAnew };
 // ... to the target labels (the Object label and the two angle labels).
 enum class LabelEffect {
   Keep,
-  Placeholders,  // all three show their placeholders
-  AnglesCleared, // the angles show placeholders, the Object label its own text
-  ObjectText,    // the Object label its text, the angles from the source later
+  Placeholders,   // all three show their placeholders
+  AnglesCleared,  // the angles show placeholders, the Object label its own text
+  ObjectText,     // the Object label its text, the angles from the source later
 };
 
 struct TakeOverRule {
@@ -79,7 +79,7 @@ struct TakeOverRule {
   TrackerEffect Tracker;
   TableWindowEffect Window;
   LabelEffect Labels;
-  const char* ObjectText;     // for ObjectText and AnglesCleared: the Object label
+  const char* ObjectText;          // for ObjectText and AnglesCleared: the Object label
   std::optional<TargetKind> Kind;  // the station's target kind afterwards
 };
 

@@ -3,8 +3,8 @@
 
 namespace zabs {
 
-bool TrackingTable::Start(const StationState& station, const AstronomySettings& astronomy,
-                          TargetKind target, double utc) {
+bool TrackingTable::Start(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
+                          double utc) {
   rows_.clear();
   previousMoonCentre_ = 0;
   shiftValid_ = !ShiftNeedsPreviousRow(astronomy.Model);
@@ -13,8 +13,8 @@ bool TrackingTable::Start(const StationState& station, const AstronomySettings& 
   return computed;
 }
 
-bool TrackingTable::Next(const StationState& station, const AstronomySettings& astronomy,
-                         TargetKind target, double utc) {
+bool TrackingTable::Next(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
+                         double utc) {
   previousMoonCentre_ = track_.MoonCentreDistance;
   return Compute(station, astronomy, target, utc);
 }
@@ -25,8 +25,8 @@ bool TrackingTable::Compute(StationState row, const AstronomySettings& astronomy
   // The radial Doppler term rests on the real time since the previous row, so a
   // changed interval or a late timer never distorts it; the first row has no
   // previous one (and, in the design model, no shift shown).
-  const double intervalSeconds = previousMoonCentre_ > 0 ? (utc - lastUtc_) * 86400.0
-                                                         : static_cast<double>(row.TrackInterval);
+  const double intervalSeconds =
+      previousMoonCentre_ > 0 ? (utc - lastUtc_) * 86400.0 : static_cast<double>(row.TrackInterval);
   if (!ComputeTrackTarget(row, astronomy, utc, intervalSeconds, previousMoonCentre_, track_)) return false;
   lastUtc_ = utc;
   while (rows_.size() >= kMaxRows) rows_.pop_back();

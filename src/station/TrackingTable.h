@@ -29,11 +29,9 @@ class TrackingTable {
 
   // Starts afresh: no rows, no previous Moon distance; then the first row.
   // Returns whether a row was computed (a target to compute: `target` not None).
-  bool Start(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
-             double utc);
+  bool Start(const StationState& station, const AstronomySettings& astronomy, TargetKind target, double utc);
   // The next row, `utc` being now. Returns false, changing nothing, without a target.
-  bool Next(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
-            double utc);
+  bool Next(const StationState& station, const AstronomySettings& astronomy, TargetKind target, double utc);
 
   const std::deque<TrackingRow>& Rows() const { return rows_; }  // newest first
   // The last computed position and EME figures.
@@ -47,8 +45,8 @@ class TrackingTable {
   // The Moon's centre distance of the computation before the current one, km; 0
   // before the first.
   double previousMoonCentre_ = 0;
-  double lastUtc_ = 0;      // the instant of the last computed row
-  bool shiftValid_ = false; // false while the first row is computed (design model)
+  double lastUtc_ = 0;       // the instant of the last computed row
+  bool shiftValid_ = false;  // false while the first row is computed (design model)
 };
 
 }  // namespace zabs

@@ -11,7 +11,8 @@ namespace zabs {
 std::string LogLine(double utc, const std::string& text) {
   const DateTimeParts t = DecodeDateTime(utc);
   return IntegerText(t.Year, 4) + "-" + IntegerText(t.Month, 2) + "-" + IntegerText(t.Day, 2) + "T" +
-         IntegerText(t.Hour, 2) + ":" + IntegerText(t.Minute, 2) + ":" + IntegerText(t.Second, 2) + "Z " + text;
+         IntegerText(t.Hour, 2) + ":" + IntegerText(t.Minute, 2) + ":" + IntegerText(t.Second, 2) + "Z " +
+         text;
 }
 
 void StationLog::Log(const std::string& text) { Write(text); }

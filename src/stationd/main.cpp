@@ -45,7 +45,8 @@ int LinesOff(zabs::PortBackend& backend, int lpt, zabs::Clock& clock, zabs::Stat
   const std::uint8_t data = backend.Bus->PortIn(port.PortBase());
   const std::string failure = backend.Bus->TakeFailure();
   if (!failure.empty()) log.Write(failure);
-  log.Write("Motor lines off on " + where + "; data register 0x" + (data < 16 ? "0" : "") + zabs::HexText(data));
+  log.Write("Motor lines off on " + where + "; data register 0x" + (data < 16 ? "0" : "") +
+            zabs::HexText(data));
   return data == 0 && failure.empty() ? 0 : 1;
 }
 

@@ -17,7 +17,8 @@ QString PortText(quint16 port) { return QString::fromStdString(IntegerText(port)
 
 QHostAddress RotctlListenAddress(const QString& text) {
   const QString t = text.trimmed();
-  if (t.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return QHostAddress(QHostAddress::LocalHost);
+  if (t.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+    return QHostAddress(QHostAddress::LocalHost);
   QHostAddress address;
   if (!address.setAddress(t)) return QHostAddress();
   return address;
@@ -55,7 +56,8 @@ bool RotctlServer::Start(const QString& address, quint16 port) {
     if (server_.serverError() == QAbstractSocket::AddressInUseError) {
       Fail(QStringLiteral("Network control off: port %1 is already in use").arg(PortText(port)));
     } else {
-      Fail(QStringLiteral("Network control off: %1 port %2: %3").arg(address, PortText(port), server_.errorString()));
+      Fail(QStringLiteral("Network control off: %1 port %2: %3")
+               .arg(address, PortText(port), server_.errorString()));
     }
     return false;
   }
@@ -114,7 +116,10 @@ void RotctlServer::QueueTurn(QTcpSocket* socket) {
   // A queued call runs on the next turn of the event loop, after the timers and
   // the other clients that are due.
   QMetaObject::invokeMethod(
-      this, [this, guard = QPointer<QTcpSocket>(socket)] { if (guard) Serve(guard.data()); },
+      this,
+      [this, guard = QPointer<QTcpSocket>(socket)] {
+        if (guard) Serve(guard.data());
+      },
       Qt::QueuedConnection);
 }
 

@@ -109,9 +109,12 @@ void SetSafetyTargets(SafetyTargets targets) {
   if (g_targets.EndBySignal && g_waitingSignal != 0 && g_notifier) {
     // A signal came before there was a window to end: it ends it now, from the
     // event loop, once that runs.
-    QMetaObject::invokeMethod(g_notifier, [sig = std::exchange(g_waitingSignal, 0)] {
-      if (g_targets.EndBySignal) g_targets.EndBySignal(sig);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        g_notifier,
+        [sig = std::exchange(g_waitingSignal, 0)] {
+          if (g_targets.EndBySignal) g_targets.EndBySignal(sig);
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -45,22 +45,28 @@ std::optional<QString> Answer(const QString& typed) {
 }
 
 // The 22 keys of the station section, as a save writes them.
-const QStringList kStationKeys = {
-    "LPT-Port",        "AZ-Puls/360",     "EL-Puls/360",  "AZ-Excess-Value", "EL-Excess-Value",
-    "AZ-Inverse",      "EL-Inverse",      "AZ-Code",      "EL-Code",         "AZ-Offset",
-    "EL-Offset",       "AZ-Precision",    "EL-Precision", "AZ-Parkposition", "EL-Parkposition",
-    "QTH-Lat.",        "QTH-Lon.",        "Interval",     "CassiopeiaRec.",  "CassiopeiaDec.",
-    "CygnusRec.",      "CygnusDec."};
+const QStringList kStationKeys = {"LPT-Port",        "AZ-Puls/360",     "EL-Puls/360",     "AZ-Excess-Value",
+                                  "EL-Excess-Value", "AZ-Inverse",      "EL-Inverse",      "AZ-Code",
+                                  "EL-Code",         "AZ-Offset",       "EL-Offset",       "AZ-Precision",
+                                  "EL-Precision",    "AZ-Parkposition", "EL-Parkposition", "QTH-Lat.",
+                                  "QTH-Lon.",        "Interval",        "CassiopeiaRec.",  "CassiopeiaDec.",
+                                  "CygnusRec.",      "CygnusDec."};
 
 // The settings file's key of each numeric setting of the table.
 std::string KeyOf(double StationState::*field) {
   const std::pair<double StationState::*, const char*> keys[] = {
-      {&StationState::AzPulsesPer360, "AZ-Puls/360"},     {&StationState::ElPulsesPer360, "EL-Puls/360"},
-      {&StationState::AzExcessValue, "AZ-Excess-Value"},  {&StationState::ElExcessValue, "EL-Excess-Value"},
-      {&StationState::AzOffset, "AZ-Offset"},             {&StationState::ElOffset, "EL-Offset"},
-      {&StationState::QthLongitude, "QTH-Lon."},          {&StationState::QthLatitude, "QTH-Lat."},
-      {&StationState::AzParkPosition, "AZ-Parkposition"}, {&StationState::ElParkPosition, "EL-Parkposition"},
-      {&StationState::AzPrecision, "AZ-Precision"},       {&StationState::ElPrecision, "EL-Precision"},
+      {&StationState::AzPulsesPer360, "AZ-Puls/360"},
+      {&StationState::ElPulsesPer360, "EL-Puls/360"},
+      {&StationState::AzExcessValue, "AZ-Excess-Value"},
+      {&StationState::ElExcessValue, "EL-Excess-Value"},
+      {&StationState::AzOffset, "AZ-Offset"},
+      {&StationState::ElOffset, "EL-Offset"},
+      {&StationState::QthLongitude, "QTH-Lon."},
+      {&StationState::QthLatitude, "QTH-Lat."},
+      {&StationState::AzParkPosition, "AZ-Parkposition"},
+      {&StationState::ElParkPosition, "EL-Parkposition"},
+      {&StationState::AzPrecision, "AZ-Precision"},
+      {&StationState::ElPrecision, "EL-Precision"},
   };
   for (const auto& [f, key] : keys) {
     if (f == field) return key;
@@ -107,8 +113,8 @@ class ConfigWindowsTest : public QObject {
   std::unique_ptr<ManualClock> clock;
   std::unique_ptr<test::StationFixture> station;
   MainWindow* main = nullptr;
-  QWidget* cfg = nullptr;     // the configuration table window
-  QDialog* encoder = nullptr; // the encoder dialog
+  QWidget* cfg = nullptr;      // the configuration table window
+  QDialog* encoder = nullptr;  // the encoder dialog
 
   // The encoder dialog's controls, as the user finds them.
   struct EncoderControls {
@@ -278,26 +284,45 @@ class ConfigWindowsTest : public QObject {
     const int azPark = int(NumericPrompt::AzParkPosition), elPark = int(NumericPrompt::ElParkPosition);
     const int azPrec = int(NumericPrompt::AzPrecision), elPrec = int(NumericPrompt::ElPrecision);
     const QString cancel = kCancel;
-    QTest::newRow("offset 15 at the upper bound") << azOff << "0" << "15" << true << 15.0 << "15.00";
-    QTest::newRow("offset -15 at the lower bound") << elOff << "0" << "-15" << true << -15.0 << "-15.00";
-    QTest::newRow("offset 15.001 refused") << azOff << "1" << "15.001" << false << 1.0 << " 1.00";
-    QTest::newRow("decimal comma refused") << azOff << "1" << "1,5" << false << 1.0 << " 1.00";
-    QTest::newRow("2e1 is 20: too much for an offset") << elOff << "1" << "2e1" << false << 1.0 << " 1.00";
-    QTest::newRow("2e1 is 20: a park azimuth") << azPark << "180" << "2e1" << true << 20.0 << "20.00";
+    QTest::newRow("offset 15 at the upper bound") << azOff << "0"
+                                                  << "15" << true << 15.0 << "15.00";
+    QTest::newRow("offset -15 at the lower bound") << elOff << "0"
+                                                   << "-15" << true << -15.0 << "-15.00";
+    QTest::newRow("offset 15.001 refused") << azOff << "1"
+                                           << "15.001" << false << 1.0 << " 1.00";
+    QTest::newRow("decimal comma refused") << azOff << "1"
+                                           << "1,5" << false << 1.0 << " 1.00";
+    QTest::newRow("2e1 is 20: too much for an offset") << elOff << "1"
+                                                       << "2e1" << false << 1.0 << " 1.00";
+    QTest::newRow("2e1 is 20: a park azimuth") << azPark << "180"
+                                               << "2e1" << true << 20.0 << "20.00";
     QTest::newRow("latitude judged by its first 10 characters")
-        << lat << "46" << "12.3456789123" << true << 12.3456789 << "12.3457";
-    QTest::newRow("latitude 90.5 refused") << lat << "46" << "90.5" << false << 46.0 << "46.0000";
-    QTest::newRow("longitude from a locator, 348.375") << lon << "0" << "348.375" << true << 348.375 << "348.3750";
-    QTest::newRow("longitude -11.625 for the same place") << lon << "0" << "-11.625" << true << -11.625 << "-11.6250";
-    QTest::newRow("longitude 360.5 refused") << lon << "0" << "360.5" << false << 0.0 << "0.0000";
-    QTest::newRow("park elevation 90") << elPark << "45" << "90" << true << 90.0 << "90.00";
-    QTest::newRow("precision 0") << azPrec << "1" << "0" << true << 0.0 << "0.00";
-    QTest::newRow("negative precision refused") << elPrec << "1" << "-0.1" << false << 1.0 << "1.00";
-    QTest::newRow("leading blanks are taken") << elPrec << "1" << "  2.5" << true << 2.5 << "2.50";
-    QTest::newRow("trailing blank refused") << elPrec << "1" << "2.5 " << false << 1.0 << "1.00";
-    QTest::newRow("empty entry refused") << azOff << "1" << "" << false << 1.0 << " 1.00";
-    QTest::newRow("Cancel stores the shown default, rounded") << azOff << "1.234" << cancel << true << 1.23 << "1.23";
-    QTest::newRow("Cancel on a value out of bounds is refused") << azOff << "20" << cancel << false << 20.0 << "20.00";
+        << lat << "46"
+        << "12.3456789123" << true << 12.3456789 << "12.3457";
+    QTest::newRow("latitude 90.5 refused") << lat << "46"
+                                           << "90.5" << false << 46.0 << "46.0000";
+    QTest::newRow("longitude from a locator, 348.375") << lon << "0"
+                                                       << "348.375" << true << 348.375 << "348.3750";
+    QTest::newRow("longitude -11.625 for the same place") << lon << "0"
+                                                          << "-11.625" << true << -11.625 << "-11.6250";
+    QTest::newRow("longitude 360.5 refused") << lon << "0"
+                                             << "360.5" << false << 0.0 << "0.0000";
+    QTest::newRow("park elevation 90") << elPark << "45"
+                                       << "90" << true << 90.0 << "90.00";
+    QTest::newRow("precision 0") << azPrec << "1"
+                                 << "0" << true << 0.0 << "0.00";
+    QTest::newRow("negative precision refused") << elPrec << "1"
+                                                << "-0.1" << false << 1.0 << "1.00";
+    QTest::newRow("leading blanks are taken") << elPrec << "1"
+                                              << "  2.5" << true << 2.5 << "2.50";
+    QTest::newRow("trailing blank refused") << elPrec << "1"
+                                            << "2.5 " << false << 1.0 << "1.00";
+    QTest::newRow("empty entry refused") << azOff << "1"
+                                         << "" << false << 1.0 << " 1.00";
+    QTest::newRow("Cancel stores the shown default, rounded")
+        << azOff << "1.234" << cancel << true << 1.23 << "1.23";
+    QTest::newRow("Cancel on a value out of bounds is refused")
+        << azOff << "20" << cancel << false << 20.0 << "20.00";
   }
 
   // Each entry with the table window open: the setting, the table's copy and its
@@ -369,7 +394,8 @@ class ConfigWindowsTest : public QObject {
     QTest::newRow("four characters refused") << "IO91" << false << keptLat << keptLon << "IO91";
     QTest::newRow("five characters refused") << "IO91W" << false << keptLat << keptLon << "IO91W";
     QTest::newRow("seven characters refused") << "IO91WMX" << false << keptLat << keptLon << "IO91WMX";
-    QTest::newRow("longer texts are kept cut to seven") << "io91wmxyz" << false << keptLat << keptLon << "io91wmx";
+    QTest::newRow("longer texts are kept cut to seven")
+        << "io91wmxyz" << false << keptLat << keptLon << "io91wmx";
     QTest::newRow("Cancel on first use: empty default") << kCancel << false << keptLat << keptLon << "";
   }
 
@@ -606,9 +632,12 @@ class ConfigWindowsTest : public QObject {
   void encoderKeyFilter_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("digits pass") << "8192" << "8192";
-    QTest::newRow("minus sign, decimal point and letters are dropped") << "-1.5e2a" << "152";
-    QTest::newRow("plus, comma and blank are dropped") << "+1, 2" << "12";
+    QTest::newRow("digits pass") << "8192"
+                                 << "8192";
+    QTest::newRow("minus sign, decimal point and letters are dropped") << "-1.5e2a"
+                                                                       << "152";
+    QTest::newRow("plus, comma and blank are dropped") << "+1, 2"
+                                                       << "12";
   }
 
   void encoderKeyFilter() {
@@ -646,10 +675,18 @@ class ConfigWindowsTest : public QObject {
     QTest::addColumn<QString>("excessAfter");
     QTest::addColumn<double>("excessApplied");
     // The axis holds 1024 pulses and excess 50 before.
-    QTest::newRow("numbers stay") << "4096" << "4096" << 4096.0 << "7" << "7" << 7.0;
-    QTest::newRow("pulses 0 emptied and kept; excess 0 is valid") << "0" << "" << 1024.0 << "0" << "0" << 0.0;
-    QTest::newRow("empty pulses keep the old value; empty excess is 0") << "" << "" << 1024.0 << "" << "" << 0.0;
-    QTest::newRow("pasted texts that are no number are emptied") << "12x" << "" << 1024.0 << "1,5" << "" << 0.0;
+    QTest::newRow("numbers stay") << "4096"
+                                  << "4096" << 4096.0 << "7"
+                                  << "7" << 7.0;
+    QTest::newRow("pulses 0 emptied and kept; excess 0 is valid") << "0"
+                                                                  << "" << 1024.0 << "0"
+                                                                  << "0" << 0.0;
+    QTest::newRow("empty pulses keep the old value; empty excess is 0") << ""
+                                                                        << "" << 1024.0 << ""
+                                                                        << "" << 0.0;
+    QTest::newRow("pasted texts that are no number are emptied") << "12x"
+                                                                 << "" << 1024.0 << "1,5"
+                                                                 << "" << 0.0;
   }
 
   // Focus leaving a field runs its check; apply takes what the fields then hold.
@@ -752,12 +789,12 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(!cfg->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!cfg->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
-    const QStringList captions = {"AZ-P/360 = ", "EL-P/360 = ", "AZ-ExVal. = ", "EL-ExVal. = ",
-                                  "AZ-Offset =", "EL-Offset = ", "QTH-Lon.= ",  "QTH-Lat.=",
-                                  "AZ-Park.=",   "EL-Park.=",    "AZ-Prec.=",   "EL-Prec.="};
-    const QStringList names = {"AzPulsesPer360", "ElPulsesPer360", "AzExcessValue",  "ElExcessValue",
-                               "AzOffset",       "ElOffset",       "QthLongitude",   "QthLatitude",
-                               "AzParkPosition", "ElParkPosition", "AzPrecision",    "ElPrecision"};
+    const QStringList captions = {
+        "AZ-P/360 = ", "EL-P/360 = ", "AZ-ExVal. = ", "EL-ExVal. = ", "AZ-Offset =", "EL-Offset = ",
+        "QTH-Lon.= ",  "QTH-Lat.=",   "AZ-Park.=",    "EL-Park.=",    "AZ-Prec.=",   "EL-Prec.="};
+    const QStringList names = {"AzPulsesPer360", "ElPulsesPer360", "AzExcessValue", "ElExcessValue",
+                               "AzOffset",       "ElOffset",       "QthLongitude",  "QthLatitude",
+                               "AzParkPosition", "ElParkPosition", "AzPrecision",   "ElPrecision"};
     QLabel* first = nullptr;
     QLabel* previous = nullptr;
     for (std::size_t i = 0; i < kCfgRowCount; ++i) {
@@ -824,7 +861,8 @@ class ConfigWindowsTest : public QObject {
     QCOMPARE(station->core.Motion().StallSeconds, 5.0);
     QCOMPARE(station->core.Motion().HysteresisDegrees, 0.5);
     QCOMPARE(tableText("MoveSeconds"), QStringLiteral("50-59"));
-    QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("HysteresisDegrees=0.5")));
+    QVERIFY(
+        FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("HysteresisDegrees=0.5")));
   }
 
   // Config > DX Locator: the prompt shows the locator in force; a proper one is kept
@@ -855,19 +893,32 @@ class ConfigWindowsTest : public QObject {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("stored");  // in the settings file
     QTest::addColumn<QString>("text");
-    QTest::newRow("pulses 360 after two spaces") << int(CfgRow::AzPulsesPer360) << "360" << "  360";
-    QTest::newRow("EL pulses 1024") << int(CfgRow::ElPulsesPer360) << "1024" << " 1024";
-    QTest::newRow("excess 0") << int(CfgRow::AzExcessValue) << "0" << "    0";
-    QTest::newRow("EL excess -120") << int(CfgRow::ElExcessValue) << "-120" << " -120";
-    QTest::newRow("offset 0 after one space") << int(CfgRow::AzOffset) << "0" << " 0.00";
-    QTest::newRow("EL offset -1.5") << int(CfgRow::ElOffset) << "-1.5" << "-1.50";
-    QTest::newRow("longitude -11.625") << int(CfgRow::QthLongitude) << "-11.625" << "-11.6250";
-    QTest::newRow("latitude 46.7292") << int(CfgRow::QthLatitude) << "46.7292" << "46.7292";
-    QTest::newRow("park azimuth 180") << int(CfgRow::AzParkPosition) << "180" << "180.00";
-    QTest::newRow("park elevation 5") << int(CfgRow::ElParkPosition) << "5" << " 5.00";
-    QTest::newRow("precision 1") << int(CfgRow::AzPrecision) << "1" << "1.00";
-    QTest::newRow("EL precision 0.25") << int(CfgRow::ElPrecision) << "0.25" << "0.25";
-    QTest::newRow("only the first 10 characters") << int(CfgRow::AzParkPosition) << "1.234e8" << "123400000.";
+    QTest::newRow("pulses 360 after two spaces") << int(CfgRow::AzPulsesPer360) << "360"
+                                                 << "  360";
+    QTest::newRow("EL pulses 1024") << int(CfgRow::ElPulsesPer360) << "1024"
+                                    << " 1024";
+    QTest::newRow("excess 0") << int(CfgRow::AzExcessValue) << "0"
+                              << "    0";
+    QTest::newRow("EL excess -120") << int(CfgRow::ElExcessValue) << "-120"
+                                    << " -120";
+    QTest::newRow("offset 0 after one space") << int(CfgRow::AzOffset) << "0"
+                                              << " 0.00";
+    QTest::newRow("EL offset -1.5") << int(CfgRow::ElOffset) << "-1.5"
+                                    << "-1.50";
+    QTest::newRow("longitude -11.625") << int(CfgRow::QthLongitude) << "-11.625"
+                                       << "-11.6250";
+    QTest::newRow("latitude 46.7292") << int(CfgRow::QthLatitude) << "46.7292"
+                                      << "46.7292";
+    QTest::newRow("park azimuth 180") << int(CfgRow::AzParkPosition) << "180"
+                                      << "180.00";
+    QTest::newRow("park elevation 5") << int(CfgRow::ElParkPosition) << "5"
+                                      << " 5.00";
+    QTest::newRow("precision 1") << int(CfgRow::AzPrecision) << "1"
+                                 << "1.00";
+    QTest::newRow("EL precision 0.25") << int(CfgRow::ElPrecision) << "0.25"
+                                       << "0.25";
+    QTest::newRow("only the first 10 characters") << int(CfgRow::AzParkPosition) << "1.234e8"
+                                                  << "123400000.";
   }
 
   void tableFormats() {

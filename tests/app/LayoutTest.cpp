@@ -19,8 +19,8 @@ namespace {
 QString Where(const QWidget* w) {
   const QLabel* label = qobject_cast<const QLabel*>(w);
   return QStringLiteral("%1 \"%2\" in %3")
-      .arg(QString::fromLatin1(w->metaObject()->className()),
-           label ? label->text() : w->objectName(), w->window()->objectName());
+      .arg(QString::fromLatin1(w->metaObject()->className()), label ? label->text() : w->objectName(),
+           w->window()->objectName());
 }
 
 // The failures of one window, one line each.
@@ -75,8 +75,8 @@ class LayoutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(main));
     test::Action(*main, {"Track", "Sky view"})->trigger();  // made when first asked for
     QList<QWidget*> windows = {main};
-    for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow", "MotionDialog",
-                             "SkyViewWindow", "TrackingDataWindow"}) {
+    for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow",
+                             "MotionDialog", "SkyViewWindow", "TrackingDataWindow"}) {
       windows << test::Find<QWidget>(main, name);
     }
     // Every window CreateWindows makes is checked.

@@ -42,7 +42,6 @@ QStringList Texts(const QMenu* m) {
   return t;
 }
 
-
 // Gray code of a whole number of encoder pulses.
 std::uint16_t Gray(int count) { return static_cast<std::uint16_t>(count ^ (count >> 1)); }
 
@@ -155,8 +154,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(top, (QStringList{"File", "Config", "Track", "About"}));
     QCOMPARE(Texts(test::Menu(*main, {"File"})), (QStringList{"Save Config", "Exit"}));
     QCOMPARE(Texts(test::Menu(*main, {"Config"})),
-             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table", "-", "Motion...",
-                          "Precise astronomy", "DX Locator"}));
+             (QStringList{"LPT", "Encoder", "Precision", "Offset", "QTH", "Parkpos.", "-", "Cfg-Table", "-",
+                          "Motion...", "Precise astronomy", "DX Locator"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track"})),
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
                           "Start tracking", "Stop tracking", "-", "Network control (rotctld)", "Sky view"}));

@@ -53,7 +53,8 @@ class ProgramTest : public QObject {
     QVERIFY(help.waitForFinished(10000));
     QCOMPARE(help.exitStatus(), QProcess::NormalExit);
     QCOMPARE(help.exitCode(), 0);
-    QVERIFY(help.readAllStandardOutput().startsWith("Usage: zentavor-abs [--driver auto|ppdev|direct|simulator]\n"));
+    QVERIFY(help.readAllStandardOutput().startsWith(
+        "Usage: zentavor-abs [--driver auto|ppdev|direct|simulator]\n"));
 
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess mistyped;
@@ -62,7 +63,8 @@ class ProgramTest : public QObject {
     mistyped.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--drivr"), QStringLiteral("simulator")});
     QVERIFY(mistyped.waitForFinished(10000));
     QCOMPARE(mistyped.exitCode(), 2);
-    QVERIFY(mistyped.readAllStandardError().contains("zentavor-abs: unknown argument \"--drivr\" (see --help)\n"));
+    QVERIFY(mistyped.readAllStandardError().contains(
+        "zentavor-abs: unknown argument \"--drivr\" (see --help)\n"));
     QVERIFY(!QFile::exists(workDir.settings()));  // it never came as far as the shut-down's save
   }
 
@@ -95,7 +97,7 @@ class ProgramTest : public QObject {
     env.insert(QStringLiteral("LC_ALL"), language);
     program.setProcessEnvironment(env);
     // Never a real port, whatever stands in the settings file's place.
-  program.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--driver"), QStringLiteral("simulator")});
+    program.start(QStringLiteral(ZABS_PROGRAM), {QStringLiteral("--driver"), QStringLiteral("simulator")});
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
     // Running for a while: poll ticks, the clock, the idle poll.
     QVERIFY(!program.waitForFinished(1500));
@@ -158,10 +160,10 @@ class ProgramTest : public QObject {
       ini.write(Simulated());  // no station section: a save adds it
     }
     QProcess xserver;
-    xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                          QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("800x600x24")});
+    xserver.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("800x600x24")});
     QVERIFY2(xserver.waitForStarted(10000), "Xvfb (package xvfb) could not be started");
     QVERIFY(QTest::qWaitFor([&] { return xserver.canReadLine(); }, 10000));
     const QString display = QStringLiteral(":") + QString::fromLatin1(xserver.readLine().trimmed());

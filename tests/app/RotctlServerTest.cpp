@@ -112,13 +112,14 @@ class RotctlServerTest : public QObject {
     QTest::newRow("get_info") << QByteArray("_\n") << QByteArray("Test rotator\n");
     QTest::newRow("get_status") << QByteArray("s\n") << QByteArray("\n");
     QTest::newRow("dump_state") << QByteArray("\\dump_state\n")
-                                << QByteArray("1\n1\nmin_az=0.000000\nmax_az=360.000000\nmin_el=0.000000\n"
-                                              "max_el=90.000000\nsouth_zero=0\nrot_type=AzEl\ndone\n");
-    QTest::newRow("extended get_pos") << QByteArray("+p\n")
-                                      << QByteArray("get_pos:\nAzimuth: 123.46\nElevation: 7.89\nRPRT 0\n");
+                                << QByteArray(
+                                       "1\n1\nmin_az=0.000000\nmax_az=360.000000\nmin_el=0.000000\n"
+                                       "max_el=90.000000\nsouth_zero=0\nrot_type=AzEl\ndone\n");
+    QTest::newRow("extended get_pos")
+        << QByteArray("+p\n") << QByteArray("get_pos:\nAzimuth: 123.46\nElevation: 7.89\nRPRT 0\n");
     QTest::newRow("extended set_pos ;") << QByteArray(";P 10 20\n") << QByteArray("set_pos: 10 20;RPRT 0\n");
-    QTest::newRow("extended get_pos |") << QByteArray("|\\get_pos\n")
-                                        << QByteArray("get_pos:|Azimuth: 123.46|Elevation: 7.89|RPRT 0\n");
+    QTest::newRow("extended get_pos |")
+        << QByteArray("|\\get_pos\n") << QByteArray("get_pos:|Azimuth: 123.46|Elevation: 7.89|RPRT 0\n");
     QTest::newRow("unknown") << QByteArray("Z\n") << QByteArray("RPRT -4\n");
   }
   void repliesWithExactBytes() {
@@ -258,8 +259,11 @@ class RotctlServerTest : public QObject {
     for (const char* unit : {"1", "\\dump_caps", "\\dump_state", "_", "+p"}) {
       for (const int attackers : {1, 7}) {
         for (const bool read : {false, true}) {
-          QTest::newRow(qPrintable(QStringLiteral("%1 x%2 %3").arg(QString::fromLatin1(unit)).arg(attackers)
-                                       .arg(read ? QStringLiteral("reading") : QStringLiteral("not reading"))))
+          QTest::newRow(
+              qPrintable(QStringLiteral("%1 x%2 %3")
+                             .arg(QString::fromLatin1(unit))
+                             .arg(attackers)
+                             .arg(read ? QStringLiteral("reading") : QStringLiteral("not reading"))))
               << QByteArray(unit) << attackers << read;
         }
       }
@@ -296,7 +300,8 @@ class RotctlServerTest : public QObject {
     fresh->write("p\n");
     QCOMPARE(ReadBytes(*fresh, 12), QByteArray("123.46\n7.89\n"));
     QCOMPARE(server->ClientCount(), attackers + 1);  // the flooders are served, not dropped
-    QVERIFY2(server->PeakUnsentBytes() <= RotctlServer::kMaxUnsentBytes + qint64{RotctlServer::kTurnReplyBytes} + 1024,
+    QVERIFY2(server->PeakUnsentBytes() <=
+                 RotctlServer::kMaxUnsentBytes + qint64{RotctlServer::kTurnReplyBytes} + 1024,
              qPrintable(QString::number(server->PeakUnsentBytes())));
     floods.clear();
     QVERIFY(WaitClientCount(1));
@@ -358,7 +363,8 @@ class RotctlServerTest : public QObject {
     QSignalSpy spy(&second, &RotctlServer::ProblemReported);
     QVERIFY(!second.Start(QStringLiteral("127.0.0.1"), server->Port()));
     QVERIFY(!second.IsListening());
-    const QString expected = QStringLiteral("Network control off: port %1 is already in use").arg(server->Port());
+    const QString expected =
+        QStringLiteral("Network control off: port %1 is already in use").arg(server->Port());
     QCOMPARE(second.Problem(), expected);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), expected);
@@ -372,14 +378,22 @@ class RotctlServerTest : public QObject {
   void listenAddressesFromTheSettingsText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address");
-    QTest::newRow("loopback") << "127.0.0.1" << "127.0.0.1";
-    QTest::newRow("localhost") << "localhost" << "127.0.0.1";
-    QTest::newRow("blanks") << " 127.0.0.1 " << "127.0.0.1";
-    QTest::newRow("ipv6 loopback") << "::1" << "::1";
-    QTest::newRow("any") << "0.0.0.0" << "0.0.0.0";
-    QTest::newRow("host name") << "example.org" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("bad dotted") << "127.0.0.300" << "";
+    QTest::newRow("loopback") << "127.0.0.1"
+                              << "127.0.0.1";
+    QTest::newRow("localhost") << "localhost"
+                               << "127.0.0.1";
+    QTest::newRow("blanks") << " 127.0.0.1 "
+                            << "127.0.0.1";
+    QTest::newRow("ipv6 loopback") << "::1"
+                                   << "::1";
+    QTest::newRow("any") << "0.0.0.0"
+                         << "0.0.0.0";
+    QTest::newRow("host name") << "example.org"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("bad dotted") << "127.0.0.300"
+                                << "";
   }
   void listenAddressesFromTheSettingsText() {
     QFETCH(QString, text);
@@ -392,7 +406,8 @@ class RotctlServerTest : public QObject {
     FakeRotator other;
     RotctlServer second(other);
     QVERIFY(!second.Start(QStringLiteral("rotator.example"), 0));
-    QCOMPARE(second.Problem(), QStringLiteral("Network control off: \"rotator.example\" is not an IP address"));
+    QCOMPARE(second.Problem(),
+             QStringLiteral("Network control off: \"rotator.example\" is not an IP address"));
   }
 };
 

@@ -144,10 +144,18 @@ class SimulatorTest : public QObject {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("inverse");
     QTest::addColumn<QString>("pulses");
-    QTest::newRow("gray") << "Gray" << "0" << "360";
-    QTest::newRow("binary inverted") << "Binary" << "1" << "3600";
-    QTest::newRow("gray excess") << "GrayExcess" << "0" << "720";
-    QTest::newRow("bcd") << "Bcd360" << "0" << "360";
+    QTest::newRow("gray") << "Gray"
+                          << "0"
+                          << "360";
+    QTest::newRow("binary inverted") << "Binary"
+                                     << "1"
+                                     << "3600";
+    QTest::newRow("gray excess") << "GrayExcess"
+                                 << "0"
+                                 << "720";
+    QTest::newRow("bcd") << "Bcd360"
+                         << "0"
+                         << "360";
   }
   void everyEncoderCodeReadsTheTruePosition() {
     QFETCH(QString, code);
@@ -173,7 +181,8 @@ class SimulatorTest : public QObject {
   // antenna marker follows the poll tick while it is open and rests while it is
   // closed, and its place is saved when it is closed and when the program ends.
   void skyViewFollowsThePollTickAndKeepsItsPlace() {
-    QVERIFY(test::WriteSettingsFile("[Sky View]\nLeft=40\nTop=30\nWidth=520\nHeight=460\n[EME]\nDxLocator=fn42aa\n"));
+    QVERIFY(test::WriteSettingsFile(
+        "[Sky View]\nLeft=40\nTop=30\nWidth=520\nHeight=460\n[EME]\nDxLocator=fn42aa\n"));
     Create();
     backend.Simulator->SetTruePosition(90, 10);
     Tick();

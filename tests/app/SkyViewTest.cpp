@@ -85,7 +85,8 @@ struct SimulatedStation {
     const EncoderLines lines = RunReadCycle(port, clock, station.DriveWord);
     DecodeEncoders(station, lines, work);
     if (station.TrackingActive) {
-      PointingStep(station, indicators, [&] { port.WriteData(static_cast<std::uint8_t>(station.DriveWord)); });
+      PointingStep(station, indicators,
+                   [&] { port.WriteData(static_cast<std::uint8_t>(station.DriveWord)); });
     }
     clock.Advance(200000);
   }
@@ -117,7 +118,8 @@ class SkyViewTest : public QObject {
       const QPoint at = Expected(l, moon.Azimuth, moon.Elevation);
       QVERIFY2(Same(image.pixelColor(at), colour::Moon),
                (IntegerText(size.width()) + "x" + IntegerText(size.height()) + ": " +
-                image.pixelColor(at).name().toStdString()).c_str());
+                image.pixelColor(at).name().toStdString())
+                   .c_str());
       // A marker, not a blot: a Moon radius and a half away it is gone.
       const int away = static_cast<int>(std::ceil(11 * l.Scale));
       QVERIFY(!Same(image.pixelColor(at + QPoint(0, away)), colour::Moon));
@@ -246,8 +248,9 @@ class SkyViewTest : public QObject {
       }
       if (edge) continue;
       QVERIFY2(Greenish(image.pixelColor(x, y)) == inside,
-               ("x " + IntegerText(x) + " (" + FormatFixed((x - plot.left()) / plot.width(), 3) + " of the plot): " +
-                image.pixelColor(x, y).name().toStdString()).c_str());
+               ("x " + IntegerText(x) + " (" + FormatFixed((x - plot.left()) / plot.width(), 3) +
+                " of the plot): " + image.pixelColor(x, y).name().toStdString())
+                   .c_str());
       shaded += inside;
     }
     QVERIFY(shaded > 50);

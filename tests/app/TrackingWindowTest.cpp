@@ -41,9 +41,9 @@ class TrackingWindowTest : public QObject {
   std::unique_ptr<test::StationFixture> station;
   std::unique_ptr<test::MessageRecorder> boxes;
   MainWindow* main = nullptr;
-  QWidget* data = nullptr;        // the tracking data window
-  QTreeWidget* table = nullptr;   // its table
-  QWidget* fix = nullptr;         // the fixed-point window
+  QWidget* data = nullptr;       // the tracking data window
+  QTreeWidget* table = nullptr;  // its table
+  QWidget* fix = nullptr;        // the fixed-point window
 
   // The program anew (after the test has written its settings file).
   void Create() {
@@ -133,7 +133,8 @@ class TrackingWindowTest : public QObject {
     QCOMPARE(Row(0)->text(6), QStringLiteral("******"));
     // FindMoon's instants are whole minutes.
     const int minutes = static_cast<int>(std::lround(std::fmod(rise, 1.0) * 1440.0)) % 1440;
-    const QString hhmm = QString::fromStdString(IntegerText(minutes / 60, 2) + ":" + IntegerText(minutes % 60, 2));
+    const QString hhmm =
+        QString::fromStdString(IntegerText(minutes / 60, 2) + ":" + IntegerText(minutes % 60, 2));
     QVERIFY2(Row(0)->text(1).contains(hhmm), qPrintable(Row(0)->text(1) + QStringLiteral(" / ") + hhmm));
     QVERIFY(TableRuns());
     QCOMPARE(station->timers.IntervalMs(StationTimer::TrackingTable), 120000);
@@ -371,8 +372,8 @@ class TrackingWindowTest : public QObject {
     if (target == QLatin1String("cygnus")) Action({"Track", "Object", "Cygnus"})->trigger();
     for (int i = 0; i < 3; ++i) TimerTick();
 
-    std::vector<std::string> args = {"--target", target.toStdString(), "--start", IsoUtcText(start),
-                                     "--step",   "30",                 "--count", "4"};
+    std::vector<std::string> args = {
+        "--target", target.toStdString(), "--start", IsoUtcText(start), "--step", "30", "--count", "4"};
     if (target == QLatin1String("moon")) args.insert(args.end(), {"--band", "10368"});
     const StationState& st = State();
     args.insert(args.end(),

@@ -15,12 +15,21 @@ namespace zabs {
 namespace {
 
 TEST(Mod360Test, ReducesIntoOneTurn) {
-  struct Case { double in, out; };
+  struct Case {
+    double in, out;
+  };
   const Case cases[] = {
-      {360.0, 0.0}, {-0.5, 359.5}, {725.0, 5.0}, {0.0, 0.0}, {-720.0, 0.0},
-      {359.75, 359.75}, {-360.25, 359.75}, {1080.0 + 12.5, 12.5},
+      {360.0, 0.0},
+      {-0.5, 359.5},
+      {725.0, 5.0},
+      {0.0, 0.0},
+      {-720.0, 0.0},
+      {359.75, 359.75},
+      {-360.25, 359.75},
+      {1080.0 + 12.5, 12.5},
       // Far outside one turn (the loop alone would take ages or never end).
-      {360.0 * 1e12 + 90.0, 90.0}, {-1e17, std::fmod(-1e17, 360.0) + 360.0},
+      {360.0 * 1e12 + 90.0, 90.0},
+      {-1e17, std::fmod(-1e17, 360.0) + 360.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -53,9 +62,11 @@ TEST(TrigTest, DegreeFunctions) {
 }
 
 TEST(TrigTest, ArcTan2Quadrants) {
-  struct Case { double y, x, out; };
+  struct Case {
+    double y, x, out;
+  };
   const Case cases[] = {
-      {1, 0, 90}, {0, 0, 0}, {-1, 0, -90}, {1, -1, 135}, {-1, -1, 225},
+      {1, 0, 90}, {0, 0, 0},    {-1, 0, -90}, {1, -1, 135}, {-1, -1, 225},
       {1, 1, 45}, {-1, 1, -45}, {0, -1, 180}, {0, 1, 0},
   };
   for (const Case& c : cases) {
@@ -78,18 +89,21 @@ TEST(TrigTest, ArcSinAndArcCosAtTheEnds) {
 }
 
 TEST(TextReaderTest, RightAscension) {
-  struct Case { const char* text; double hours; };
+  struct Case {
+    const char* text;
+    double hours;
+  };
   const Case cases[] = {
       {"19:59:00", 19.983333333333},
       {"23:23:00", 23.383333333333},
       {"00:00:36", 0.01},
-      {"12", 12.0 / 3600},             // no ":": all seconds
-      {"12:30", 12.0 + 30.0 / 3600},   // one ":": hours and seconds
+      {"12", 12.0 / 3600},            // no ":": all seconds
+      {"12:30", 12.0 + 30.0 / 3600},  // one ":": hours and seconds
       {"", 0.0},
-      {"2x:30:00", 2.5},               // leading numeric part of a field
-      {"ab:30:00", 0.5},               // a field without digits counts 0
+      {"2x:30:00", 2.5},                             // leading numeric part of a field
+      {"ab:30:00", 0.5},                             // a field without digits counts 0
       {"01:02:03.5678", 1 + 2.0 / 60 + 3.5 / 3600},  // only 10 characters, fields of 4
-      {"12345:00:00", 1234.0},         // hours field cut to 4 characters
+      {"12345:00:00", 1234.0},                       // hours field cut to 4 characters
       {" 1:-30:00", 0.5},
   };
   for (const Case& c : cases) {
@@ -100,16 +114,19 @@ TEST(TextReaderTest, RightAscension) {
 }
 
 TEST(TextReaderTest, Declination) {
-  struct Case { const char* text; double degrees; };
+  struct Case {
+    const char* text;
+    double degrees;
+  };
   const Case cases[] = {
       {"40:29.00", 40.483333333333},
       {"58:49.00", 58.816666666667},
-      {"-05:30.00", -5.5},   // southern: the minutes count southward too
+      {"-05:30.00", -5.5},  // southern: the minutes count southward too
       {"-00:30.00", -0.5},
       {" -5:30", -5.5},
       {"+05:30.00", 5.5},
       {"", 0.0},
-      {"30", 0.5},           // no ":": all minutes
+      {"30", 0.5},  // no ":": all minutes
       {"10:3x", 10.05},
       {"123456:00", 12345.0},  // degrees field cut to 5 characters
   };
@@ -120,14 +137,16 @@ TEST(TextReaderTest, Declination) {
 }
 
 TEST(DateTest, JulianDateAndCalendar) {
-  struct Case { std::int64_t y; int m, d; double dayFraction, jd; };
+  struct Case {
+    std::int64_t y;
+    int m, d;
+    double dayFraction, jd;
+  };
   const Case cases[] = {
-      {2000, 1, 1, 0.5, 2451545.0},
-      {1899, 12, 30, 0.0, 2415018.5},
-      {1900, 1, 1, 0.0, 2415020.5},
-      {1987, 4, 10, 0.0, 2446895.5},     // Meeus, example 12.a
-      {1957, 10, 4, 0.81, 2436116.31},   // Meeus, example 7.a
-      {1600, 1, 1, 0.0, 2305447.5},      // before the date-time epoch
+      {2000, 1, 1, 0.5, 2451545.0},    {1899, 12, 30, 0.0, 2415018.5},
+      {1900, 1, 1, 0.0, 2415020.5},    {1987, 4, 10, 0.0, 2446895.5},  // Meeus, example 12.a
+      {1957, 10, 4, 0.81, 2436116.31},                                 // Meeus, example 7.a
+      {1600, 1, 1, 0.0, 2305447.5},                                    // before the date-time epoch
       {2024, 2, 29, 0.25, 2460369.75},
   };
   for (const Case& c : cases) {
@@ -171,9 +190,13 @@ class ZoneScope {
     tzset();
   }
   ~ZoneScope() {
-    if (hadOld_) setenv("TZ", saved_.c_str(), 1); else unsetenv("TZ");
+    if (hadOld_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
+
  private:
   std::string saved_;
   bool hadOld_ = false;
@@ -206,14 +229,16 @@ TEST(SiderealTimeTest, MeeusExamples) {
 }
 
 TEST(HorizontalTest, MeridianAndHorizonCases) {
-  struct Case { double dec, hourAngle, lat, az, el; };
+  struct Case {
+    double dec, hourAngle, lat, az, el;
+  };
   const Case cases[] = {
-      {40.483333, 0, 46.7292, 180, 90 - (46.7292 - 40.483333)},   // culminates south
-      {58.816667, 0, 46.7292, 0, 90 - (58.816667 - 46.7292)},     // north of the zenith
-      {58.816667, 180, 46.7292, 0, 46.7292 + 58.816667 - 90},     // lower culmination
-      {0, 90, 0, 270, 0},                                         // setting in the west
-      {0, -90, 0, 90, 0},                                         // rising in the east
-      {-20, 0, -33.9, 0, 90 - 13.9},                              // southern station
+      {40.483333, 0, 46.7292, 180, 90 - (46.7292 - 40.483333)},  // culminates south
+      {58.816667, 0, 46.7292, 0, 90 - (58.816667 - 46.7292)},    // north of the zenith
+      {58.816667, 180, 46.7292, 0, 46.7292 + 58.816667 - 90},    // lower culmination
+      {0, 90, 0, 270, 0},                                        // setting in the west
+      {0, -90, 0, 90, 0},                                        // rising in the east
+      {-20, 0, -33.9, 0, 90 - 13.9},                             // southern station
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dec=" << c.dec << " H=" << c.hourAngle << " lat=" << c.lat);

@@ -38,7 +38,10 @@ TrackResult Sentinel() {
   return r;
 }
 
-struct Station { const char* name; double lon, lat; };
+struct Station {
+  const char* name;
+  double lon, lat;
+};
 // West-positive longitudes.
 const Station kStations[] = {
     {"default", -11.625, 46.7292},
@@ -52,7 +55,9 @@ constexpr double kDefaultLon = -11.625;
 // ---------------------------------------------------------------- Sun
 
 TEST(SunTest, EquatorialAtEquinoxesAndSolstices) {
-  struct Case { double lambda, ra, dec; };
+  struct Case {
+    double lambda, ra, dec;
+  };
   const Case cases[] = {{0, 0, 0}, {90, 90, 23.43999}, {270, -90, -23.43999}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lambda);
@@ -87,7 +92,10 @@ TEST(SunTest, NoonAtTheDefaultStation) {
   for (int s = 0; s < 7200; ++s) {
     const double t = DateTime(2024, 6, 20, 10, 30) + s / 86400.0;
     SunPosition(t, kDefaultLon, kDefaultLat, r);
-    if (r.Elevation > bestEl) { bestEl = r.Elevation; best = r.Azimuth; }
+    if (r.Elevation > bestEl) {
+      bestEl = r.Elevation;
+      best = r.Azimuth;
+    }
   }
   EXPECT_NEAR(best, 180.0, 0.1);
   EXPECT_NEAR(bestEl, 90 - (kDefaultLat - 23.44), 0.02);
@@ -127,9 +135,13 @@ double TransitAfter(double from, double ra, double lon) {
 }
 
 TEST(StarTest, DefaultSourcesOnTheMeridian) {
-  struct Case { const char* ra; const char* dec; double alpha, delta, az; };
+  struct Case {
+    const char* ra;
+    const char* dec;
+    double alpha, delta, az;
+  };
   const Case cases[] = {
-      {"23:23:00", "58:49.00", 350.75, 58.816667, 0.0},   // Cassiopeia, north of the zenith
+      {"23:23:00", "58:49.00", 350.75, 58.816667, 0.0},    // Cassiopeia, north of the zenith
       {"19:59:00", "40:29.00", 299.75, 40.483333, 180.0},  // Cygnus, south of the zenith
   };
   for (const Case& c : cases) {
@@ -155,7 +167,7 @@ TEST(StarTest, CassiopeiaNeverSetsAtTheDefaultStation) {
   for (int minute = 0; minute < 1440; ++minute) {
     TrackResult r;
     RadioSourcePosition("23:23:00", "58:49.00", DateTime(2026, 7, 1) + minute / 1440.0, kDefaultLon,
-                   kDefaultLat, r);
+                        kDefaultLat, r);
     ASSERT_GE(r.Azimuth, 0.0);
     ASSERT_LT(r.Azimuth, 360.0);
     lowest = std::fmin(lowest, r.Elevation);
@@ -173,13 +185,18 @@ TEST(StarTest, EmptyDeclinationIsTheEquator) {
 // ---------------------------------------------------------------- Moon steps
 
 TEST(MoonTest, DayCount) {
-  struct Case { std::int64_t y; int m, d; double ut, count; };
-  const Case cases[] = {
-      {2024, 3, 15, 0, 45364.5}, {2024, 3, 14, 0, 45363.5}, {2024, 1, 15, 0, 45304.5},
-      {1900, 1, 1, 0, 0.5},      {1900, 3, 1, 0, 59.5},     {1901, 1, 1, 12, 366.0},
-      {2100, 3, 1, 0, 73108.5},  // 2100 counted as leap in the tally, not in its own year
-      {1896, 3, 1, 0, -1400.5},  // before the epoch the count runs on backwards
+  struct Case {
+    std::int64_t y;
+    int m, d;
+    double ut, count;
   };
+  const Case cases[] =
+      {
+          {2024, 3, 15, 0, 45364.5}, {2024, 3, 14, 0, 45363.5}, {2024, 1, 15, 0, 45304.5},
+          {1900, 1, 1, 0, 0.5},      {1900, 3, 1, 0, 59.5},     {1901, 1, 1, 12, 366.0},
+          {2100, 3, 1, 0, 73108.5},  // 2100 counted as leap in the tally, not in its own year
+          {1896, 3, 1, 0, -1400.5},  // before the epoch the count runs on backwards
+      };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
     EXPECT_DOUBLE_EQ(MoonDayCount(c.y, c.m, c.d, c.ut), c.count);
@@ -201,7 +218,9 @@ TEST(MoonTest, DayCountMatchesJulianDateFrom1901To2100) {
 }
 
 TEST(MoonTest, EastLongitude) {
-  struct Case { double west, east; };
+  struct Case {
+    double west, east;
+  };
   const Case cases[] = {{-11.625, 11.625}, {30, 330}, {-180, 180}, {360, 0}, {0, 360}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.west);
@@ -217,15 +236,20 @@ TEST(MoonTest, Attenuation) {
 
 TEST(MoonTest, DopplerTerms) {
   // Radial term: twice the approach speed over the wavelength, truncated toward zero.
-  struct Case { double speedMs, intervalMinutes; std::uint16_t band; double hz; };
+  struct Case {
+    double speedMs, intervalMinutes;
+    std::uint16_t band;
+    double hz;
+  };
   const Case cases[] = {
-      {40, 1, 144, 38},   {-40, 1, 144, -38},   // 38.4 → 38, −38.4 → −38 (not −39)
-      {40, 2, 144, 38},   {40, 1, 1296, 345},   // 345.6
-      {40, 0, 144, 0},    {40, -1, 144, 0},     // no time between: no radial term
+      {40, 1, 144, 38},  {-40, 1, 144, -38},  // 38.4 → 38, −38.4 → −38 (not −39)
+      {40, 2, 144, 38},  {40, 1, 1296, 345},  // 345.6
+      {40, 0, 144, 0},   {40, -1, 144, 0},    // no time between: no radial term
       {40, NAN, 144, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.speedMs << " m/s over " << c.intervalMinutes << " min on " << c.band);
+    SCOPED_TRACE(testing::Message() << c.speedMs << " m/s over " << c.intervalMinutes << " min on "
+                                    << c.band);
     const double minutes = std::isfinite(c.intervalMinutes) && c.intervalMinutes > 0 ? c.intervalMinutes : 1;
     const double centre = 384400.0;
     const double previous = centre + c.speedMs * minutes * 60.0 / 1000.0;
@@ -335,7 +359,9 @@ TEST(MoonTest, InvariantsOverAYear) {
 // ---------------------------------------------------------------- fixed place
 
 TEST(FixPunktTest, Examples) {
-  struct Case { double lon, lat, az, el, tolerance; };
+  struct Case {
+    double lon, lat, az, el, tolerance;
+  };
   const Case cases[] = {
       {-16.37, 48.2, 63.63, 86.47, 0.005},
       {100, -30, 262.20, -35.65, 0.005},

@@ -22,7 +22,9 @@ inline constexpr double kArcsec = kRad / 3600.0;
 inline constexpr double kLightKmS = 299792.458;
 inline constexpr double kKmPerAu = 149597870.7;
 
-struct Vec { double x, y, z; };
+struct Vec {
+  double x, y, z;
+};
 
 inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
@@ -48,15 +50,19 @@ inline double MeanObliquity(double T) {
 }
 
 // Nutation in longitude and obliquity, radians (ch. 22, the four largest terms).
-struct Nutation { double Psi, Eps; };
+struct Nutation {
+  double Psi, Eps;
+};
 inline Nutation ShortNutation(double T) {
   const double omega = (125.04452 - 1934.136261 * T) * kRad;
   const double L = (280.4665 + 36000.7698 * T) * kRad;
   const double Lm = (218.3165 + 481267.8813 * T) * kRad;
   return {(-17.20 * std::sin(omega) - 1.32 * std::sin(2 * L) - 0.23 * std::sin(2 * Lm) +
-           0.21 * std::sin(2 * omega)) * kArcsec,
+           0.21 * std::sin(2 * omega)) *
+              kArcsec,
           (9.20 * std::cos(omega) + 0.57 * std::cos(2 * L) + 0.10 * std::cos(2 * Lm) -
-           0.09 * std::cos(2 * omega)) * kArcsec};
+           0.09 * std::cos(2 * omega)) *
+              kArcsec};
 }
 
 // Equatorial J2000 → mean equator and equinox of date, IAU 1976 (21.2, 21.3): the
@@ -113,12 +119,15 @@ inline Vec StarApparent(double ra, double dec, double jdTt, double sunLongitude)
   const double ecc = 0.016708634 - 0.000042037 * T - 0.0000001267 * T * T;
   const double pi = (102.93735 + 1.71946 * T + 0.00046 * T * T) * kRad;
   const double sl = sunLongitude;
-  const double da = -kappa * (std::cos(a) * std::cos(sl) * std::cos(eps) + std::sin(a) * std::sin(sl)) / std::cos(d) +
-                    ecc * kappa * (std::cos(a) * std::cos(pi) * std::cos(eps) + std::sin(a) * std::sin(pi)) / std::cos(d);
-  const double dd = -kappa * (std::cos(sl) * std::cos(eps) * (std::tan(eps) * std::cos(d) - std::sin(a) * std::sin(d)) +
-                              std::cos(a) * std::sin(d) * std::sin(sl)) +
-                    ecc * kappa * (std::cos(pi) * std::cos(eps) * (std::tan(eps) * std::cos(d) - std::sin(a) * std::sin(d)) +
-                                   std::cos(a) * std::sin(d) * std::sin(pi));
+  const double da =
+      -kappa * (std::cos(a) * std::cos(sl) * std::cos(eps) + std::sin(a) * std::sin(sl)) / std::cos(d) +
+      ecc * kappa * (std::cos(a) * std::cos(pi) * std::cos(eps) + std::sin(a) * std::sin(pi)) / std::cos(d);
+  const double dd =
+      -kappa * (std::cos(sl) * std::cos(eps) * (std::tan(eps) * std::cos(d) - std::sin(a) * std::sin(d)) +
+                std::cos(a) * std::sin(d) * std::sin(sl)) +
+      ecc * kappa *
+          (std::cos(pi) * std::cos(eps) * (std::tan(eps) * std::cos(d) - std::sin(a) * std::sin(d)) +
+           std::cos(a) * std::sin(d) * std::sin(pi));
   a += da;
   d += dd;
   return {std::cos(d) * std::cos(a), std::cos(d) * std::sin(a), std::sin(d)};
@@ -135,7 +144,9 @@ inline Vec StationEarthFixed(double eastLon, double lat, double heightM) {
           (N * (1 - e2) + h) * std::sin(lat)};
 }
 
-struct Horizon { double Azimuth, Elevation; };  // degrees
+struct Horizon {
+  double Azimuth, Elevation;
+};  // degrees
 
 // A true-of-date vector seen from the station whose local sidereal angle is `lst`
 // (radians, GAST + east longitude) at geodetic latitude `lat`.

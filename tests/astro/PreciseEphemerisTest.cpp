@@ -29,22 +29,24 @@ using meeus::Vec;
 // ---------------------------------------------------------------- fixture
 
 struct FixtureRow {
-  double utc, lat, lon, height;       // days since 1899-12-30 UTC, degrees (lon WEST), m
-  double mx, my, mz, mvx, mvy, mvz;   // Moon, km and km/s, mean ecliptic J2000, TT
-  double earthL, earthB, earthR;      // heliocentric Earth, degrees (J2000 ecliptic), au
+  double utc, lat, lon, height;      // days since 1899-12-30 UTC, degrees (lon WEST), m
+  double mx, my, mz, mvx, mvy, mvz;  // Moon, km and km/s, mean ecliptic J2000, TT
+  double earthL, earthB, earthR;     // heliocentric Earth, degrees (J2000 ecliptic), au
 };
 
 const FixtureRow kRows[] = {
 #include "oracle/MoonSunFixture.inc"
 };
-constexpr double kMeeusMoon[6] = ZABS_MEEUS_47A_MOON;   // 1992-04-12 0h TT
+constexpr double kMeeusMoon[6] = ZABS_MEEUS_47A_MOON;    // 1992-04-12 0h TT
 constexpr double kMeeusEarth[3] = ZABS_MEEUS_25B_EARTH;  // 1992-10-13 0h TT
 
 constexpr double kJdOfDateTimeZero = 2415018.5;
 
 // TAI − UTC, s, IERS Bulletin C, for instants from 1991 on (37 s after 2017).
 double TaiMinusUtc(double jdUtc) {
-  struct Step { double jd, dat; };
+  struct Step {
+    double jd, dat;
+  };
   const Step steps[] = {{2448257.5, 26}, {2448804.5, 27}, {2449169.5, 28}, {2449534.5, 29},
                         {2450083.5, 30}, {2450630.5, 31}, {2451179.5, 32}, {2453736.5, 33},
                         {2454832.5, 34}, {2456109.5, 35}, {2457204.5, 36}, {2457754.5, 37}};
@@ -67,11 +69,11 @@ double UtcOfJdTt(double jdTt) {
 }
 
 struct Oracle {
-  Horizon Topo;          // topocentric apparent, degrees
-  double Gha, Dec;       // geocentric apparent, degrees
-  double Ra;             // geocentric apparent right ascension, degrees
-  double TopoKm;         // station to the body's centre, km
-  double RangeRateKmS;   // of the topocentric distance
+  Horizon Topo;         // topocentric apparent, degrees
+  double Gha, Dec;      // geocentric apparent, degrees
+  double Ra;            // geocentric apparent right ascension, degrees
+  double TopoKm;        // station to the body's centre, km
+  double RangeRateKmS;  // of the topocentric distance
 };
 
 double Deg360(double radians) {
@@ -140,7 +142,10 @@ constexpr double kArcsecDeg = 1.0 / 3600;
 // The installed ERFA against the values its own test program (t_erfa_c.c, ERFA
 // 2.0) publishes for the functions this model calls.
 TEST(ErfaPublishedValues, FunctionsTheModelCalls) {
-  struct Case { const char* name; double got, expected, tolerance; };
+  struct Case {
+    const char* name;
+    double got, expected, tolerance;
+  };
   double pv[2][3];
   eraMoon98(2400000.5, 43999.9, pv);
   double pvh[2][3], pvb[2][3];
@@ -211,7 +216,10 @@ TEST(ErfaPublishedValues, FunctionsTheModelCalls) {
 // ---------------------------------------------------------------- time scales
 
 TEST(PreciseTimeTest, LeapSecondsAndDut1) {
-  struct Case { const char* name; double utc, dut1, ttMinusUtc, ut1MinusUtc; };
+  struct Case {
+    const char* name;
+    double utc, dut1, ttMinusUtc, ut1MinusUtc;
+  };
   const Case cases[] = {
       {"before the 2016 leap second", DayNumberFromDate(2016, 12, 31) + 0.5, 0.0, 68.184, 0.0},
       {"after it", static_cast<double>(DayNumberFromDate(2017, 1, 1)), 0.0, 69.184, 0.0},
@@ -243,7 +251,11 @@ TEST(PreciseTimeTest, LeapSecondsAndDut1) {
 // Example 25.b: the Sun on 1992 October 13 at 0h TT from VSOP87, apparent
 // α 13h13m30.749s, δ −7°47'01.74", R 0.99760775 au (his truncated VSOP87, ±0.02").
 TEST(PrecisePublishedTest, MeeusMoonAndSun) {
-  struct Case { const char* name; bool moon; double jdTt, ra, dec, distanceKm, directionTol, distanceTol; };
+  struct Case {
+    const char* name;
+    bool moon;
+    double jdTt, ra, dec, distanceKm, directionTol, distanceTol;
+  };
   const Case cases[] = {
       {"Moon 47.a", true, 2448724.5, 134.688470, 13.768368, 368409.7, 2.0 * kArcsecDeg, 1.0},
       {"Sun 25.b", false, 2448908.5, 15 * (13 + 13 / 60.0 + 30.749 / 3600), -(7 + 47 / 60.0 + 1.74 / 3600),
@@ -295,7 +307,8 @@ TEST(PrecisePublishedTest, MeeusStarApparentPlace) {
                                     (49 + 13 / 60.0 + 39.90 / 3600) * meeus::kRad, jdTt,
                                     SunTrueLongitude(jdTt) * meeus::kRad);
   EXPECT_NEAR(std::asin(v.z) / meeus::kRad, dec, 0.6 * kArcsecDeg);
-  EXPECT_NEAR(AngleApart(Deg360(std::atan2(v.y, v.x)), ra) * std::cos(dec * meeus::kRad), 0.0, 0.6 * kArcsecDeg);
+  EXPECT_NEAR(AngleApart(Deg360(std::atan2(v.y, v.x)), ra) * std::cos(dec * meeus::kRad), 0.0,
+              0.6 * kArcsecDeg);
 }
 
 // ---------------------------------------------------------------- independent computation
@@ -330,28 +343,31 @@ Worst CompareWithOracle() {
     w.moonDirectionRms += direction * direction;
     w.moonDistanceRms += distance * distance;
     w.moonDopplerRms += doppler * doppler;
-    w.moonGeocentric = std::max(
-        w.moonGeocentric, std::max(std::fabs(moon.Declination - om.Dec),
-                                   AngleApart(moon.Gha, om.Gha) * std::cos(om.Dec * meeus::kRad)));
+    w.moonGeocentric =
+        std::max(w.moonGeocentric, std::max(std::fabs(moon.Declination - om.Dec),
+                                            AngleApart(moon.Gha, om.Gha) * std::cos(om.Dec * meeus::kRad)));
 
     TrackResult sun;
     EXPECT_TRUE(PreciseSun(row.utc, row.lon, row.lat, a, sun));
     const Oracle os = OracleSun(row.utc, row.lat, row.lon, row.height, e);
     w.sunDirection = std::max(w.sunDirection, meeus::Separation({sun.Azimuth, sun.Elevation}, os.Topo));
     w.sunDistance = std::max(w.sunDistance, std::fabs(sun.Distance - os.TopoKm));
-    w.sunGeocentric = std::max(
-        w.sunGeocentric, std::max(std::fabs(sun.Declination - os.Dec),
-                                  AngleApart(sun.Gha, os.Gha) * std::cos(os.Dec * meeus::kRad)));
+    w.sunGeocentric =
+        std::max(w.sunGeocentric, std::max(std::fabs(sun.Declination - os.Dec),
+                                           AngleApart(sun.Gha, os.Gha) * std::cos(os.Dec * meeus::kRad)));
 
     // Cassiopeia A and Cygnus A at the settings' default texts.
-    struct Source { const char* ra; const char* dec; };
+    struct Source {
+      const char* ra;
+      const char* dec;
+    };
     for (const Source& s : {Source{"23:23:00", "58:49.00"}, Source{"19:59:00", "40:29.00"}}) {
       TrackResult src;
       EXPECT_TRUE(PreciseSource(s.ra, s.dec, row.utc, row.lon, row.lat, a, src));
       const double jdTt = JdTt(row.utc);
-      const Vec app = meeus::StarApparent(15 * RaTextToHours(s.ra) * meeus::kRad,
-                                          DecTextToDegrees(s.dec) * meeus::kRad, jdTt,
-                                          SunTrueLongitude(jdTt) * meeus::kRad);
+      const Vec app =
+          meeus::StarApparent(15 * RaTextToHours(s.ra) * meeus::kRad, DecTextToDegrees(s.dec) * meeus::kRad,
+                              jdTt, SunTrueLongitude(jdTt) * meeus::kRad);
       const double gast = meeus::ApparentSiderealTime(kJdOfDateTimeZero + row.utc, jdTt);
       const Horizon h = meeus::ToHorizon(app, gast - row.lon * meeus::kRad, row.lat * meeus::kRad);
       w.sourceDirection = std::max(w.sourceDirection, meeus::Separation({src.Azimuth, src.Elevation}, h));
@@ -376,14 +392,16 @@ Worst CompareWithOracle() {
 // RMS), not against 1 km. The oracle's own error is about 1" and 0.3 km.
 TEST(PreciseOracleTest, AgreesWithTheIndependentComputation) {
   const Worst w = CompareWithOracle();
-  std::printf("%s\n", ("worst (RMS): Moon " + FormatFixed(w.moonDirection * 3600, 2) + "\" (" +
-                       FormatFixed(w.moonDirectionRms * 3600, 2) + "\"), geocentric " +
-                       FormatFixed(w.moonGeocentric * 3600, 2) + "\", distance " + FormatFixed(w.moonDistance, 2) +
-                       " km (" + FormatFixed(w.moonDistanceRms, 2) + " km), Doppler " +
-                       FormatFixed(w.moonDopplerHz, 2) + " Hz (" + FormatFixed(w.moonDopplerRms, 2) +
-                       " Hz); Sun " + FormatFixed(w.sunDirection * 3600, 2) + "\", geocentric " +
-                       FormatFixed(w.sunGeocentric * 3600, 2) + "\", distance " + FormatFixed(w.sunDistance, 1) +
-                       " km; radio sources " + FormatFixed(w.sourceDirection * 3600, 2) + "\"").c_str());
+  std::printf("%s\n",
+              ("worst (RMS): Moon " + FormatFixed(w.moonDirection * 3600, 2) + "\" (" +
+               FormatFixed(w.moonDirectionRms * 3600, 2) + "\"), geocentric " +
+               FormatFixed(w.moonGeocentric * 3600, 2) + "\", distance " + FormatFixed(w.moonDistance, 2) +
+               " km (" + FormatFixed(w.moonDistanceRms, 2) + " km), Doppler " +
+               FormatFixed(w.moonDopplerHz, 2) + " Hz (" + FormatFixed(w.moonDopplerRms, 2) + " Hz); Sun " +
+               FormatFixed(w.sunDirection * 3600, 2) + "\", geocentric " +
+               FormatFixed(w.sunGeocentric * 3600, 2) + "\", distance " + FormatFixed(w.sunDistance, 1) +
+               " km; radio sources " + FormatFixed(w.sourceDirection * 3600, 2) + "\"")
+                  .c_str());
   EXPECT_LT(w.moonDirection, 0.003);
   EXPECT_LT(w.moonGeocentric, 0.003);
   EXPECT_LT(w.sunDirection, 0.003);
@@ -416,7 +434,10 @@ AstronomySettings WithRefraction(double pressure, double temperature, double hum
 // vapour pressure (17.04 hPa saturated at 15 °C); ERFA's radio model agrees to about
 // 1 percent.
 TEST(PreciseRefractionTest, RadioRefractivityAt45Degrees) {
-  struct Case { const char* name; double humidity, vapourHpa; };
+  struct Case {
+    const char* name;
+    double humidity, vapourHpa;
+  };
   const Case cases[] = {{"dry", 0.0, 0.0}, {"half saturated", 0.5, 8.52}, {"saturated", 1.0, 17.04}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,10 +450,14 @@ TEST(PreciseRefractionTest, RadioRefractivityAt45Degrees) {
 
 TEST(PreciseRefractionTest, WhenItApplies) {
   const AstronomySettings on = WithRefraction(1013.25, 10.0, 0.5);
-  struct Case { const char* name; double elevation; bool refracted; };
+  struct Case {
+    const char* name;
+    double elevation;
+    bool refracted;
+  };
   const Case cases[] = {
       {"zenith", 90.0, false},  // tan 0: nothing to add
-      {"high", 30.0, true}, {"horizon", 0.0, true}, {"just above -1", -0.99, true},
+      {"high", 30.0, true},       {"horizon", 0.0, true},      {"just above -1", -0.99, true},
       {"below -1", -1.01, false}, {"far below", -45.0, false},
   };
   for (const Case& c : cases) {
@@ -468,8 +493,8 @@ TEST(PreciseRefractionTest, AsErfaAppliesItToARadioSource) {
     ASSERT_TRUE(PreciseInstantOf(t, 0.0, i));
     double aob[2], zob[2], hob, dob, rob, eo;
     for (int k = 0; k < 2; ++k) {
-      eraAtco13(15 * RaTextToHours("19:59:00") * meeus::kRad, DecTextToDegrees("40:29.00") * meeus::kRad, 0, 0,
-                0, 0, i.Utc1, i.Utc2, 0.0, 11.625 * meeus::kRad, 46.7292 * meeus::kRad, 0.0, 0, 0,
+      eraAtco13(15 * RaTextToHours("19:59:00") * meeus::kRad, DecTextToDegrees("40:29.00") * meeus::kRad, 0,
+                0, 0, 0, i.Utc1, i.Utc2, 0.0, 11.625 * meeus::kRad, 46.7292 * meeus::kRad, 0.0, 0, 0,
                 k == 0 ? 0.0 : 950.0, -5.0, 0.8, 30000.0, &aob[k], &zob[k], &hob, &dob, &rob, &eo);
     }
     SCOPED_TRACE(hour);
@@ -525,8 +550,14 @@ TEST(PreciseFieldsTest, DopplerSignFollowsTheMoonsPass) {
     ASSERT_TRUE(PreciseMoon(10368, start + minute / 1440.0, -11.625, 46.7292, AstronomySettings{}, r));
     if (r.Elevation < 5) continue;
     // The rotation dominates the range rate: east of the meridian it approaches.
-    if (r.Azimuth < 150) { EXPECT_GT(r.Shift, 0) << minute; ++rising; }
-    if (r.Azimuth > 210) { EXPECT_LT(r.Shift, 0) << minute; ++setting; }
+    if (r.Azimuth < 150) {
+      EXPECT_GT(r.Shift, 0) << minute;
+      ++rising;
+    }
+    if (r.Azimuth > 210) {
+      EXPECT_LT(r.Shift, 0) << minute;
+      ++setting;
+    }
   }
   EXPECT_GT(rising, 0);
   EXPECT_GT(setting, 0);
@@ -555,7 +586,8 @@ TEST(PreciseFieldsTest, PolesAndUncomputableInput) {
     // model's HorizontalFromEquatorial at ±90).
     const double H = Mod360(star.Gha + 11.625);
     EXPECT_NEAR(AngleApart(star.Azimuth, lat > 0 ? Mod360(H + 180.0) : Mod360(360.0 - H)), 0.0, 0.01);
-    EXPECT_NEAR(AngleApart(star.Azimuth, HorizontalFromEquatorial(star.Declination, H, lat).Azimuth), 0.0, 0.01);
+    EXPECT_NEAR(AngleApart(star.Azimuth, HorizontalFromEquatorial(star.Declination, H, lat).Azimuth), 0.0,
+                0.01);
   }
   TrackResult r;
   r.Azimuth = 42;

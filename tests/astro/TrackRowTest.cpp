@@ -34,20 +34,41 @@ TEST(TrackRowCellsTest, PerTarget) {
     TrackRowCells cells;
   };
   const Case cases[] = {
-      {"Sun", TargetKind::Sun, true, Values(123.456, -5.5, 7.004, -23.44, 149600055, 9, 9),
+      {"Sun",
+       TargetKind::Sun,
+       true,
+       Values(123.456, -5.5, 7.004, -23.44, 149600055, 9, 9),
        {"123.46", "-5.50", "7.00", "-23.44", "******", "******", "149600055"}},
-      {"Cassiopeia", TargetKind::Cassiopeia, true, Values(5, 15.545867, 359.999, 58.816667, 9, 9, 9),
+      {"Cassiopeia",
+       TargetKind::Cassiopeia,
+       true,
+       Values(5, 15.545867, 359.999, 58.816667, 9, 9, 9),
        {"5.00", "15.55", "360.00", "58.82", "******", "******", "******"}},
-      {"Cygnus", TargetKind::Cygnus, true, Values(0, 0, 0, 40.483333, 9, 9, 9),
+      {"Cygnus",
+       TargetKind::Cygnus,
+       true,
+       Values(0, 0, 0, 40.483333, 9, 9, 9),
        {"0.00", "0.00", "0.00", "40.48", "******", "******", "******"}},
-      {"Moon first row", TargetKind::Moon, false, Values(90, 10, 200, 12.5, 384400.26, 2.3188, 1.2345),
+      {"Moon first row",
+       TargetKind::Moon,
+       false,
+       Values(90, 10, 200, 12.5, 384400.26, 2.3188, 1.2345),
        {"90.00", "10.00", "200.00", "12.50", "******", "2.32", " 384400"}},
-      {"Moon later row", TargetKind::Moon, true, Values(90, 10, 200, 12.5, 356000.04, -0.0004, -12.3456),
+      {"Moon later row",
+       TargetKind::Moon,
+       true,
+       Values(90, 10, 200, 12.5, 356000.04, -0.0004, -12.3456),
        {"90.00", "10.00", "200.00", "12.50", "-12.346", "-0.00", " 356000"}},
-      {"Moon small shift", TargetKind::Moon, true, Values(90, 10, 200, 12.5, 1234.6, 0, 0.0004),
+      {"Moon small shift",
+       TargetKind::Moon,
+       true,
+       Values(90, 10, 200, 12.5, 1234.6, 0, 0.0004),
        {"90.00", "10.00", "200.00", "12.50", "0.000", "0.00", "   1235"}},
       // Cells never pass 10 characters.
-      {"cut", TargetKind::Moon, true, Values(1e12, -1e12, 1e9, 0, 1e15, 123456789.5, 1234567.891),
+      {"cut",
+       TargetKind::Moon,
+       true,
+       Values(1e12, -1e12, 1e9, 0, 1e15, 123456789.5, 1234567.891),
        {"1000000000", "-100000000", "1000000000", "0.00", "1234567.89", "123456789.", "1000000000"}},
   };
   for (const Case& c : cases) {
@@ -106,7 +127,8 @@ TEST_F(ComputeTrackTargetTest, RunsTheMarkedTargetsComputation) {
 TEST_F(ComputeTrackTargetTest, OtherTargetsLeaveTheResultAlone) {
   TrackResult r;
   r.Azimuth = 42;
-  for (TargetKind k : {TargetKind::None, TargetKind::Fixpoint, TargetKind::WinOrbit, TargetKind::ParkPosition}) {
+  for (TargetKind k :
+       {TargetKind::None, TargetKind::Fixpoint, TargetKind::WinOrbit, TargetKind::ParkPosition}) {
     station.TargetKind = k;
     EXPECT_FALSE(ComputeTrackTarget(station, utc, 120, 0, r));
   }
@@ -136,7 +158,8 @@ TEST_F(ComputeTrackTargetTest, TheModelChoosesTheComputation) {
     switch (k) {
       case TargetKind::Sun: ASSERT_TRUE(PreciseSun(utc, lon, lat, precise, direct)); break;
       case TargetKind::Cassiopeia:
-        ASSERT_TRUE(PreciseSource(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, precise, direct));
+        ASSERT_TRUE(
+            PreciseSource(station.CassiopeiaRa, station.CassiopeiaDec, utc, lon, lat, precise, direct));
         break;
       case TargetKind::Cygnus:
         ASSERT_TRUE(PreciseSource(station.CygnusRa, station.CygnusDec, utc, lon, lat, precise, direct));

@@ -33,13 +33,24 @@ TEST(FormatFixed, WidthDecimalsSignAndRounding) {
     const char* expected;
   };
   const Case cases[] = {
-      {123.44, 1, 3, "123.4"},      {5, 1, 3, "5.0"},          {-12.5, 1, 3, "-12.5"},
-      {1.0, 2, 0, "1.00"},          {-11.625, 4, 0, "-11.6250"}, {7, 1, 8, "     7.0"},
-      {0.0, 0, 3, "  0"},           {359.989, 1, 3, "360.0"},  {1.5, 2, 0, "1.50"},
-      {48.25, 4, 0, "48.2500"},     {0.125, 2, 0, "0.12"},     {0.375, 2, 0, "0.38"},
-      {2.675, 2, 0, "2.67"},        {-0.0, 1, 0, "-0.0"},      {-0.04, 1, 0, "-0.0"},
+      {123.44, 1, 3, "123.4"},
+      {5, 1, 3, "5.0"},
+      {-12.5, 1, 3, "-12.5"},
+      {1.0, 2, 0, "1.00"},
+      {-11.625, 4, 0, "-11.6250"},
+      {7, 1, 8, "     7.0"},
+      {0.0, 0, 3, "  0"},
+      {359.989, 1, 3, "360.0"},
+      {1.5, 2, 0, "1.50"},
+      {48.25, 4, 0, "48.2500"},
+      {0.125, 2, 0, "0.12"},
+      {0.375, 2, 0, "0.38"},
+      {2.675, 2, 0, "2.67"},
+      {-0.0, 1, 0, "-0.0"},
+      {-0.04, 1, 0, "-0.0"},
       {1e21, 0, 0, "1000000000000000000000"},
-      {std::nan(""), 2, 5, "  nan"}, {std::numeric_limits<double>::infinity(), 1, 0, "inf"},
+      {std::nan(""), 2, 5, "  nan"},
+      {std::numeric_limits<double>::infinity(), 1, 0, "inf"},
       {-std::numeric_limits<double>::infinity(), 1, 6, "  -inf"},
   };
   InBothLocales([&] {
@@ -63,8 +74,9 @@ TEST(FormatGeneral, MatchesPrintfsGFormAndReadsBack) {
     const char* expected;
   };
   const Case cases[] = {
-      {0.1, 17, "0.10000000000000001"}, {384400.5, 17, "384400.5"}, {1e-7, 17, "9.9999999999999995e-08"},
-      {-2.5, 3, "-2.5"},                 {123456789.0, 4, "1.235e+08"}, {0.0, 17, "0"},
+      {0.1, 17, "0.10000000000000001"},     {384400.5, 17, "384400.5"},
+      {1e-7, 17, "9.9999999999999995e-08"}, {-2.5, 3, "-2.5"},
+      {123456789.0, 4, "1.235e+08"},        {0.0, 17, "0"},
   };
   InBothLocales([&] {
     for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.value, c.digits), c.expected) << c.value;
@@ -96,14 +108,35 @@ TEST(ParseStrictNumber, AcceptsTheDecimalFormsOnly) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {"15", 15.0},      {"-15", -15.0},   {"  +2.5", 2.5},   {"2e1", 20.0},
-      {"1.5E-1", 0.15},  {".5", 0.5},      {"5.", 5.0},       {"1,5", std::nullopt},
-      {"", std::nullopt}, {"  ", std::nullopt}, {"1.5 ", std::nullopt}, {"abc", std::nullopt},
-      {"1e", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"0x10", std::nullopt},
-      {"1.2.3", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"+-1", std::nullopt},
-      {"48.25", 48.25},  {"0.00", 0.0},    {"1e400", inf},    {"-1e400", -inf},
-      {"0.0001e309", 1e305}, {"1e-400", 0.0}, {"12345678901234567890e-330", 1.2345678901234568e-311},
-      {"000.000e99999", 0.0}, {"100000e-99999", 0.0},
+      {"15", 15.0},
+      {"-15", -15.0},
+      {"  +2.5", 2.5},
+      {"2e1", 20.0},
+      {"1.5E-1", 0.15},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1,5", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"1.5 ", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"+-1", std::nullopt},
+      {"48.25", 48.25},
+      {"0.00", 0.0},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"0.0001e309", 1e305},
+      {"1e-400", 0.0},
+      {"12345678901234567890e-330", 1.2345678901234568e-311},
+      {"000.000e99999", 0.0},
+      {"100000e-99999", 0.0},
   };
   InBothLocales([&] {
     for (const auto& c : cases) {
@@ -122,9 +155,8 @@ TEST(ParseNumberInRange, BoundsAreInclusive) {
     const char* text;
     bool accepted;
   };
-  const Case cases[] = {{"360", true}, {"-180", true},  {"360.01", false}, {"-180.5", false},
-                        {"8,5", false}, {"", false},     {"1e2", true},     {"nan", false},
-                        {"1e400", false}};
+  const Case cases[] = {{"360", true}, {"-180", true}, {"360.01", false}, {"-180.5", false}, {"8,5", false},
+                        {"", false},   {"1e2", true},  {"nan", false},    {"1e400", false}};
   InBothLocales([&] {
     for (const auto& c : cases) {
       EXPECT_EQ(ParseNumberInRange(c.text, -180, 360).has_value(), c.accepted) << c.text;

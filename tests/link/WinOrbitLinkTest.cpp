@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                      LabelColour::Navy, true},
         PositionCase{"1|2.00000000009", 1.0, 2.0, "AZ = 1", "EL = 2.00000000", LabelColour::Navy, true},
         // Characters after the 30th are ignored, even inside the elevation.
-        PositionCase{"123.45678901234567890123|45.678", 123.4567890, 45.67, "AZ = 123.456789",
-                     "EL = 45.67", LabelColour::Navy, true},
+        PositionCase{"123.45678901234567890123|45.678", 123.4567890, 45.67, "AZ = 123.456789", "EL = 45.67",
+                     LabelColour::Navy, true},
         // White space around a number (a server's line ending, padding) is no part of it.
         PositionCase{"  +8e1| 1E1", 80.0, 10.0, "AZ = +8e1", "EL = 1E1", LabelColour::Navy, true},
         PositionCase{"123.4|45.6\r\n", 123.4, 45.6, "AZ = 123.4", "EL = 45.6", LabelColour::Navy, true},
@@ -123,13 +123,12 @@ TEST_P(MalformedPosition, FailsWithoutTouchingTheTarget) {
   EXPECT_FALSE(link->NextAsksPosition()) << "the alternation goes on after a failure";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WinOrbit, MalformedPosition,
-    ::testing::Values("45.6", "abc|def", "", "123.4|", "|45.6", "12 3|4", "123.4|\r\n",
-                      "123.4|45.6 x\r\n", "\t|45.6",
-                      "1e999|5",  // out of range: no finite angle
-                      // the elevation lies beyond the 30th character
-                      "123.4567890123456789012345678|45.6"));
+INSTANTIATE_TEST_SUITE_P(WinOrbit, MalformedPosition,
+                         ::testing::Values("45.6", "abc|def", "", "123.4|", "|45.6", "12 3|4", "123.4|\r\n",
+                                           "123.4|45.6 x\r\n", "\t|45.6",
+                                           "1e999|5",  // out of range: no finite angle
+                                           // the elevation lies beyond the 30th character
+                                           "123.4567890123456789012345678|45.6"));
 
 struct NameCase {
   const char* reply;
@@ -177,17 +176,16 @@ TEST_F(LinkFixture, EachPollConnectsAsksOneItemAndCloses) {
 
 TEST_F(LinkFixture, ItemsAlternateThroughFailuresAndStops) {
   winorbit->Replies["AzEl"] = "1|2";
-  link->Poll(station);                   // name
+  link->Poll(station);  // name
   winorbit->ServerRunning = false;
-  ExpectFailed(link->Poll(station));     // position asked for, no server
+  ExpectFailed(link->Poll(station));  // position asked for, no server
   link->Stop();
   winorbit->ServerRunning = true;
-  link->Poll(station);                   // name again
+  link->Poll(station);  // name again
   link->Stop();
   EXPECT_TRUE(link->NextAsksPosition());
   EXPECT_EQ(link->Poll(station).Status, "WinOrbit connected!");  // position
-  EXPECT_EQ(winorbit->RequestedItems(),
-            (std::vector<std::string>{"SatelliteName", "SatelliteName", "AzEl"}))
+  EXPECT_EQ(winorbit->RequestedItems(), (std::vector<std::string>{"SatelliteName", "SatelliteName", "AzEl"}))
       << "no request is made without a conversation";
   EXPECT_FALSE(winorbit->IsOpen());
 }

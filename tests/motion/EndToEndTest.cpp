@@ -20,14 +20,15 @@ using test::RelaySwitches;
 using test::Rules;
 using test::SimStation;
 
-constexpr std::uint8_t kDirectionLines = DriveBit::AzRight | DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElDown;
+constexpr std::uint8_t kDirectionLines =
+    DriveBit::AzRight | DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElDown;
 constexpr double kTickSeconds = 0.235;  // 35 ms read cycle + 200 ms timer
 constexpr double kNoon = 46000.5;       // 2025-12-09 12:00:00 UTC
 
 struct FaultCase {
   const char* name;
   SimulatorFaults faults;
-  double az, el;                          // where the antenna stands
+  double az, el;                           // where the antenna stands
   std::function<void(SimStation&)> start;  // switches a motor line on
   const char* status;
   bool tracking;
@@ -51,8 +52,9 @@ TEST(EndToEnd, EachFaultStopsTheMotorsWithinStallSecondsAndOneTick) {
        [](SimStation& s) { s.StartTracking(180, 60); }, "Status = EL moves the wrong way!", true},
       {"stuck azimuth encoder, key held", Fault([](SimulatorFaults& f) { f.AzStuckAt = 180; }), 180, 20,
        [](SimStation& s) { s.manual.KeyPressed(kKeyR, false, false); }, "Status = AZ motor stalled!", false},
-      {"reversed elevation motor, button held", Fault([](SimulatorFaults& f) { f.ElReversed = true; }), 180, 45,
-       [](SimStation& s) { s.manual.MouseDown(Direction::ElDown); }, "Status = EL moves the wrong way!", false},
+      {"reversed elevation motor, button held", Fault([](SimulatorFaults& f) { f.ElReversed = true; }), 180,
+       45, [](SimStation& s) { s.manual.MouseDown(Direction::ElDown); }, "Status = EL moves the wrong way!",
+       false},
       {"azimuth against its end stop, key held", SimulatorFaults{}, 0, 20,
        [](SimStation& s) { s.manual.KeyPressed(kKeyL, false, false); }, "Status = AZ motor stalled!", false},
   };
@@ -228,7 +230,9 @@ TEST(EndToEnd, SoftLimitsByHandAndInTracking) {
 class GuardedRotator : public RotatorControl {
  public:
   explicit GuardedRotator(SimStation& s) : s_(s) {}
-  RotatorPosition GetPosition() override { return {s_.st.AzActual - s_.st.AzOffset, s_.st.ElActual - s_.st.ElOffset}; }
+  RotatorPosition GetPosition() override {
+    return {s_.st.AzActual - s_.st.AzOffset, s_.st.ElActual - s_.st.ElOffset};
+  }
   int SetPosition(double az, double el) override {
     if (s_.guard.Latched()) return -RotErr::Io;
     s_.st.AzTarget = az;
@@ -257,18 +261,17 @@ TEST(EndToEnd, NetworkClientsMeetTheSoftLimitsAndTheLatch) {
   GuardedRotator rotator(s);
   const SoftLimits soft = TargetFrameLimits(motion, s.st.AzOffset, s.st.ElOffset);
   const RotctlLimits defaults;
-  RotctlSession session(rotator, {std::max(defaults.MinAz, soft.AzMin), std::min(defaults.MaxAz, soft.AzMax),
-                                  std::max(defaults.MinEl, soft.ElMin), std::min(defaults.MaxEl, soft.ElMax)});
+  RotctlSession session(rotator,
+                        {std::max(defaults.MinAz, soft.AzMin), std::min(defaults.MaxAz, soft.AzMax),
+                         std::max(defaults.MinEl, soft.ElMin), std::min(defaults.MaxEl, soft.ElMax)});
   struct Case {
     const char* command;
     const char* reply;
   };
   const Case cases[] = {
-      {"P 268 10\n", "RPRT 0\n"},   // 270 in the antenna's frame: on the limit
-      {"P 268.5 10\n", "RPRT -1\n"},
-      {"P 87 10\n", "RPRT -1\n"},   // 89 in the antenna's frame
-      {"P 180 80.5\n", "RPRT -1\n"},
-      {"P 200 30\n", "RPRT 0\n"},
+      {"P 268 10\n", "RPRT 0\n"},                                 // 270 in the antenna's frame: on the limit
+      {"P 268.5 10\n", "RPRT -1\n"}, {"P 87 10\n", "RPRT -1\n"},  // 89 in the antenna's frame
+      {"P 180 80.5\n", "RPRT -1\n"}, {"P 200 30\n", "RPRT 0\n"},
   };
   for (const Case& c : cases) {
     std::string reply;
@@ -289,8 +292,8 @@ TEST(EndToEnd, QuietScheduleMovesTrackingOnlyInItsSeconds) {
   s.StartTracking(180, 20);
   int windowsWithMotion = 0;
   bool movedThisWindow = false;
-  for (int tick = 0; tick < 800; ++tick) {  // about three minutes
-    s.st.AzTarget += 0.02;                  // a target creeping 5 degrees a minute
+  for (int tick = 0; tick < 800; ++tick) {                       // about three minutes
+    s.st.AzTarget += 0.02;                                       // a target creeping 5 degrees a minute
     const int second = SecondOfMinute(s.Utc() + 0.035 / 86400);  // when the step writes
     s.Tick();
     const bool moving = (s.Data() & kDirectionLines) != 0;
@@ -317,7 +320,8 @@ TEST(EndToEnd, ReversalDelayWithACoastingAntenna) {
     // Each direction line switched on, against the last time its opposite went off.
     int reversals = 0;
     double shortest = 1e9;
-    const std::uint16_t lines[][2] = {{DriveBit::AzRight, DriveBit::AzLeft}, {DriveBit::AzLeft, DriveBit::AzRight}};
+    const std::uint16_t lines[][2] = {{DriveBit::AzRight, DriveBit::AzLeft},
+                                      {DriveBit::AzLeft, DriveBit::AzRight}};
     for (const auto& pair : lines) {
       double oppositeOff = -1;
       std::uint16_t previous = 0;

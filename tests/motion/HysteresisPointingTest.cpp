@@ -95,7 +95,7 @@ TEST(HysteresisPointing, HysteresisAtTheToleranceEdge) {
       {98.4, DriveBit::AzRight},  // beyond: driven again
       {98.8, DriveBit::AzRight},  // and into the band, not just back to 1.5
       {99.3, 0},
-      {101.4, 0},                 // resting across the band to the other side
+      {101.4, 0},  // resting across the band to the other side
       {101.6, DriveBit::AzLeft},
       {101.2, DriveBit::AzLeft},
       {100.9, 0},
@@ -111,12 +111,12 @@ TEST(HysteresisPointing, HysteresisAtTheFastEdge) {
   // on again only beyond 10.5.
   constexpr std::uint16_t R = DriveBit::AzRight, L = DriveBit::AzLeft, F = DriveBit::AzFast;
   const std::vector<EdgeCase> walk = {
-      {89.8, R | F},  // 10.2 away: the design's first decision
-      {90.0, R},      // exactly 10: off
-      {89.6, R},      // 10.4: stays off
-      {89.5, R},      // 10.5: stays off
-      {89.4, R | F},  // 10.6: on again
-      {89.8, R | F},  // 10.2: stays on
+      {89.8, R | F},   // 10.2 away: the design's first decision
+      {90.0, R},       // exactly 10: off
+      {89.6, R},       // 10.4: stays off
+      {89.5, R},       // 10.5: stays off
+      {89.4, R | F},   // 10.6: on again
+      {89.8, R | F},   // 10.2: stays on
       {110.2, L | F},  // 10.2 on the other side: still on
   };
   EXPECT_EQ(Walk(0.5, walk), Expected(walk));

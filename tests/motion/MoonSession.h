@@ -19,10 +19,10 @@ inline constexpr double kMoonStartUtc = 46024.791666666664;
 inline constexpr double kMoonSessionSeconds = 30 * 60;
 
 struct MoonSessionResult {
-  int relaySwitches = 0;   // lines switched on or off (RelaySwitches)
-  int reversals = 0;       // a direction line on right after the opposite one
-  double worstAzError = 0; // degrees, true antenna against target + offset, after the
-  double worstElError = 0; // first minute
+  int relaySwitches = 0;    // lines switched on or off (RelaySwitches)
+  int reversals = 0;        // a direction line on right after the opposite one
+  double worstAzError = 0;  // degrees, true antenna against target + offset, after the
+  double worstElError = 0;  // first minute
   bool latched = false;
 };
 
@@ -48,10 +48,10 @@ inline MoonSessionResult RunMoonSession(const MotionSettings& motion, const Simu
     }
     station.Tick();
     if (station.Seconds() > 60) {
-      result.worstAzError = std::max(result.worstAzError,
-                                     std::fabs(station.sim.TrueAzimuth() - station.st.AzTarget));
-      result.worstElError = std::max(result.worstElError,
-                                     std::fabs(station.sim.TrueElevation() - station.st.ElTarget));
+      result.worstAzError =
+          std::max(result.worstAzError, std::fabs(station.sim.TrueAzimuth() - station.st.AzTarget));
+      result.worstElError =
+          std::max(result.worstElError, std::fabs(station.sim.TrueElevation() - station.st.ElTarget));
     }
   }
   result.relaySwitches = RelaySwitches(station.written);

@@ -16,8 +16,8 @@
 namespace zabs {
 namespace {
 
-constexpr std::uint16_t R = DriveBit::AzRight, L = DriveBit::AzLeft, U = DriveBit::ElUp,
-                        D = DriveBit::ElDown, AF = DriveBit::AzFast, EF = DriveBit::ElFast;
+constexpr std::uint16_t R = DriveBit::AzRight, L = DriveBit::AzLeft, U = DriveBit::ElUp, D = DriveBit::ElDown,
+                        AF = DriveBit::AzFast, EF = DriveBit::ElFast;
 constexpr double kNoon = 46000.5;  // 2025-12-09 12:00:00 UTC
 constexpr double kDay = 86400.0;
 
@@ -160,7 +160,9 @@ TEST_F(GuardTest, WatchdogLatchesAfterStallSecondsWithoutProgress) {
     GuardResult first;
     for (std::size_t tick = 0; tick <= 50; ++tick) {
       if (tick > 0) {
-        const auto step = [&](const std::vector<double>& steps) { return steps[std::min(tick - 1, steps.size() - 1)]; };
+        const auto step = [&](const std::vector<double>& steps) {
+          return steps[std::min(tick - 1, steps.size() - 1)];
+        };
         st.AzActual += step(c.azSteps);
         st.ElActual += step(c.elSteps);
         Pass(200);
@@ -192,7 +194,8 @@ TEST(GuardStatusText, TheStatusLineSaysWhichAxisAndWhy) {
   EXPECT_EQ(GuardStatusText(GuardAction::Stalled, MotionAxis::El), "Status = EL motor stalled!");
   EXPECT_EQ(GuardStatusText(GuardAction::WrongWay, MotionAxis::Az), "Status = AZ moves the wrong way!");
   EXPECT_EQ(GuardStatusText(GuardAction::WrongWay, MotionAxis::El), "Status = EL moves the wrong way!");
-  EXPECT_EQ(GuardStatusText(GuardAction::TargetOutsideLimits, MotionAxis::Az), "Status = Target outside limits!");
+  EXPECT_EQ(GuardStatusText(GuardAction::TargetOutsideLimits, MotionAxis::Az),
+            "Status = Target outside limits!");
   EXPECT_EQ(GuardStatusText(GuardAction::AtLimit, MotionAxis::El), "Status = EL limit reached!");
   EXPECT_EQ(GuardStatusText(GuardAction::Quiet, MotionAxis::Az, 50), "Status = Quiet until second 50");
   EXPECT_EQ(GuardStatusText(GuardAction::ReversalDelay, MotionAxis::Az), "");
@@ -209,7 +212,7 @@ TEST_F(GuardTest, OnlyDrivenTimeCountsAndAReversalWatchesAfresh) {
       Pass(200);
     }
   };
-  runFor(R, 3000);  // 3 s driven
+  runFor(R, 3000);   // 3 s driven
   runFor(0, 10000);  // a pause, e.g. the quiet schedule: neither stalls nor forgives
   runFor(R, 1800);
   EXPECT_FALSE(Apply(R).JustLatched);  // 4.8 s driven
@@ -282,11 +285,15 @@ struct ReversalCase {
 TEST_F(GuardTest, ReversalDelayHoldsTheOppositeLine) {
   const ReversalCase cases[] = {
       {"reversed in one word", 500, {{0, R, R}, {200, L, 0}, {600, L, 0}, {700, L, L}}},
-      {"after a pause shorter than the delay", 500, {{0, R, R}, {200, 0, 0}, {400, L, 0}, {699, L, 0}, {700, L, L}}},
+      {"after a pause shorter than the delay",
+       500,
+       {{0, R, R}, {200, 0, 0}, {400, L, 0}, {699, L, 0}, {700, L, L}}},
       {"after a pause longer than the delay", 500, {{0, R, R}, {200, 0, 0}, {800, L, L}}},
       {"the same direction again is not held", 500, {{0, R, R}, {200, 0, 0}, {300, R, R}}},
       {"the other axis is free meanwhile", 500, {{0, R, R}, {200, L | U, U}, {700, L | U, L | U}}},
-      {"the fast line is held with its axis", 500, {{0, L | AF, L | AF}, {100, R | AF, 0}, {600, R | AF, R | AF}}},
+      {"the fast line is held with its axis",
+       500,
+       {{0, L | AF, L | AF}, {100, R | AF, 0}, {600, R | AF, R | AF}}},
       {"elevation", 300, {{0, U, U}, {100, D | EF, 0}, {400, D | EF, D | EF}}},
       {"a held line that is no longer wanted", 500, {{0, R, R}, {100, L, 0}, {200, 0, 0}, {700, R, R}}},
       {"without a delay the design reverses at once", 0, {{0, R, R}, {200, L, L}}},
@@ -311,7 +318,7 @@ TEST_F(GuardTest, ReversalDelayHoldsTheOppositeLine) {
 
 struct LimitCase {
   const char* name;
-  double az, el;           // readings
+  double az, el;  // readings
   std::uint16_t wanted, out;
   GuardAction action;
   MotionAxis axis;
@@ -377,7 +384,8 @@ TEST_F(GuardTest, ATargetOutsideTheLimitsIsNotDriven) {
     EXPECT_EQ(r.Word, c.driven ? R | U : 0);
     EXPECT_EQ(r.Status, c.driven ? "" : "Status = Target outside limits!");
     if (c.source != DriveSource::Manual) {
-      EXPECT_EQ(TargetWithinLimits(guard.Settings(), c.azTarget, c.elTarget, c.azOffset, c.elOffset), c.driven);
+      EXPECT_EQ(TargetWithinLimits(guard.Settings(), c.azTarget, c.elTarget, c.azOffset, c.elOffset),
+                c.driven);
     }
   }
 }

@@ -79,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"GetPosLong", "\\get_pos\n", "123.46\n7.89\n", {}},
         ExchangeCase{"GetPosCrLf", "p\r\n", "123.46\n7.89\n", {}},
         ExchangeCase{"GetPosExtended", "+p\n", "get_pos:\nAzimuth: 123.46\nElevation: 7.89\nRPRT 0\n", {}},
-        ExchangeCase{"GetPosLongExtended", "+\\get_pos\n",
-                     "get_pos:\nAzimuth: 123.46\nElevation: 7.89\nRPRT 0\n", {}},
+        ExchangeCase{
+            "GetPosLongExtended", "+\\get_pos\n", "get_pos:\nAzimuth: 123.46\nElevation: 7.89\nRPRT 0\n", {}},
         ExchangeCase{"GetPosSemicolon", ";p\n", "get_pos:;Azimuth: 123.46;Elevation: 7.89;RPRT 0\n", {}},
         ExchangeCase{"GetPosBar", "|p\n", "get_pos:|Azimuth: 123.46|Elevation: 7.89|RPRT 0\n", {}},
         ExchangeCase{"GetPosComma", ",p\n", "get_pos:,Azimuth: 123.46,Elevation: 7.89,RPRT 0\n", {}},
-        ExchangeCase{"GetPosPlusThenSeparator", "+;p\n",
-                     "get_pos:;Azimuth: 123.46;Elevation: 7.89;RPRT 0\n", {}},
+        ExchangeCase{
+            "GetPosPlusThenSeparator", "+;p\n", "get_pos:;Azimuth: 123.46;Elevation: 7.89;RPRT 0\n", {}},
 
         // set_pos: RPRT 0, the target passed on as given.
         ExchangeCase{"SetPosShort", "P 200 30\n", "RPRT 0\n", {"set 200.000 30.000"}},
@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"SetPosLowerEdges", "P 0 0\n", "RPRT 0\n", {"set 0.000 0.000"}},
         ExchangeCase{"SetPosUpperEdges", "P 360 90\n", "RPRT 0\n", {"set 360.000 90.000"}},
         ExchangeCase{"SetPosExtended", "+P 10 20\n", "set_pos: 10 20\nRPRT 0\n", {"set 10.000 20.000"}},
-        ExchangeCase{"SetPosExtendedKeepsCommaInHeader", "+P 1,5 2\n", "set_pos: 1,5 2\nRPRT 0\n",
+        ExchangeCase{"SetPosExtendedKeepsCommaInHeader",
+                     "+P 1,5 2\n",
+                     "set_pos: 1,5 2\nRPRT 0\n",
                      {"set 1.500 2.000"}},
         ExchangeCase{"SetPosSemicolon", ";P 10 20\n", "set_pos: 10 20;RPRT 0\n", {"set 10.000 20.000"}},
 
@@ -107,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"AzimuthWestOfSouthNegative", "P -120.00 45.00\n", "RPRT 0\n", {"set 240.000 45.000"}},
         ExchangeCase{"AzimuthMinus180", "P -180 10\n", "RPRT 0\n", {"set 180.000 10.000"}},
         ExchangeCase{"AzimuthJustBelow0", "P -0.01 10\n", "RPRT 0\n", {"set 359.990 10.000"}},
-        ExchangeCase{"AzimuthNegativeGermanGpredict", "P -120,00 45,00\n", "RPRT 0\n", {"set 240.000 45.000"}},
+        ExchangeCase{
+            "AzimuthNegativeGermanGpredict", "P -120,00 45,00\n", "RPRT 0\n", {"set 240.000 45.000"}},
 
         ExchangeCase{"AzimuthAbove360", "P 360.01 10\n", "RPRT -1\n", {}},
         ExchangeCase{"AzimuthBelowMinus180", "P -180.01 10\n", "RPRT -1\n", {}},
@@ -143,12 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
 
         // dump_state: what Hamlib's network client reads when it opens.
         ExchangeCase{"DumpState", "\\dump_state\n", kDumpState, {}},
-        ExchangeCase{"DumpStateExtended", "+\\dump_state\n",
+        ExchangeCase{"DumpStateExtended",
+                     "+\\dump_state\n",
                      "dump_state:\nrotctld Protocol Ver: 1\nRotor Model: 1\nMinimum Azimuth: 0.000000\n"
                      "Maximum Azimuth: 360.000000\nMinimum Elevation: 0.000000\n"
                      "Maximum Elevation: 90.000000\nSouth Zero: 0\nrot_type=AzEl\ndone\nRPRT 0\n",
                      {}},
-        ExchangeCase{"DumpStateSemicolon", ";\\dump_state\n",
+        ExchangeCase{"DumpStateSemicolon",
+                     ";\\dump_state\n",
                      "dump_state:;rotctld Protocol Ver: 1;Rotor Model: 1;Minimum Azimuth: 0.000000;"
                      "Maximum Azimuth: 360.000000;Minimum Elevation: 0.000000;"
                      "Maximum Elevation: 90.000000;South Zero: 0;rot_type=AzEl;done;RPRT 0\n",
@@ -164,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"BlankAfterPrefix", "+ p\n", "RPRT -4\n", {}},
 
         // Line structure: blank lines, comments, several commands on a line.
-        ExchangeCase{"EmptyLine", "\n", "", {}},
-        ExchangeCase{"BlankLine", " \t \r\n", "", {}},
+        ExchangeCase{"EmptyLine", "\n", "", {}}, ExchangeCase{"BlankLine", " \t \r\n", "", {}},
         ExchangeCase{"Comment", "# S K\n", "", {}},
         ExchangeCase{"CommentAfterCommand", "S # K\n", "RPRT 0\n", {"stop"}},
         ExchangeCase{"TwoCommandsWithBlank", "p p\n", "123.46\n7.89\n123.46\n7.89\n", {}},
@@ -332,8 +336,11 @@ TEST(RotctlSessionBudget, LongRepliesComeABudgetAtATime) {
     const char* name;
     std::string unit;  // repeated to fill a line of 1,024 characters
   };
-  const Case cases[] = {{"capability dumps", "1"}, {"long names", "\\dump_caps"},
-                        {"state dumps", "\\dump_state"}, {"infos", "_"}, {"extended positions", "+p"}};
+  const Case cases[] = {{"capability dumps", "1"},
+                        {"long names", "\\dump_caps"},
+                        {"state dumps", "\\dump_state"},
+                        {"infos", "_"},
+                        {"extended positions", "+p"}};
   constexpr std::size_t kBudget = 8192;
   constexpr std::size_t kLongestReply = 1024;
   for (const Case& c : cases) {
@@ -398,14 +405,14 @@ TEST(RotctlNumbers, ParseTakesOnlyWholeNumbers) {
     bool ok;
     double value;
   };
-  for (const Row& row : {Row{"10", true, 10}, Row{"+10", true, 10}, Row{"-5.5", true, -5.5},
-                         Row{"1e2", true, 100}, Row{"1.5E-1", true, 0.15}, Row{"123,45", true, 123.45},
-                         Row{".5", true, 0.5}, Row{"5.", true, 5}, Row{",5", true, 0.5},
-                         Row{"", false, 0}, Row{"-", false, 0}, Row{".", false, 0}, Row{"abc", false, 0},
-                         Row{"12abc", false, 0}, Row{"1,2,3", false, 0}, Row{"1.2,3", false, 0},
-                         Row{"nan", false, 0}, Row{"inf", false, 0}, Row{"1e400", false, 0},
-                         Row{"0x10", false, 0}, Row{" 10", false, 0}, Row{"1e", false, 0},
-                         Row{"--1", false, 0}}) {
+  for (const Row& row : {Row{"10", true, 10},    Row{"+10", true, 10},      Row{"-5.5", true, -5.5},
+                         Row{"1e2", true, 100},  Row{"1.5E-1", true, 0.15}, Row{"123,45", true, 123.45},
+                         Row{".5", true, 0.5},   Row{"5.", true, 5},        Row{",5", true, 0.5},
+                         Row{"", false, 0},      Row{"-", false, 0},        Row{".", false, 0},
+                         Row{"abc", false, 0},   Row{"12abc", false, 0},    Row{"1,2,3", false, 0},
+                         Row{"1.2,3", false, 0}, Row{"nan", false, 0},      Row{"inf", false, 0},
+                         Row{"1e400", false, 0}, Row{"0x10", false, 0},     Row{" 10", false, 0},
+                         Row{"1e", false, 0},    Row{"--1", false, 0}}) {
     double value = -999;
     EXPECT_EQ(ParseRotctlNumber(row.text, value), row.ok) << row.text;
     if (row.ok) {
@@ -417,7 +424,7 @@ TEST(RotctlNumbers, ParseTakesOnlyWholeNumbers) {
 TEST(RotctlNumbers, FormatUsesFixedDecimalsWithAPoint) {
   EXPECT_EQ(FormatRotctlNumber(360, 6), "360.000000");
   EXPECT_EQ(FormatRotctlNumber(0, 2), "0.00");
-  EXPECT_EQ(FormatRotctlNumber(2.675, 2), "2.67");  // the binary value lies just below 2.675
+  EXPECT_EQ(FormatRotctlNumber(2.675, 2), "2.67");              // the binary value lies just below 2.675
   EXPECT_EQ(FormatRotctlNumber(1e6 + 0.005, 2), "1000000.01");  // and this one just above
   EXPECT_EQ(FormatRotctlNumber(-12.345678, 3), "-12.346");
 }

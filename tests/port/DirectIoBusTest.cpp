@@ -37,12 +37,8 @@ class FakeIo final : public DirectIoSyscalls {
     }
     return 0;
   }
-  void OutW(std::uint16_t value, std::uint16_t port) noexcept override {
-    ops.push_back({'w', port, value});
-  }
-  void OutB(std::uint8_t value, std::uint16_t port) noexcept override {
-    ops.push_back({'b', port, value});
-  }
+  void OutW(std::uint16_t value, std::uint16_t port) noexcept override { ops.push_back({'w', port, value}); }
+  void OutB(std::uint8_t value, std::uint16_t port) noexcept override { ops.push_back({'b', port, value}); }
   std::uint8_t InB(std::uint16_t port) noexcept override {
     ops.push_back({'i', port, 0});
     return 0xA5;
@@ -65,12 +61,11 @@ TEST(DirectIoBusTest, WritesBothHalvesAndStaysWithinThePorts) {
     EXPECT_EQ(bus.PortIn(0x3BD), 0x7F);
     bus.EmergencyStop();
   }
-  const std::vector<Op> expected = {
-      {'p', 0x378, 41}, {'p', 0x278, 41},                    // Open
-      {'w', 0x378, 0x1212}, {'w', 0x27A, 0x0505}, {'i', 0x279, 0},
-      {'b', 0x378, 0}, {'b', 0x278, 0},                      // EmergencyStop
-      {'b', 0x378, 0}, {'b', 0x278, 0},                      // destruction
-      {'p', 0x378, 40}, {'p', 0x278, 40}};
+  const std::vector<Op> expected = {{'p', 0x378, 41},     {'p', 0x278, 41},  // Open
+                                    {'w', 0x378, 0x1212}, {'w', 0x27A, 0x0505}, {'i', 0x279, 0},
+                                    {'b', 0x378, 0},      {'b', 0x278, 0},  // EmergencyStop
+                                    {'b', 0x378, 0},      {'b', 0x278, 0},  // destruction
+                                    {'p', 0x378, 40},     {'p', 0x278, 40}};
   EXPECT_EQ(io.ops, expected);
 }
 
@@ -79,9 +74,9 @@ TEST(DirectIoBusTest, RefusedPermissionIsExplainedAndNothingIsTouched) {
   io.iopermError = EPERM;
   {
     DirectIoBus bus(io);
-    EXPECT_THAT(bus.Open(), AllOf(HasSubstr("ioperm"), HasSubstr("0x378-0x37B"),
-                                  HasSubstr(std::strerror(EPERM)), HasSubstr("root"),
-                                  HasSubstr("\"ppdev\""), HasSubstr("disconnected")));
+    EXPECT_THAT(bus.Open(),
+                AllOf(HasSubstr("ioperm"), HasSubstr("0x378-0x37B"), HasSubstr(std::strerror(EPERM)),
+                      HasSubstr("root"), HasSubstr("\"ppdev\""), HasSubstr("disconnected")));
     EXPECT_FALSE(bus.IsOpen());
     io.ops.clear();
     bus.PortOut(0x378, 1);

@@ -22,9 +22,7 @@ struct Access {
 
 class RecordingBus final : public PortBus {
  public:
-  void PortOut(std::uint16_t address, std::uint8_t value) override {
-    log.push_back({true, address, value});
-  }
+  void PortOut(std::uint16_t address, std::uint8_t value) override { log.push_back({true, address, value}); }
   std::uint8_t PortIn(std::uint16_t address) override {
     log.push_back({false, address, status});
     return status;

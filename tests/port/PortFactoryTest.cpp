@@ -52,8 +52,7 @@ struct ChoiceCase {
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
-class PortFactoryChoice : public PortFactoryTest,
-                          public ::testing::WithParamInterface<ChoiceCase> {};
+class PortFactoryChoice : public PortFactoryTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(PortFactoryChoice, PicksTheBackendOrSaysWhyNot) {
   const ChoiceCase& c = GetParam();
@@ -97,22 +96,46 @@ using K = PortBackendKind;
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, PortFactoryChoice,
-    ::testing::Values(
-        ChoiceCase{"Simulator", "simulator", 1, true, true, K::Simulator, {}},
-        ChoiceCase{"SimulatorAnyCaseOnLpt2", "SiMuLaToR", 2, true, true, K::Simulator, {}},
-        ChoiceCase{"AutoWithoutNode", "auto", 1, false, true, K::Simulator, {}},
-        ChoiceCase{"EmptyIsAuto", "", 2, true, false, K::Simulator, {}},
-        ChoiceCase{"AutoWithNodeUsesPpdev", "AUTO", 1, true, false, K::Disconnected,
-                   {"LPT1", "@", "not a character device", "disconnected"}},
-        ChoiceCase{"AutoLooksAtTheSelectedPort", "auto", 2, false, true, K::Disconnected,
-                   {"LPT2", "@", "\"LPT2-Device\""}},
-        ChoiceCase{"PpdevOnRegularFile", "ppdev", 1, true, true, K::Disconnected,
-                   {"LPT1", "@", "not a character device", "\"LPT1-Device\""}},
-        ChoiceCase{"PpdevOnMissingPath", "Ppdev", 2, true, false, K::Disconnected,
-                   {"LPT2", "@", "ENOENT", "modprobe ppdev"}},
-        ChoiceCase{"UnknownDriver", "parport", 1, true, true, K::Disconnected,
-                   {"\"parport\"", "\"Driver\"", "\"Interface\"", "\"auto\"", "\"simulator\"",
-                    "\"ppdev\"", "\"direct\"", "disconnected"}}),
+    ::testing::Values(ChoiceCase{"Simulator", "simulator", 1, true, true, K::Simulator, {}},
+                      ChoiceCase{"SimulatorAnyCaseOnLpt2", "SiMuLaToR", 2, true, true, K::Simulator, {}},
+                      ChoiceCase{"AutoWithoutNode", "auto", 1, false, true, K::Simulator, {}},
+                      ChoiceCase{"EmptyIsAuto", "", 2, true, false, K::Simulator, {}},
+                      ChoiceCase{"AutoWithNodeUsesPpdev",
+                                 "AUTO",
+                                 1,
+                                 true,
+                                 false,
+                                 K::Disconnected,
+                                 {"LPT1", "@", "not a character device", "disconnected"}},
+                      ChoiceCase{"AutoLooksAtTheSelectedPort",
+                                 "auto",
+                                 2,
+                                 false,
+                                 true,
+                                 K::Disconnected,
+                                 {"LPT2", "@", "\"LPT2-Device\""}},
+                      ChoiceCase{"PpdevOnRegularFile",
+                                 "ppdev",
+                                 1,
+                                 true,
+                                 true,
+                                 K::Disconnected,
+                                 {"LPT1", "@", "not a character device", "\"LPT1-Device\""}},
+                      ChoiceCase{"PpdevOnMissingPath",
+                                 "Ppdev",
+                                 2,
+                                 true,
+                                 false,
+                                 K::Disconnected,
+                                 {"LPT2", "@", "ENOENT", "modprobe ppdev"}},
+                      ChoiceCase{"UnknownDriver",
+                                 "parport",
+                                 1,
+                                 true,
+                                 true,
+                                 K::Disconnected,
+                                 {"\"parport\"", "\"Driver\"", "\"Interface\"", "\"auto\"", "\"simulator\"",
+                                  "\"ppdev\"", "\"direct\"", "disconnected"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -74,8 +74,7 @@ class FakePpdev final : public PpdevSyscalls {
     return 0;
   }
 
-  std::map<std::string, mode_t> nodes{{"/dev/parport0", S_IFCHR | 0660},
-                                      {"/dev/parport1", S_IFCHR | 0660}};
+  std::map<std::string, mode_t> nodes{{"/dev/parport0", S_IFCHR | 0660}, {"/dev/parport1", S_IFCHR | 0660}};
   std::map<std::string, int> openErrors;
   std::map<unsigned long, int> ioctlErrors;
   std::vector<Call> calls;
@@ -101,12 +100,12 @@ TEST_F(PpdevBusTest, OpensExclusivelyAndMapsTheRegisters) {
   bus.PortOut(0x379, 0x33);  // status: read-only
   bus.PortOut(0x37B, 0x44);  // nothing behind it through ppdev
   EXPECT_EQ(bus.PortIn(0x379), 0x5A);
-  bus.PortOut(0x27A, 0x07);  // LPT2 is not in use: opened for this write only
+  bus.PortOut(0x27A, 0x07);            // LPT2 is not in use: opened for this write only
   EXPECT_EQ(bus.PortIn(0x279), 0x5A);  // polled: now it is in use, and kept
-  const std::vector<Call> expected = {
-      {10, PPEXCL, -1},      {10, PPCLAIM, -1},   {10, PPWDATA, 0x12},   {10, PPWCONTROL, 0x05},
-      {10, PPRSTATUS, 0x5A}, {11, PPCLAIM, -1},   {11, PPWCONTROL, 0x07}, {11, PPRELEASE, -1},
-      {12, PPEXCL, -1},      {12, PPCLAIM, -1},   {12, PPRSTATUS, 0x5A}};
+  const std::vector<Call> expected = {{10, PPEXCL, -1},       {10, PPCLAIM, -1},     {10, PPWDATA, 0x12},
+                                      {10, PPWCONTROL, 0x05}, {10, PPRSTATUS, 0x5A}, {11, PPCLAIM, -1},
+                                      {11, PPWCONTROL, 0x07}, {11, PPRELEASE, -1},   {12, PPEXCL, -1},
+                                      {12, PPCLAIM, -1},      {12, PPRSTATUS, 0x5A}};
   EXPECT_EQ(sys.calls, expected);
   EXPECT_EQ(sys.closed, std::vector<int>{11});
   EXPECT_EQ(sys.openFds.at(12), "/dev/parport1");
@@ -123,9 +122,16 @@ TEST_F(PpdevBusTest, APortNotInUseIsOnlyPassedThroughForItsWrites) {
     bool reported;
   };
   const Case cases[] = {
-      {"present", true, 0,
-       {{11, PPCLAIM, -1}, {11, PPWDATA, 0}, {11, PPRELEASE, -1},
-        {12, PPCLAIM, -1}, {12, PPWCONTROL, 0}, {12, PPRELEASE, -1}}, false},
+      {"present",
+       true,
+       0,
+       {{11, PPCLAIM, -1},
+        {11, PPWDATA, 0},
+        {11, PPRELEASE, -1},
+        {12, PPCLAIM, -1},
+        {12, PPWCONTROL, 0},
+        {12, PPRELEASE, -1}},
+       false},
       {"missing", false, 0, {}, false},
       {"no such hardware", true, ENXIO, {}, false},
       {"no permission", true, EACCES, {}, true},
@@ -170,9 +176,9 @@ TEST_F(PpdevBusTest, EmergencyStopAndDestructionDropTheMotorLines) {
 struct OpenFailure {
   const char* name;
   const char* path;
-  mode_t mode;                // 0: the path does not exist
-  int openError;              // 0: open succeeds
-  unsigned long failingIoctl; // 0: none
+  mode_t mode;                 // 0: the path does not exist
+  int openError;               // 0: open succeeds
+  unsigned long failingIoctl;  // 0: none
   int ioctlError;
   const char* operation;
   const char* fix;
@@ -191,8 +197,8 @@ TEST_P(PpdevOpenFailure, NamesDeviceOperationReasonAndFix) {
 
   PpdevBus bus(c.path, "/dev/parport1", sys);
   const std::string problem = bus.OpenPort(1);
-  EXPECT_THAT(problem, AllOf(HasSubstr("LPT1"), HasSubstr(c.path), HasSubstr(c.operation),
-                             HasSubstr(c.fix), HasSubstr("disconnected")));
+  EXPECT_THAT(problem, AllOf(HasSubstr("LPT1"), HasSubstr(c.path), HasSubstr(c.operation), HasSubstr(c.fix),
+                             HasSubstr("disconnected")));
   const int error = c.openError != 0 ? c.openError : c.ioctlError;
   if (error != 0) {
     EXPECT_THAT(problem, HasSubstr(std::strerror(error)));
@@ -208,20 +214,19 @@ TEST_P(PpdevOpenFailure, NamesDeviceOperationReasonAndFix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, PpdevOpenFailure,
-    ::testing::Values(
-        OpenFailure{"Missing", "/dev/parport0", 0, 0, 0, 0, "open", "modprobe ppdev"},
-        OpenFailure{"RegularFile", "/tmp/parport", S_IFREG | 0644, 0, 0, 0,
-                    "not a character device", "\"LPT1-Device\" in section \"Interface\""},
-        OpenFailure{"NoDriver", "/dev/parport0", S_IFCHR | 0660, ENXIO, 0, 0, "open",
-                    "modprobe ppdev"},
-        OpenFailure{"Permission", "/dev/parport0", S_IFCHR | 0660, EACCES, 0, 0, "open",
-                    "group \"root\" that owns /dev/parport0"},
-        OpenFailure{"NotPpdev", "/dev/ttyS0", S_IFCHR | 0660, 0, PPEXCL, ENOTTY, "PPEXCL",
-                    "not a parallel-port device"},
-        OpenFailure{"Busy", "/dev/parport0", S_IFCHR | 0660, 0, PPCLAIM, EBUSY, "PPCLAIM",
-                    "Another program or driver holds the port"},
-        OpenFailure{"HeldByDriver", "/dev/parport0", S_IFCHR | 0660, 0, PPCLAIM, ENXIO,
-                    "PPCLAIM", "modprobe -r lp"}),
+    ::testing::Values(OpenFailure{"Missing", "/dev/parport0", 0, 0, 0, 0, "open", "modprobe ppdev"},
+                      OpenFailure{"RegularFile", "/tmp/parport", S_IFREG | 0644, 0, 0, 0,
+                                  "not a character device", "\"LPT1-Device\" in section \"Interface\""},
+                      OpenFailure{"NoDriver", "/dev/parport0", S_IFCHR | 0660, ENXIO, 0, 0, "open",
+                                  "modprobe ppdev"},
+                      OpenFailure{"Permission", "/dev/parport0", S_IFCHR | 0660, EACCES, 0, 0, "open",
+                                  "group \"root\" that owns /dev/parport0"},
+                      OpenFailure{"NotPpdev", "/dev/ttyS0", S_IFCHR | 0660, 0, PPEXCL, ENOTTY, "PPEXCL",
+                                  "not a parallel-port device"},
+                      OpenFailure{"Busy", "/dev/parport0", S_IFCHR | 0660, 0, PPCLAIM, EBUSY, "PPCLAIM",
+                                  "Another program or driver holds the port"},
+                      OpenFailure{"HeldByDriver", "/dev/parport0", S_IFCHR | 0660, 0, PPCLAIM, ENXIO,
+                                  "PPCLAIM", "modprobe -r lp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PpdevBusTest, TheOtherPortFailingToOpenIsReportedOnce) {
@@ -242,8 +247,8 @@ TEST_F(PpdevBusTest, RegisterFailuresAreReportedWhenTheyStart) {
   ASSERT_EQ(bus.OpenPort(1), "");
   sys.ioctlErrors[PPRSTATUS] = ENODEV;
   EXPECT_EQ(bus.PortIn(0x379), 0x7F);  // a failed read looks unconnected
-  EXPECT_THAT(bus.TakeFailure(), AllOf(HasSubstr("LPT1"), HasSubstr("/dev/parport0"),
-                                       HasSubstr("PPRSTATUS"), HasSubstr(std::strerror(ENODEV))));
+  EXPECT_THAT(bus.TakeFailure(), AllOf(HasSubstr("LPT1"), HasSubstr("/dev/parport0"), HasSubstr("PPRSTATUS"),
+                                       HasSubstr(std::strerror(ENODEV))));
   bus.PortIn(0x379);
   EXPECT_EQ(bus.TakeFailure(), "") << "a lasting failure is reported once";
   sys.ioctlErrors.clear();

@@ -36,9 +36,8 @@ Words ReadWords(ParallelPort& lpt) {
   for (const Step& step : steps) {
     lpt.WriteControl(step.control);
     lpt.ReadStatusAndWait();
-    const unsigned lines = (!lpt.Pin11() ? 16u : 0u) | (lpt.Pin10() ? 8u : 0u) |
-                           (lpt.Pin12() ? 4u : 0u) | (lpt.Pin13() ? 2u : 0u) |
-                           (lpt.Pin15() ? 1u : 0u);
+    const unsigned lines = (!lpt.Pin11() ? 16u : 0u) | (lpt.Pin10() ? 8u : 0u) | (lpt.Pin12() ? 4u : 0u) |
+                           (lpt.Pin13() ? 2u : 0u) | (lpt.Pin15() ? 1u : 0u);
     std::uint16_t& word = step.azimuth ? words.az : words.el;
     word = static_cast<std::uint16_t>(word | lines << step.shift);
   }
@@ -65,9 +64,7 @@ class SimulatorTest : public ::testing::Test {
     station.ElInverse = el.inverse;
     sim.FollowStation(&station);
   }
-  void RunSeconds(double seconds) {
-    clock.Advance(static_cast<std::int64_t>(std::llround(seconds * 1e6)));
-  }
+  void RunSeconds(double seconds) { clock.Advance(static_cast<std::int64_t>(std::llround(seconds * 1e6))); }
 
   ManualClock clock;
   StationState station;
@@ -106,17 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, SimulatorWords,
     ::testing::Values(
         WordCase{"Binary", {kBinary, 32768}, {kBinary, 1024}, 180, 45, 0x4000, 0x080},
-        WordCase{"BinaryInverted", {kBinary, 32768, 0, true}, {kBinary, 1024, 0, true}, 0, 0,
-                 0x7FFF, 0x3FF},
+        WordCase{"BinaryInverted", {kBinary, 32768, 0, true}, {kBinary, 1024, 0, true}, 0, 0, 0x7FFF, 0x3FF},
         WordCase{"BinaryFullTurnWrapsToZero", {kBinary, 32768}, {kBinary, 4096}, 360, 90, 0, 0},
         WordCase{"Gray", {kGray, 32768}, {kGray, 1024}, 180, 90, 0x6000, 0x180},
-        WordCase{"GrayInverted", {kGray, 360, 0, true}, {kGray, 360, 0, true}, 100, 30,
-                 32767 - 86, 1023 - 17},
-        WordCase{"GrayExcess", {kGrayExcess, 360, 100}, {kGrayExcess, 360, 20}, 10, 5, 0x59,
-                 0x15},
+        WordCase{
+            "GrayInverted", {kGray, 360, 0, true}, {kGray, 360, 0, true}, 100, 30, 32767 - 86, 1023 - 17},
+        WordCase{"GrayExcess", {kGrayExcess, 360, 100}, {kGrayExcess, 360, 20}, 10, 5, 0x59, 0x15},
         WordCase{"Bcd360", {kBcd}, {kBcd}, 123.4, 45, 0x1C9, 0x0EB},
-        WordCase{"Bcd360IgnoresInverse", {kBcd, 360, 0, true}, {kBcd, 360, 0, true}, 123.4, 45,
-                 0x1C9, 0x0EB},
+        WordCase{"Bcd360IgnoresInverse", {kBcd, 360, 0, true}, {kBcd, 360, 0, true}, 123.4, 45, 0x1C9, 0x0EB},
         WordCase{"Bcd360HighestAndLowest", {kBcd}, {kBcd}, 359.4, 0, 0x3FF, 0x0A6},
         WordCase{"Bcd360RoundsUpToZero", {kBcd}, {kBcd}, 359.6, 0.4, 0x0A6, 0x0A6},
         WordCase{"NoCodeReadsAsBinary", {std::nullopt}, {std::nullopt}, 200, 45, 0xC8, 0x2D},
@@ -293,28 +287,27 @@ TEST_P(SimulatorMotion, DataLinesMoveTheAxes) {
   EXPECT_NEAR(sim.TrueElevation(), c.el, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SimulatorMotion,
-    ::testing::Values(MotionCase{"AzRightSlow", 0x01, 100, 45, 2, 103, 45},
-                      MotionCase{"AzLeftSlow", 0x02, 100, 45, 2, 97, 45},
-                      MotionCase{"AzRightFast", 0x11, 100, 45, 2, 112, 45},
-                      MotionCase{"AzLeftFast", 0x12, 100, 45, 2, 88, 45},
-                      MotionCase{"ElUpSlow", 0x08, 100, 45, 2, 100, 47},
-                      MotionCase{"ElDownSlow", 0x04, 100, 45, 2, 100, 43},
-                      MotionCase{"ElUpFast", 0x28, 100, 45, 2, 100, 53},
-                      MotionCase{"ElDownFast", 0x24, 100, 45, 2, 100, 37},
-                      MotionCase{"BothAxesFast", 0x39, 100, 45, 2, 112, 53},
-                      MotionCase{"AzFastLeavesElSlow", 0x18, 100, 45, 2, 100, 47},
-                      MotionCase{"ElFastLeavesAzSlow", 0x21, 100, 45, 2, 103, 45},
-                      MotionCase{"AzOppositeLinesStand", 0x13, 100, 45, 2, 100, 45},
-                      MotionCase{"ElOppositeLinesStand", 0x2C, 100, 45, 2, 100, 45},
-                      MotionCase{"FastLinesAloneStand", 0x30, 100, 45, 2, 100, 45},
-                      MotionCase{"UpperDataBitsDriveNothing", 0xC0, 100, 45, 2, 100, 45},
-                      MotionCase{"AzStopAt360", 0x11, 355, 45, 10, 360, 45},
-                      MotionCase{"AzStopAt0", 0x12, 5, 45, 10, 0, 45},
-                      MotionCase{"ElStopAt90", 0x28, 100, 85, 10, 100, 90},
-                      MotionCase{"ElStopAt0", 0x24, 100, 5, 10, 100, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, SimulatorMotion,
+                         ::testing::Values(MotionCase{"AzRightSlow", 0x01, 100, 45, 2, 103, 45},
+                                           MotionCase{"AzLeftSlow", 0x02, 100, 45, 2, 97, 45},
+                                           MotionCase{"AzRightFast", 0x11, 100, 45, 2, 112, 45},
+                                           MotionCase{"AzLeftFast", 0x12, 100, 45, 2, 88, 45},
+                                           MotionCase{"ElUpSlow", 0x08, 100, 45, 2, 100, 47},
+                                           MotionCase{"ElDownSlow", 0x04, 100, 45, 2, 100, 43},
+                                           MotionCase{"ElUpFast", 0x28, 100, 45, 2, 100, 53},
+                                           MotionCase{"ElDownFast", 0x24, 100, 45, 2, 100, 37},
+                                           MotionCase{"BothAxesFast", 0x39, 100, 45, 2, 112, 53},
+                                           MotionCase{"AzFastLeavesElSlow", 0x18, 100, 45, 2, 100, 47},
+                                           MotionCase{"ElFastLeavesAzSlow", 0x21, 100, 45, 2, 103, 45},
+                                           MotionCase{"AzOppositeLinesStand", 0x13, 100, 45, 2, 100, 45},
+                                           MotionCase{"ElOppositeLinesStand", 0x2C, 100, 45, 2, 100, 45},
+                                           MotionCase{"FastLinesAloneStand", 0x30, 100, 45, 2, 100, 45},
+                                           MotionCase{"UpperDataBitsDriveNothing", 0xC0, 100, 45, 2, 100, 45},
+                                           MotionCase{"AzStopAt360", 0x11, 355, 45, 10, 360, 45},
+                                           MotionCase{"AzStopAt0", 0x12, 5, 45, 10, 0, 45},
+                                           MotionCase{"ElStopAt90", 0x28, 100, 85, 10, 100, 90},
+                                           MotionCase{"ElStopAt0", 0x24, 100, 5, 10, 100, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, EachIntervalRunsOnTheDriveInForce) {
   sim.SetTruePosition(100, 45);

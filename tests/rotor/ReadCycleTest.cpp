@@ -37,13 +37,10 @@ TEST(ReadCycle, AccessSequenceOfOneTick) {
   ParallelPort port(rec, rec);
   RunReadCycle(port, rec, 0x0119);  // only the low byte goes to the port
   const std::vector<std::string> expected = {
-      "out 2=3", "out 0=25", "wait 5",
-      "out 2=2", "out 0=25", "wait 5", "in 1", "wait 1",
-      "out 2=1", "out 0=25", "wait 5", "in 1", "wait 1",
-      "out 2=0", "out 0=25", "wait 5", "in 1", "wait 1",
-      "out 2=7", "out 0=25", "wait 5", "in 1", "wait 1",
-      "out 2=6", "out 0=25", "wait 5", "in 1", "wait 1",
-      "out 2=5", "out 0=25",
+      "out 2=3",  "out 0=25", "wait 5",  "out 2=2",  "out 0=25", "wait 5",   "in 1",     "wait 1",
+      "out 2=1",  "out 0=25", "wait 5",  "in 1",     "wait 1",   "out 2=0",  "out 0=25", "wait 5",
+      "in 1",     "wait 1",   "out 2=7", "out 0=25", "wait 5",   "in 1",     "wait 1",   "out 2=6",
+      "out 0=25", "wait 5",   "in 1",    "wait 1",   "out 2=5",  "out 0=25",
   };
   EXPECT_EQ(rec.log, expected);
 }
@@ -52,11 +49,11 @@ TEST(ReadCycle, LinesFollowThePinConventionsAndWeights) {
   RecordingPort rec;
   ParallelPort port(rec, rec);
   // A line counts as 1 when status bit 7 is set or bits 6..3 are clear.
-  rec.status[2] = 0xF8;         // azimuth bits 0-4: only the highest line (weight 16)
-  rec.status[1] = 0x78 & ~0x08; // azimuth bits 5-9: only the lowest line (weight 32)
-  rec.status[0] = 0x80;         // azimuth bits 10-14: all five lines
-  rec.status[7] = 0x78 & ~0x40; // elevation bits 0-4: weight 8
-  rec.status[6] = 0x78 & ~0x20; // elevation bits 5-9: weight 128
+  rec.status[2] = 0xF8;          // azimuth bits 0-4: only the highest line (weight 16)
+  rec.status[1] = 0x78 & ~0x08;  // azimuth bits 5-9: only the lowest line (weight 32)
+  rec.status[0] = 0x80;          // azimuth bits 10-14: all five lines
+  rec.status[7] = 0x78 & ~0x40;  // elevation bits 0-4: weight 8
+  rec.status[6] = 0x78 & ~0x20;  // elevation bits 5-9: weight 128
   const EncoderLines lines = RunReadCycle(port, rec, 0);
   EXPECT_EQ(lines.AzGroups[0], 16);
   EXPECT_EQ(lines.AzGroups[1], 32);

@@ -28,28 +28,30 @@ constexpr double kSeaLevel = 1013.25;
 TEST(AstronomySection, LoadTakesEachKeyOrItsDefault) {
   const double at1000m = PressureFromHeight(1000, 10);
   const LoadCase cases[] = {
-      {"no section", "[Zentavor ABS]\nQTH-Lat.=46.7292\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       nullptr},
-      {"every key", "[Astronomy]\nModel=precise\nHeight=1000\nDUT1=-0.25\nRefraction=1\nPressure=870.5\n"
-                    "Temperature=-12.5\nHumidity=0.85\n",
+      {"no section", "[Zentavor ABS]\nQTH-Lat.=46.7292\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+       0.5, nullptr},
+      {"every key",
+       "[Astronomy]\nModel=precise\nHeight=1000\nDUT1=-0.25\nRefraction=1\nPressure=870.5\n"
+       "Temperature=-12.5\nHumidity=0.85\n",
        AstronomyModel::Precise, 1000, -0.25, true, 870.5, -12.5, 0.85, nullptr},
       {"names and model case-blind", "[astronomy]\nmodel = Precise\nheight = 1000\n", AstronomyModel::Precise,
        1000, 0, false, at1000m, 10, 0.5, nullptr},
       {"bounds included", "[Astronomy]\nHeight=-1000\nDUT1=1\nPressure=0\nTemperature=60\nHumidity=0\n",
        AstronomyModel::Design, -1000, 1, false, 0, 60, 0, nullptr},
-      {"unknown model", "[Astronomy]\nModel=exact\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5, "Model"},
+      {"unknown model", "[Astronomy]\nModel=exact\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
+       "Model"},
       {"decimal comma", "[Astronomy]\nHeight=12,5\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
        "Height"},
-      {"DUT1 beyond a second", "[Astronomy]\nDUT1=1.5\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "DUT1"},
-      {"refraction yes", "[Astronomy]\nRefraction=yes\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "Refraction"},
+      {"DUT1 beyond a second", "[Astronomy]\nDUT1=1.5\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+       0.5, "DUT1"},
+      {"refraction yes", "[Astronomy]\nRefraction=yes\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+       0.5, "Refraction"},
       {"pressure empty", "[Astronomy]\nPressure=\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
        "Pressure"},
-      {"temperature nan", "[Astronomy]\nTemperature=nan\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "Temperature"},
-      {"humidity percent", "[Astronomy]\nHumidity=85\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "Humidity"},
+      {"temperature nan", "[Astronomy]\nTemperature=nan\n", AstronomyModel::Design, 0, 0, false, kSeaLevel,
+       10, 0.5, "Temperature"},
+      {"humidity percent", "[Astronomy]\nHumidity=85\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+       0.5, "Humidity"},
       {"height 1e308", "[Astronomy]\nHeight=1e308\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
        "Height"},
   };
@@ -69,7 +71,8 @@ TEST(AstronomySection, LoadTakesEachKeyOrItsDefault) {
     EXPECT_EQ(s.Humidity, c.humidity);
     if (c.problemKey) {
       ASSERT_EQ(load.Problems.size(), 1u);
-      EXPECT_NE(load.Problems[0].find(std::string("] ") + c.problemKey + "="), std::string::npos) << load.Problems[0];
+      EXPECT_NE(load.Problems[0].find(std::string("] ") + c.problemKey + "="), std::string::npos)
+          << load.Problems[0];
     } else {
       EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
     }
@@ -80,7 +83,9 @@ TEST(AstronomySection, LoadTakesEachKeyOrItsDefault) {
 // 1013.25 hPa at 0 m, 898.76 at 1000 m, 701.12 at 3000 m: within 2 % up to 3000 m
 // (at 5000 m the estimate is 3.7 % high).
 TEST(AstronomySection, PressureFromHeight) {
-  struct Case { double height, standard; };
+  struct Case {
+    double height, standard;
+  };
   for (const Case& c : {Case{0, 1013.25}, Case{1000, 898.76}, Case{3000, 701.12}}) {
     SCOPED_TRACE(c.height);
     EXPECT_NEAR(PressureFromHeight(c.height, 15.0), c.standard, 0.02 * c.standard);

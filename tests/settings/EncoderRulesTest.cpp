@@ -50,8 +50,9 @@ TEST(EncoderDialog, NumberForm) {
     const char* expected;
   };
   const Case cases[] = {
-      {360, "  360"}, {0, "    0"}, {8192, " 8192"}, {12345, "12345"},
-      {1234567, "1234567"}, {123456789012.0, "1234567890"}, {-5, "   -5"},
+      {360, "  360"},   {0, "    0"},         {8192, " 8192"},
+      {12345, "12345"}, {1234567, "1234567"}, {123456789012.0, "1234567890"},
+      {-5, "   -5"},
   };
   for (const Case& c : cases) EXPECT_EQ(EncoderNumberText(c.value), c.expected) << c.value;
 }
@@ -71,13 +72,9 @@ TEST(EncoderDialog, ExitChecks) {
     const char* excessAfter;
   };
   const Case cases[] = {
-      {" 8192", " 8192", " 8192"},
-      {"0", "", "0"},         // 0 pulses is refused, 0 excess is fine
-      {"    0", "", "    0"},
-      {"", "", ""},
-      {"12a", "", ""},
-      {"1,5", "", ""},
-      {"-5", "-5", "-5"},     // only a paste can bring a sign; it is a number in full
+      {" 8192", " 8192", " 8192"}, {"0", "", "0"},  // 0 pulses is refused, 0 excess is fine
+      {"    0", "", "    0"},      {"", "", ""},   {"12a", "", ""}, {"1,5", "", ""},
+      {"-5", "-5", "-5"},  // only a paste can bring a sign; it is a number in full
       {"1e999", "", ""},
   };
   for (const Case& c : cases) {
@@ -110,21 +107,78 @@ TEST(EncoderDialog, ApplyChangesOnlyTheAxisTheCaptionNames) {
     bool elInverse;
   };
   const Case cases[] = {
-      {"elevation only", "El-Encoder", {EncoderCode::Gray, true, " 1024", " 0"}, true,
-       EncoderCode::GrayExcess, 8192, 120, true, EncoderCode::Gray, 1024, 0, true},
-      {"azimuth, Gray after Gray-Excess stores excess 0", "AZ-Encoder",
-       {EncoderCode::Gray, false, " 8192", " 0"}, true,
-       EncoderCode::Gray, 8192, 0, false, EncoderCode::Bcd360, 360, 0, false},
-      {"emptied pulses keep the old value, emptied excess gives 0", "AZ-Encoder",
-       {EncoderCode::GrayExcess, true, "", ""}, true,
-       EncoderCode::GrayExcess, 8192, 0, true, EncoderCode::Bcd360, 360, 0, false},
-      {"pulses 0 keeps the old value", "AZ-Encoder", {EncoderCode::Binary, true, "0", "7"}, true,
-       EncoderCode::Binary, 8192, 7, true, EncoderCode::Bcd360, 360, 0, false},
-      {"the upper-case EL caption of the menu names no axis", "EL-Encoder",
-       {EncoderCode::Binary, true, "99", "9"}, false,
-       EncoderCode::GrayExcess, 8192, 120, true, EncoderCode::Bcd360, 360, 0, false},
-      {"the designed caption names no axis", "Encoder", {EncoderCode::Binary, true, "99", "9"},
-       false, EncoderCode::GrayExcess, 8192, 120, true, EncoderCode::Bcd360, 360, 0, false},
+      {"elevation only",
+       "El-Encoder",
+       {EncoderCode::Gray, true, " 1024", " 0"},
+       true,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::Gray,
+       1024,
+       0,
+       true},
+      {"azimuth, Gray after Gray-Excess stores excess 0",
+       "AZ-Encoder",
+       {EncoderCode::Gray, false, " 8192", " 0"},
+       true,
+       EncoderCode::Gray,
+       8192,
+       0,
+       false,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"emptied pulses keep the old value, emptied excess gives 0",
+       "AZ-Encoder",
+       {EncoderCode::GrayExcess, true, "", ""},
+       true,
+       EncoderCode::GrayExcess,
+       8192,
+       0,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"pulses 0 keeps the old value",
+       "AZ-Encoder",
+       {EncoderCode::Binary, true, "0", "7"},
+       true,
+       EncoderCode::Binary,
+       8192,
+       7,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"the upper-case EL caption of the menu names no axis",
+       "EL-Encoder",
+       {EncoderCode::Binary, true, "99", "9"},
+       false,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"the designed caption names no axis",
+       "Encoder",
+       {EncoderCode::Binary, true, "99", "9"},
+       false,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,8 +34,7 @@ class IniFileTest : public ::testing::Test {
  protected:
   std::string Ini() const { return folder.File("test.ini"); }
   // Writes `before` to the file, sets one key and returns the file's bytes.
-  std::string AfterWrite(const std::string& before, const char* section, const char* key,
-                         const char* value) {
+  std::string AfterWrite(const std::string& before, const char* section, const char* key, const char* value) {
     WriteBytes(Ini(), before);
     IniFile file = IniFile::Load(Ini());
     file.WriteString(section, key, value);
@@ -76,15 +75,15 @@ TEST_F(IniFileTest, ReadsNamesWithoutRegardToCaseAndTrimsValues) {
       {"Zentavor ABS", "EL-Offset", "1.50"},
       {"ZENTAVOR ABS", "el-offset", "1.50"},
       {"zentavor abs", "El-Offset", "1.50"},
-      {"Zentavor ABS", "Formula", "a=b = c"},      // the first "=" ends the key
-      {"Zentavor ABS", "Empty", ""},               // present and empty is not missing
-      {"Zentavor ABS", "Twice", "first"},          // the first occurrence counts
+      {"Zentavor ABS", "Formula", "a=b = c"},  // the first "=" ends the key
+      {"Zentavor ABS", "Empty", ""},           // present and empty is not missing
+      {"Zentavor ABS", "Twice", "first"},      // the first occurrence counts
       {"Zentavor ABS", "Later", "in the repeated section"},
       {"Zentavor ABS", "Commented", std::nullopt},
       {"Zentavor ABS", "Hashed", std::nullopt},
       {"Zentavor ABS", "; Commented", std::nullopt},
       {"Zentavor ABS", "Only", std::nullopt},
-      {"Zentavor ABS", "loose", std::nullopt},     // keys outside a section are nobody's
+      {"Zentavor ABS", "loose", std::nullopt},  // keys outside a section are nobody's
       {"Other", "Only", "other"},
       {"Missing", "Only", std::nullopt},
   };
@@ -109,8 +108,8 @@ TEST_F(IniFileTest, EveryLineEndingEndsALine) {
       {"a CR in a line of an LF file", "[Zentavor ABS]\nA=x\rB=y\n", "A", "x"},
       {"... and the text after it is a line of its own", "[Zentavor ABS]\nA=x\rB=y\n", "B", "y"},
       {"CR CR LF", "[Zentavor ABS]\r\r\nA=1\r\r\n", "A", "1"},
-      {"a section header in the middle of a CR line is a header",
-       "[Other]\rA=0\r[Zentavor ABS]\rA=1\r", "A", "1"},
+      {"a section header in the middle of a CR line is a header", "[Other]\rA=0\r[Zentavor ABS]\rA=1\r", "A",
+       "1"},
   };
   for (const Case& c : cases) {
     WriteBytes(Ini(), c.text);
@@ -142,47 +141,40 @@ TEST_F(IniFileTest, WritesEditTheFileAsDescribed) {
       {"replace in place, other lines and spelling of others untouched",
        "; head\n[A]\nx = 1\nKey = old ; not a comment\ny=2\n[B]\nKey=b\n", "a", "KEY", "new",
        "; head\n[A]\nx = 1\nKEY=new\ny=2\n[B]\nKey=b\n"},
-      {"replace only the first of two",
-       "[A]\nk=1\nk=2\n", "A", "k", "3", "[A]\nk=3\nk=2\n"},
+      {"replace only the first of two", "[A]\nk=1\nk=2\n", "A", "k", "3", "[A]\nk=3\nk=2\n"},
       {"append after the last setting, before blank lines and the next section's comment",
-       "[A]\nx=1\n\n; about B\n[B]\ny=2\n", "A", "new", "v",
-       "[A]\nx=1\nnew=v\n\n; about B\n[B]\ny=2\n"},
-      {"append right after the header of an empty section",
-       "[A]\n\n[B]\n", "A", "k", "v", "[A]\nk=v\n\n[B]\n"},
-      {"append to the first of two sections of the same name",
-       "[A]\nx=1\n[B]\n[a]\nz=3\n", "A", "k", "v", "[A]\nx=1\nk=v\n[B]\n[a]\nz=3\n"},
-      {"key found in a repeated section is replaced there",
-       "[A]\nx=1\n[a]\nk=old\n", "A", "k", "v", "[A]\nx=1\n[a]\nk=v\n"},
-      {"missing section appended after a blank line",
-       "[B]\ny=2\n", "Zentavor ABS", "k", "v", "[B]\ny=2\n\n[Zentavor ABS]\nk=v\n"},
-      {"missing section after a last line without ending",
-       "[B]\ny=2", "A", "k", "v", "[B]\ny=2\n\n[A]\nk=v\n"},
-      {"append to a section whose last line has no ending",
-       "[A]\nx=1", "A", "k", "v", "[A]\nx=1\nk=v\n"},
-      {"replace a last line without ending keeps it without",
-       "[A]\nk=1", "A", "k", "2", "[A]\nk=2"},
-      {"keys outside a section are not the section's",
-       "k=loose\n[A]\n", "A", "k", "v", "k=loose\n[A]\nk=v\n"},
+       "[A]\nx=1\n\n; about B\n[B]\ny=2\n", "A", "new", "v", "[A]\nx=1\nnew=v\n\n; about B\n[B]\ny=2\n"},
+      {"append right after the header of an empty section", "[A]\n\n[B]\n", "A", "k", "v",
+       "[A]\nk=v\n\n[B]\n"},
+      {"append to the first of two sections of the same name", "[A]\nx=1\n[B]\n[a]\nz=3\n", "A", "k", "v",
+       "[A]\nx=1\nk=v\n[B]\n[a]\nz=3\n"},
+      {"key found in a repeated section is replaced there", "[A]\nx=1\n[a]\nk=old\n", "A", "k", "v",
+       "[A]\nx=1\n[a]\nk=v\n"},
+      {"missing section appended after a blank line", "[B]\ny=2\n", "Zentavor ABS", "k", "v",
+       "[B]\ny=2\n\n[Zentavor ABS]\nk=v\n"},
+      {"missing section after a last line without ending", "[B]\ny=2", "A", "k", "v",
+       "[B]\ny=2\n\n[A]\nk=v\n"},
+      {"append to a section whose last line has no ending", "[A]\nx=1", "A", "k", "v", "[A]\nx=1\nk=v\n"},
+      {"replace a last line without ending keeps it without", "[A]\nk=1", "A", "k", "2", "[A]\nk=2"},
+      {"keys outside a section are not the section's", "k=loose\n[A]\n", "A", "k", "v",
+       "k=loose\n[A]\nk=v\n"},
       {"empty value", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
-      {"CRLF file keeps CRLF for replaced and added lines",
-       "[A]\r\nx=1\r\nk=1\r\n[B]\r\n", "A", "new", "v", "[A]\r\nx=1\r\nk=1\r\nnew=v\r\n[B]\r\n"},
-      {"CRLF file, new section", "[B]\r\ny=2\r\n", "A", "k", "v",
-       "[B]\r\ny=2\r\n\r\n[A]\r\nk=v\r\n"},
-      {"mixed endings: each line keeps its own, new lines follow the first",
-       "[A]\r\nx=1\nk=1\r\n", "A", "k", "2", "[A]\r\nx=1\nk=2\r\n"},
-      {"new lines take the ending most lines have, not the first line's",
-       "[A]\nx=1\r\ny=2\r\n", "A", "new", "v", "[A]\nx=1\r\ny=2\r\nnew=v\r\n"},
-      {"on a tie the ending that comes first", "[A]\r\nx=1\n", "A", "new", "v",
-       "[A]\r\nx=1\nnew=v\r\n"},
-      {"old Macintosh file: replaced and added lines end in CR",
-       "[A]\rk=1\rx=2\r[B]\r", "A", "k", "3", "[A]\rk=3\rx=2\r[B]\r"},
-      {"old Macintosh file, new key", "[A]\rx=2\r\r[B]\r", "A", "k", "v",
-       "[A]\rx=2\rk=v\r\r[B]\r"},
+      {"CRLF file keeps CRLF for replaced and added lines", "[A]\r\nx=1\r\nk=1\r\n[B]\r\n", "A", "new", "v",
+       "[A]\r\nx=1\r\nk=1\r\nnew=v\r\n[B]\r\n"},
+      {"CRLF file, new section", "[B]\r\ny=2\r\n", "A", "k", "v", "[B]\r\ny=2\r\n\r\n[A]\r\nk=v\r\n"},
+      {"mixed endings: each line keeps its own, new lines follow the first", "[A]\r\nx=1\nk=1\r\n", "A", "k",
+       "2", "[A]\r\nx=1\nk=2\r\n"},
+      {"new lines take the ending most lines have, not the first line's", "[A]\nx=1\r\ny=2\r\n", "A", "new",
+       "v", "[A]\nx=1\r\ny=2\r\nnew=v\r\n"},
+      {"on a tie the ending that comes first", "[A]\r\nx=1\n", "A", "new", "v", "[A]\r\nx=1\nnew=v\r\n"},
+      {"old Macintosh file: replaced and added lines end in CR", "[A]\rk=1\rx=2\r[B]\r", "A", "k", "3",
+       "[A]\rk=3\rx=2\r[B]\r"},
+      {"old Macintosh file, new key", "[A]\rx=2\r\r[B]\r", "A", "k", "v", "[A]\rx=2\rk=v\r\r[B]\r"},
       {"old Macintosh file, new section", "[B]\ry=2", "A", "k", "v", "[B]\ry=2\r\r[A]\rk=v\r"},
-      {"a CR inside a line of an LF file ends the line; the rest stays as it was",
-       "[A]\nk=a\rb=c\n", "A", "k", "new", "[A]\nk=new\rb=c\n"},
-      {"CR CR LF (a doubly converted file) kept byte for byte", "[A]\r\r\nk=1\r\r\n", "A",
-       "k", "2", "[A]\r\r\nk=2\r\r\n"},
+      {"a CR inside a line of an LF file ends the line; the rest stays as it was", "[A]\nk=a\rb=c\n", "A",
+       "k", "new", "[A]\nk=new\rb=c\n"},
+      {"CR CR LF (a doubly converted file) kept byte for byte", "[A]\r\r\nk=1\r\r\n", "A", "k", "2",
+       "[A]\r\r\nk=2\r\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AfterWrite(c.before, c.section, c.key, c.value), c.after) << c.name;
@@ -295,13 +287,13 @@ TEST_F(IniFileTest, ABatchGivesTheSameFileAsOneWriteAfterTheOther) {
     std::vector<IniEntry> entries;
   };
   const Case cases[] = {
-      {"found and missing keys mixed", "; c\n[A]\nb=1\n\n[B]\na=x\n",
-       {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {"found and missing keys mixed", "; c\n[A]\nb=1\n\n[B]\na=x\n", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
       {"missing section", "[B]\nk=1", {{"x", "1"}, {"y", "2"}}},
       {"empty file", "", {{"x", "1"}, {"y", "2"}}},
       {"a key given twice, in another spelling", "[A]\nz=0\n", {{"k", "1"}, {"z", "2"}, {"K", "3"}}},
       {"a present key given twice", "[A]\nk=0\nz=0\n", {{"K", "1"}, {"z", "2"}, {"k", "3"}}},
-      {"repeated sections and repeated keys", "[A]\nk=1\n[B]\n[a]\nk=2\nm=3\n",
+      {"repeated sections and repeated keys",
+       "[A]\nk=1\n[B]\n[a]\nk=2\nm=3\n",
        {{"m", "x"}, {"k", "y"}, {"n", "z"}}},
       {"last line without ending inside the section", "[A]\r\nk=1", {{"n", "2"}, {"k", "3"}}},
       {"no entries", "[A]\nk=1", {}},
@@ -338,7 +330,7 @@ TEST_F(IniFileTest, WriteProtectedFileIsNotReplaced) {
     mode_t mode;
     bool refused;
   };
-  const Case cases[] = {{0444, true}, {0400, true}, {0555, true},
+  const Case cases[] = {{0444, true},  {0400, true},  {0555, true},
                         {0644, false}, {0600, false}, {0666, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -444,12 +436,9 @@ TEST_F(IniFileTest, PipeFolderOrDeviceInTheFilesPlaceIsRefusedAtOnce) {
     const char* said;
   };
   const Case cases[] = {
-      {"named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
-       "named pipe"},
-      {"folder", [](const std::string& p) { return std::filesystem::create_directory(p); },
-       "folder"},
-      {"device",
-       [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+      {"named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, "named pipe"},
+      {"folder", [](const std::string& p) { return std::filesystem::create_directory(p); }, "folder"},
+      {"device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
        "character device"},
   };
   struct Bound {

@@ -30,7 +30,7 @@ TEST(LocatorEntry, AcceptedLocatorsGiveTheSubSquareCentre) {
     const char* typed;
     const char* stored;  // next default
     double latitude;
-    double longitude;    // west positive
+    double longitude;  // west positive
   };
   const Case cases[] = {
       {"IO91WM", "IO91WM", 51.5208, 0.1250},
@@ -63,11 +63,11 @@ TEST(LocatorEntry, WrongLengthsAreRefusedAndKeptAsTheNextDefault) {
     const char* stored;
   };
   const Case cases[] = {
-      {"", ""},                    // Cancel on the first use returns the empty default
-      {"io91", "io91"},            // not upper-cased when refused
+      {"", ""},          // Cancel on the first use returns the empty default
+      {"io91", "io91"},  // not upper-cased when refused
       {"IO91W", "IO91W"},
       {"IO91WMX", "IO91WMX"},
-      {"IO91WMXYZ", "IO91WMX"},    // cut to 7 first
+      {"IO91WMXYZ", "IO91WMX"},                      // cut to 7 first
       {"IO91WM\xC3\xA4\xC3\xB6", "IO91WM\xC3\xA4"},  // the cut counts characters
   };
   for (const Case& c : cases) {

@@ -46,7 +46,9 @@ TEST(MotionSection, LoadTakesEachKeyOrItsDefault) {
          s.MoveSeconds = MoveWindow::Range(50, 59);
        }),
        {}},
-      {"names case-blind", "[motion]\nstallseconds = 0\nmoveseconds = 0-9, 30-39\n", With([](MotionSettings& s) {
+      {"names case-blind",
+       "[motion]\nstallseconds = 0\nmoveseconds = 0-9, 30-39\n",
+       With([](MotionSettings& s) {
          s.StallSeconds = 0;
          s.MoveSeconds = *MoveWindow::Parse("0-9,30-39");
        }),
@@ -69,16 +71,22 @@ TEST(MotionSection, LoadTakesEachKeyOrItsDefault) {
       {"decimal comma", "[Motion]\nHysteresisDegrees=0,5\n", MotionSettings{}, {"HysteresisDegrees"}},
       {"negative degrees", "[Motion]\nStallDegrees=-1\n", MotionSettings{}, {"StallDegrees"}},
       {"milliseconds with a fraction", "[Motion]\nReversalMs=1.5\n", MotionSettings{}, {"ReversalMs"}},
-      {"milliseconds as the other integer keys", "[Motion]\nReversalMs=$100\n",
-       With([](MotionSettings& s) { s.ReversalMs = 256; }), {}},
+      {"milliseconds as the other integer keys",
+       "[Motion]\nReversalMs=$100\n",
+       With([](MotionSettings& s) { s.ReversalMs = 256; }),
+       {}},
       {"window beyond the minute", "[Motion]\nMoveSeconds=50-60\n", MotionSettings{}, {"MoveSeconds"}},
       {"limit beyond its range", "[Motion]\nElMax=200\n", MotionSettings{}, {"ElMax"}},
       {"empty number", "[Motion]\nAzMin=\n", MotionSettings{}, {"AzMin"}},
-      {"limits the wrong way round: both axis limits default", "[Motion]\nAzMin=400\nAzMax=300\nElMin=10\n",
-       With([](MotionSettings& s) { s.ElMin = 10; }), {"AzMin"}},
+      {"limits the wrong way round: both axis limits default",
+       "[Motion]\nAzMin=400\nAzMax=300\nElMin=10\n",
+       With([](MotionSettings& s) { s.ElMin = 10; }),
+       {"AzMin"}},
       {"a minimum above the default maximum", "[Motion]\nElMin=95\n", MotionSettings{}, {"ElMin"}},
-      {"one bad key leaves the others", "[Motion]\nStallSeconds=x\nReversalMs=200\n",
-       With([](MotionSettings& s) { s.ReversalMs = 200; }), {"StallSeconds"}},
+      {"one bad key leaves the others",
+       "[Motion]\nStallSeconds=x\nReversalMs=200\n",
+       With([](MotionSettings& s) { s.ReversalMs = 200; }),
+       {"StallSeconds"}},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,7 +113,8 @@ TEST(MotionSection, ProblemTextsUnderAGermanDesktop) {
   const MotionLoad load = LoadMotionSettings(path);
   const std::vector<std::string> expected = {
       "[Motion] StallDegrees=\"50\": degrees from 0.01 to 45",
-      "[Motion] MoveSeconds=\"late\": seconds of the minute from 0 to 59, as 50-59 or 0-9,30-39; empty: always",
+      "[Motion] MoveSeconds=\"late\": seconds of the minute from 0 to 59, as 50-59 or 0-9,30-39; empty: "
+      "always",
       "[Motion] ElMin=45.5, ElMax=45.5: ElMin must lie below ElMax",
   };
   EXPECT_EQ(load.Problems, expected);
@@ -128,7 +137,8 @@ TEST(MotionSection, TheDialogsEntriesAreJudgedAsTheFilesValues) {
 TEST(MotionSection, SaveWritesEveryKeyAndReadsBack) {
   TempFolder folder;
   const std::string path = folder.File("ZentavorABS.ini");
-  WriteBytes(path, "[Zentavor ABS]\r\nLPT-Port=LPT2\r\n\r\n[Motion]\r\n; the dish\r\nHysteresisDegrees=1\r\n");
+  WriteBytes(path,
+             "[Zentavor ABS]\r\nLPT-Port=LPT2\r\n\r\n[Motion]\r\n; the dish\r\nHysteresisDegrees=1\r\n");
   MotionSettings s;
   s.StallSeconds = 0;
   s.StallDegrees = 0.3;

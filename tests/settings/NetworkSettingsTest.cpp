@@ -52,9 +52,13 @@ TEST(NetworkSettings, IdleSecondsOrItsDefault) {
     const char* text;
     std::int32_t seconds;
   };
-  const Case cases[] = {{"", 300},           {"IdleSeconds=60\n", 60},   {"IdleSeconds=0\n", 0},
-                        {"IdleSeconds=86400\n", 86400}, {"IdleSeconds=86401\n", 300},
-                        {"IdleSeconds=-5\n", 300},      {"IdleSeconds=1.5\n", 300},
+  const Case cases[] = {{"", 300},
+                        {"IdleSeconds=60\n", 60},
+                        {"IdleSeconds=0\n", 0},
+                        {"IdleSeconds=86400\n", 86400},
+                        {"IdleSeconds=86401\n", 300},
+                        {"IdleSeconds=-5\n", 300},
+                        {"IdleSeconds=1.5\n", 300},
                         {"IdleSeconds=\n", 300}};
   for (const Case& c : cases) {
     TempFolder folder;

@@ -86,8 +86,7 @@ TEST(NumericPrompt, LabelAndDefaultTextsUseThePromptsDecimals) {
   StationState state;
   CfgSnapshot snapshot;
   EXPECT_EQ(ApplyPromptEntry(NumericPrompt::AzOffset, "15", state, snapshot).LabelText, "15.00");
-  EXPECT_EQ(ApplyPromptEntry(NumericPrompt::Longitude, "-11.625", state, snapshot).LabelText,
-            "-11.6250");
+  EXPECT_EQ(ApplyPromptEntry(NumericPrompt::Longitude, "-11.625", state, snapshot).LabelText, "-11.6250");
   EXPECT_EQ(PromptDefaultText(NumericPrompt::AzOffset, state), "15.00");
   EXPECT_EQ(PromptDefaultText(NumericPrompt::Longitude, state), "-11.6250");
   state.AzParkPosition = -123456789.0;  // only the settings file can give this

@@ -105,8 +105,9 @@ TEST(SaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
   ASSERT_NE(textA, textB);
   // Only to spread the kills over about two saves; nothing is asserted on time.
   const auto saveMicroseconds = std::max<long long>(
-      1000, std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - start).count() / 2);
+      1000, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                    .count() /
+                2);
 
 #if defined(__SANITIZE_ADDRESS__)
   // Under the sanitizers a save is several times slower; fewer rounds still look for
@@ -179,10 +180,9 @@ TEST(SaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
   }
   EXPECT_EQ(mixed, 0) << "of " << kRounds << " killed saves";
   // The figures of the run, for the record.
-  std::cout << "one save " + IntegerText(saveMicroseconds) + " us; killed saves " +
-                   IntegerText(kRounds) + ": old file " + IntegerText(oldFile) + ", new file " +
-                   IntegerText(newFile) + ", mixed " + IntegerText(mixed) +
-                   "; temporary files kept while their save ran " +
+  std::cout << "one save " + IntegerText(saveMicroseconds) + " us; killed saves " + IntegerText(kRounds) +
+                   ": old file " + IntegerText(oldFile) + ", new file " + IntegerText(newFile) + ", mixed " +
+                   IntegerText(mixed) + "; temporary files kept while their save ran " +
                    IntegerText(tempsKeptWhileRunning) + ", removed after the kill " +
                    IntegerText(tempsRemoved) + "\n";
 }

@@ -115,42 +115,65 @@ TEST_F(SettingsTest, OneKeyCases) {
     std::function<void(const StationState&, const StationLoadResult&)> check;
   };
   const Case cases[] = {
-      {"LPT-Port=LPT2\n", [](auto& s, auto& r) { EXPECT_EQ(s.LptPort, 2); EXPECT_TRUE(r.LptChosen); }},
-      {"LPT-Port=LPT2X\n", [](auto& s, auto& r) { EXPECT_EQ(s.LptPort, 2); EXPECT_TRUE(r.LptChosen); }},
-      {"LPT-Port=lpt2\n", [](auto& s, auto& r) { EXPECT_EQ(s.LptPort, 1); EXPECT_FALSE(r.LptChosen); }},
-      {"LPT-Port=\n", [](auto& s, auto& r) { EXPECT_EQ(s.LptPort, 1); EXPECT_FALSE(r.LptChosen); }},
-      {"AZ-Code=gray\n", [](auto& s, auto&) {
+      {"LPT-Port=LPT2\n",
+       [](auto& s, auto& r) {
+         EXPECT_EQ(s.LptPort, 2);
+         EXPECT_TRUE(r.LptChosen);
+       }},
+      {"LPT-Port=LPT2X\n",
+       [](auto& s, auto& r) {
+         EXPECT_EQ(s.LptPort, 2);
+         EXPECT_TRUE(r.LptChosen);
+       }},
+      {"LPT-Port=lpt2\n",
+       [](auto& s, auto& r) {
+         EXPECT_EQ(s.LptPort, 1);
+         EXPECT_FALSE(r.LptChosen);
+       }},
+      {"LPT-Port=\n",
+       [](auto& s, auto& r) {
+         EXPECT_EQ(s.LptPort, 1);
+         EXPECT_FALSE(r.LptChosen);
+       }},
+      {"AZ-Code=gray\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.AzCode, std::nullopt);
          EXPECT_EQ(s.ElCode, EncoderCode::Gray);  // the other axis keeps its own code
        }},
       {"AZ-Code=GrayExcess9\n", [](auto& s, auto&) { EXPECT_EQ(s.AzCode, EncoderCode::GrayExcess); }},
-      {"EL-Code=Bcd360\n", [](auto& s, auto&) {
+      {"EL-Code=Bcd360\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.ElCode, EncoderCode::Bcd360);
          EXPECT_EQ(s.AzCode, EncoderCode::Gray);
        }},
       {"EL-Code=Binary\n", [](auto& s, auto&) { EXPECT_EQ(s.ElCode, EncoderCode::Binary); }},
       {"AZ-Code=\n", [](auto& s, auto&) { EXPECT_EQ(s.AzCode, std::nullopt); }},
-      {"AZ-Precision=\n", [](auto& s, auto&) {
+      {"AZ-Precision=\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.AzPrecision, 0);  // empty number text is 0, not the default 1
          EXPECT_EQ(s.ElPrecision, 1);
        }},
       {"AZ-Puls/360=\n", [](auto& s, auto&) { EXPECT_EQ(s.AzPulsesPer360, 360); }},
       {"AZ-Puls/360=0x800\n", [](auto& s, auto&) { EXPECT_EQ(s.AzPulsesPer360, 2048); }},
-      {"EL-Puls/360=$400\n", [](auto& s, auto&) {
+      {"EL-Puls/360=$400\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.ElPulsesPer360, 1024);
          EXPECT_EQ(s.AzPulsesPer360, 360);
        }},
       {"AZ-Puls/360=12.5\n", [](auto& s, auto&) { EXPECT_EQ(s.AzPulsesPer360, 360); }},
       {"AZ-Puls/360=0\n", [](auto& s, auto&) { EXPECT_EQ(s.AzPulsesPer360, 0); }},  // no check
-      {"EL-Excess-Value=-120\n", [](auto& s, auto&) {
+      {"EL-Excess-Value=-120\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.ElExcessValue, -120);
          EXPECT_EQ(s.AzExcessValue, 0);
        }},
-      {"AZ-Inverse=2\nEL-Inverse=yes\n", [](auto& s, auto&) {
+      {"AZ-Inverse=2\nEL-Inverse=yes\n",
+       [](auto& s, auto&) {
          EXPECT_TRUE(s.AzInverse);
          EXPECT_FALSE(s.ElInverse);
        }},
-      {"EL-Inverse=0x1\n", [](auto& s, auto&) {
+      {"EL-Inverse=0x1\n",
+       [](auto& s, auto&) {
          EXPECT_TRUE(s.ElInverse);
          EXPECT_FALSE(s.AzInverse);
        }},
@@ -162,13 +185,15 @@ TEST_F(SettingsTest, OneKeyCases) {
       // Out of every prompt's bounds, and taken all the same.
       {"AZ-Parkposition=-500\n", [](auto& s, auto&) { EXPECT_EQ(s.AzParkPosition, -500); }},
       // Not a number in full: 0, the same as an empty text (and told: see below).
-      {"AZ-Offset=12,5\n", [](auto& s, auto& r) {
+      {"AZ-Offset=12,5\n",
+       [](auto& s, auto& r) {
          EXPECT_EQ(s.AzOffset, 0);
          EXPECT_EQ(r.ReadProblem, "");
        }},
       {"EL-Offset=abc\n", [](auto& s, auto&) { EXPECT_EQ(s.ElOffset, 0); }},
       {"EL-Offset=1e999\n", [](auto& s, auto&) { EXPECT_EQ(s.ElOffset, 0); }},
-      {"Interval=45\n", [](auto& s, auto&) {
+      {"Interval=45\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.TrackInterval, 45);
          for (auto seconds : kIntervalCommandSeconds) EXPECT_NE(s.TrackInterval, seconds);
        }},
@@ -177,11 +202,13 @@ TEST_F(SettingsTest, OneKeyCases) {
       {"Interval=0\n", [](auto& s, auto&) { EXPECT_EQ(s.TrackInterval, 0); }},
       {"Interval=\n", [](auto& s, auto&) { EXPECT_EQ(s.TrackInterval, 120); }},
       {"Interval=1 Min\n", [](auto& s, auto&) { EXPECT_EQ(s.TrackInterval, 120); }},
-      {"CassiopeiaRec.=\n", [](auto& s, auto&) {
+      {"CassiopeiaRec.=\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.CassiopeiaRa, "");  // present and empty: empty, not the default
          EXPECT_EQ(s.CassiopeiaDec, "58:49.00");
        }},
-      {"CygnusDec.=40:29.000000 extra\n", [](auto& s, auto&) {
+      {"CygnusDec.=40:29.000000 extra\n",
+       [](auto& s, auto&) {
          EXPECT_EQ(s.CygnusDec, "40:29.0000");
          EXPECT_EQ(s.CygnusRa, "19:59:00");
        }},
@@ -214,7 +241,8 @@ TEST_F(SettingsTest, UnusableNumbersAreToldAndReadAsBefore) {
        {"[Zentavor ABS] AZ-Offset=\"0,00\": not a number with a decimal point; 0 is used",
         "[Zentavor ABS] EL-Precision=\"1,00\": not a number with a decimal point; 0 is used"}},
       {"AZ-Precision=\n", {"[Zentavor ABS] AZ-Precision=\"\": not a number with a decimal point; 0 is used"}},
-      {"EL-Offset=1e999\n", {"[Zentavor ABS] EL-Offset=\"1e999\": not a number with a decimal point; 0 is used"}},
+      {"EL-Offset=1e999\n",
+       {"[Zentavor ABS] EL-Offset=\"1e999\": not a number with a decimal point; 0 is used"}},
       {"AZ-Puls/360=12.5\n", {"[Zentavor ABS] AZ-Puls/360=\"12.5\": not a whole number; 360 is used"}},
       {"Interval=1 Min\n", {"[Zentavor ABS] Interval=\"1 Min\": not a whole number; 120 is used"}},
   };
@@ -247,14 +275,30 @@ TEST(ParseIniInteger, DecimalAndHexadecimalForms) {
     std::optional<std::int32_t> expected;
   };
   const Case cases[] = {
-      {"360", 360},           {"-1", -1},           {"+7", 7},
-      {"0x800", 2048},        {"0X800", 2048},      {"$800", 2048},
-      {"$fF", 255},           {"-$10", -16},        {"0xFFFFFFFF", -1},
-      {"0x7FFFFFFF", 2147483647}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-      {"2147483648", std::nullopt}, {"0x100000000", std::nullopt}, {"99999999999999999999", std::nullopt},
-      {"", std::nullopt},     {"-", std::nullopt},  {"0x", std::nullopt},
-      {"$", std::nullopt},    {"12.5", std::nullopt}, {"1e3", std::nullopt},
-      {"0x1G", std::nullopt}, {"12a", std::nullopt}, {"--1", std::nullopt},
+      {"360", 360},
+      {"-1", -1},
+      {"+7", 7},
+      {"0x800", 2048},
+      {"0X800", 2048},
+      {"$800", 2048},
+      {"$fF", 255},
+      {"-$10", -16},
+      {"0xFFFFFFFF", -1},
+      {"0x7FFFFFFF", 2147483647},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"0x100000000", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"0x", std::nullopt},
+      {"$", std::nullopt},
+      {"12.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x1G", std::nullopt},
+      {"12a", std::nullopt},
+      {"--1", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseIniInteger(c.text), c.expected) << "'" << c.text << "'";
@@ -272,17 +316,17 @@ TEST_F(SettingsTest, WrittenFormsOfUnusualValues) {
   StationState state;
   LoadStationSettings(Path(), state);
   state.LptPort = 2;
-  state.AzPulsesPer360 = 2048.9;   // cut toward zero
-  state.ElPulsesPer360 = 1e12;     // beyond 32 bits: held at the end of the range
+  state.AzPulsesPer360 = 2048.9;  // cut toward zero
+  state.ElPulsesPer360 = 1e12;    // beyond 32 bits: held at the end of the range
   state.AzExcessValue = -3.7;
   state.ElExcessValue = std::numeric_limits<double>::quiet_NaN();
   state.AzInverse = true;
-  state.AzCode = std::nullopt;     // no code: empty value
+  state.AzCode = std::nullopt;  // no code: empty value
   state.ElCode = EncoderCode::Bcd360;
-  state.AzOffset = -14.999;        // rounds to -15.00
-  state.ElOffset = 12345.678;      // "12345.68" cut to 7
-  state.AzPrecision = 123.456;     // "123.46" cut to 5
-  state.ElPrecision = 0.005;       // rounded to nearest of the binary value
+  state.AzOffset = -14.999;     // rounds to -15.00
+  state.ElOffset = 12345.678;   // "12345.68" cut to 7
+  state.AzPrecision = 123.456;  // "123.46" cut to 5
+  state.ElPrecision = 0.005;    // rounded to nearest of the binary value
   state.AzParkPosition = 1.0 / 3;
   state.ElParkPosition = 90.004;
   state.QthLatitude = -89.99996;
@@ -291,14 +335,17 @@ TEST_F(SettingsTest, WrittenFormsOfUnusualValues) {
   state.CassiopeiaRa = "";
 
   const std::vector<IniEntry> expected = {
-      {"LPT-Port", "LPT2"},           {"AZ-Puls/360", "2048"},        {"EL-Puls/360", "2147483647"},
-      {"AZ-Excess-Value", "-3"},      {"EL-Excess-Value", "0"},       {"AZ-Inverse", "1"},
-      {"EL-Inverse", "0"},            {"AZ-Code", ""},                {"EL-Code", "Bcd360"},
-      {"AZ-Offset", "-15.00"},        {"EL-Offset", "12345.6"},       {"AZ-Precision", "123.4"},
-      {"EL-Precision", "0.01"},       {"AZ-Parkposition", "0.33"},    {"EL-Parkposition", "90.00"},
-      {"QTH-Lat.", "-90.0000"},       {"QTH-Lon.", "348.3750"},       {"Interval", "45"},
-      {"CassiopeiaRec.", ""},         {"CassiopeiaDec.", "58:49.00"}, {"CygnusRec.", "19:59:00"},
-      {"CygnusDec.", "40:29.00"},
+      {"LPT-Port", "LPT2"},          {"AZ-Puls/360", "2048"},
+      {"EL-Puls/360", "2147483647"}, {"AZ-Excess-Value", "-3"},
+      {"EL-Excess-Value", "0"},      {"AZ-Inverse", "1"},
+      {"EL-Inverse", "0"},           {"AZ-Code", ""},
+      {"EL-Code", "Bcd360"},         {"AZ-Offset", "-15.00"},
+      {"EL-Offset", "12345.6"},      {"AZ-Precision", "123.4"},
+      {"EL-Precision", "0.01"},      {"AZ-Parkposition", "0.33"},
+      {"EL-Parkposition", "90.00"},  {"QTH-Lat.", "-90.0000"},
+      {"QTH-Lon.", "348.3750"},      {"Interval", "45"},
+      {"CassiopeiaRec.", ""},        {"CassiopeiaDec.", "58:49.00"},
+      {"CygnusRec.", "19:59:00"},    {"CygnusDec.", "40:29.00"},
   };
   const std::vector<IniEntry> got = StationSettingTexts(state);
   ASSERT_EQ(got.size(), expected.size());
@@ -438,8 +485,7 @@ TEST_F(SettingsTest, OldMacintoshFileKeepsItsStation) {
   SaveStationSettings(Path(), state);
   const std::string after = ReadBytes(Path());
   EXPECT_EQ(after.find('\n'), std::string::npos) << after;
-  EXPECT_EQ(after.rfind("[Other]\rKeep=me\r[Zentavor ABS]\rAZ-Offset=3.00\rLPT-Port=LPT2\r", 0), 0u)
-      << after;
+  EXPECT_EQ(after.rfind("[Other]\rKeep=me\r[Zentavor ABS]\rAZ-Offset=3.00\rLPT-Port=LPT2\r", 0), 0u) << after;
 }
 
 TEST_F(SettingsTest, SaveIntoAFolderThatCannotBeWrittenNamesTheFullPath) {
@@ -530,8 +576,8 @@ TEST_F(SettingsTest, InterfaceSectionChoosesThePortBackend) {
   const Case cases[] = {
       {"", "auto", "/dev/parport0", "/dev/parport1"},
       {"[interface]\ndriver=simulator\n", "simulator", "/dev/parport0", "/dev/parport1"},
-      {"[Interface]\nDriver=\nLPT1-Device=/dev/parport2\nlpt2-device = /dev/pp 3 \n", "auto",
-       "/dev/parport2", "/dev/pp 3"},
+      {"[Interface]\nDriver=\nLPT1-Device=/dev/parport2\nlpt2-device = /dev/pp 3 \n", "auto", "/dev/parport2",
+       "/dev/pp 3"},
       {"[Zentavor ABS]\nDriver=direct\n", "auto", "/dev/parport0", "/dev/parport1"},
   };
   for (const Case& c : cases) {

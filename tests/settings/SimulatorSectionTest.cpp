@@ -27,14 +27,37 @@ TEST(SimulatorSection, LoadTakesEachKeyOrNoFault) {
        "[Simulator]\nAzStuckAt=120.5\nElStuckAt=30\nAzReversed=1\nElReversed=1\nEncoderNoiseDegrees=0.2\n"
        "CoastDegrees=1.5\n",
        120.5, 30, true, true, 0.2, 1.5, nullptr},
-      {"empty stuck values: not stuck", "[Simulator]\nAzStuckAt=\nElStuckAt=\n", {}, {}, false, false, 0, 0, nullptr},
+      {"empty stuck values: not stuck",
+       "[Simulator]\nAzStuckAt=\nElStuckAt=\n",
+       {},
+       {},
+       false,
+       false,
+       0,
+       0,
+       nullptr},
       {"bounds", "[Simulator]\nAzStuckAt=360\nElStuckAt=0\nEncoderNoiseDegrees=10\nCoastDegrees=30\n", 360, 0,
        false, false, 10, 30, nullptr},
       {"elevation stuck beyond 90", "[Simulator]\nElStuckAt=95\n", {}, {}, false, false, 0, 0, "ElStuckAt"},
       {"reversed yes", "[Simulator]\nAzReversed=yes\n", {}, {}, false, false, 0, 0, "AzReversed"},
-      {"negative noise", "[Simulator]\nEncoderNoiseDegrees=-0.1\n", {}, {}, false, false, 0, 0,
+      {"negative noise",
+       "[Simulator]\nEncoderNoiseDegrees=-0.1\n",
+       {},
+       {},
+       false,
+       false,
+       0,
+       0,
        "EncoderNoiseDegrees"},
-      {"coasting with a comma", "[Simulator]\nCoastDegrees=0,5\n", {}, {}, false, false, 0, 0, "CoastDegrees"},
+      {"coasting with a comma",
+       "[Simulator]\nCoastDegrees=0,5\n",
+       {},
+       {},
+       false,
+       false,
+       0,
+       0,
+       "CoastDegrees"},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,7 +73,8 @@ TEST(SimulatorSection, LoadTakesEachKeyOrNoFault) {
     EXPECT_EQ(load.Faults.CoastDegrees, c.coast);
     if (c.problemKey) {
       ASSERT_EQ(load.Problems.size(), 1u);
-      EXPECT_EQ(load.Problems[0].rfind(std::string("[Simulator] ") + c.problemKey + "=", 0), 0u) << load.Problems[0];
+      EXPECT_EQ(load.Problems[0].rfind(std::string("[Simulator] ") + c.problemKey + "=", 0), 0u)
+          << load.Problems[0];
     } else {
       EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
     }

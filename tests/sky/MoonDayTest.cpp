@@ -34,8 +34,8 @@ StationState StationAt(double latitude, double longitudeWest) {
 
 // The passages of `f` through `threshold` by a plain scan every `step`, each placed by
 // linear interpolation between the two samples around it.
-std::vector<ElevationCrossing> DenseCrossings(const ElevationAt& f, double start, double end, double threshold,
-                                              double step) {
+std::vector<ElevationCrossing> DenseCrossings(const ElevationAt& f, double start, double end,
+                                              double threshold, double step) {
   std::vector<ElevationCrossing> found;
   double t0 = start, e0 = *f(start);
   for (double t1 = start + step; t0 < end; t1 += step) {
@@ -79,14 +79,20 @@ TEST(MoonDayScan, AnalyticCurves) {
   const double halfWidth = std::sqrt(0.01 / 0.05) * kMinute;  // where 0.01 − 0.05·m² = 0
   const Case cases[] = {
       {"sine: rise and set", Sine(start + 0.1234), 0.0, {{start + 0.1234, true}, {start + 0.6234, false}}},
-      {"sine above 20 degrees", Sine(start + 0.1234), 20.0,
+      {"sine above 20 degrees",
+       Sine(start + 0.1234),
+       20.0,
        {{start + 0.1234 + std::asin(2.0 / 3.0) / (2 * M_PI), true},
         {start + 0.6234 - std::asin(2.0 / 3.0) / (2 * M_PI), false}}},
       {"sine up at the start", Sine(start - 0.25), 0.0, {{start + 0.25, false}, {start + 0.75, true}}},
-      {"graze 0.01 degree above, 54 s long", Parabola(between, 0.01, -0.05), 0.0,
+      {"graze 0.01 degree above, 54 s long",
+       Parabola(between, 0.01, -0.05),
+       0.0,
        {{between - halfWidth, true}, {between + halfWidth, false}}},
       {"graze 0.01 degree short", Parabola(between, -0.01, -0.05), 0.0, {}},
-      {"dip 0.01 degree below 5", Parabola(between, 4.99, 0.05), 5.0,
+      {"dip 0.01 degree below 5",
+       Parabola(between, 4.99, 0.05),
+       5.0,
        {{between - halfWidth, false}, {between + halfWidth, true}}},
       {"always above", Parabola(between, 10, 0.001), 0.0, {}},
       {"never above", Parabola(between, -1, -0.001), 0.0, {}},
@@ -150,8 +156,8 @@ TEST(MoonDayScan, RealMoonAgainstADenseScan) {
   };
   const auto berlin = *LocatorToPosition("JO62QM");
   const Case cases[] = {
-      {"Berlin, design", At(2026, 1, 7, 12.0), berlin.Latitude, berlin.Longitude, AstronomyModel::Design, 2, false,
-       false},
+      {"Berlin, design", At(2026, 1, 7, 12.0), berlin.Latitude, berlin.Longitude, AstronomyModel::Design, 2,
+       false, false},
       {"Berlin, precise", At(2026, 1, 7, 12.0), berlin.Latitude, berlin.Longitude, AstronomyModel::Precise, 2,
        false, false},
       {"80 N: the Moon never sets", At(2026, 1, 1, 0.0), 80, 345, AstronomyModel::Design, 0, true, false},
@@ -227,7 +233,9 @@ TEST(MoonDayWindows, FromCrossingsAndShared) {
   };
   const FromCase fromCases[] = {
       {"rise and set", false, {{100.2, true}, {100.6, false}}, {{100.2, 100.6, false, false}}},
-      {"up at start, sets, rises", true, {{100.3, false}, {100.8, true}},
+      {"up at start, sets, rises",
+       true,
+       {{100.3, false}, {100.8, true}},
        {{s, 100.3, true, false}, {100.8, e, false, true}}},
       {"up all along", true, {}, {{s, e, true, true}}},
       {"down all along", false, {}, {}},
@@ -243,12 +251,26 @@ TEST(MoonDayWindows, FromCrossingsAndShared) {
     std::vector<TimeWindow> a, b, want;
   };
   const SharedCase sharedCases[] = {
-      {"overlap", {{100.1, 100.5, false, false}}, {{100.3, 100.9, false, false}}, {{100.3, 100.5, false, false}}},
-      {"one inside the other", {{s, e, true, true}}, {{100.3, 100.4, false, false}}, {{100.3, 100.4, false, false}}},
-      {"both open at the start", {{s, 100.4, true, false}}, {{s, 100.2, true, false}}, {{s, 100.2, true, false}}},
-      {"open at the start only in one", {{s, 100.4, true, false}}, {{100.1, 100.2, false, false}},
+      {"overlap",
+       {{100.1, 100.5, false, false}},
+       {{100.3, 100.9, false, false}},
+       {{100.3, 100.5, false, false}}},
+      {"one inside the other",
+       {{s, e, true, true}},
+       {{100.3, 100.4, false, false}},
+       {{100.3, 100.4, false, false}}},
+      {"both open at the start",
+       {{s, 100.4, true, false}},
+       {{s, 100.2, true, false}},
+       {{s, 100.2, true, false}}},
+      {"open at the start only in one",
+       {{s, 100.4, true, false}},
+       {{100.1, 100.2, false, false}},
        {{100.1, 100.2, false, false}}},
-      {"both open at the end", {{100.5, e, false, true}}, {{100.7, e, false, true}}, {{100.7, e, false, true}}},
+      {"both open at the end",
+       {{100.5, e, false, true}},
+       {{100.7, e, false, true}},
+       {{100.7, e, false, true}}},
       {"touching is not sharing", {{100.1, 100.3, false, false}}, {{100.3, 100.5, false, false}}, {}},
       {"two windows across one",
        {{100.1, 100.2, false, false}, {100.6, 100.8, false, false}},
@@ -290,7 +312,8 @@ TEST(MoonDayTexts, ClockAndCommonWindows) {
       {"open at both ends of the day",
        {{hm(9, 0), hm(10, 0), true, false}, {hm(20, 0), hm(24, 0) + 9 * 60 * kMinute, false, true}},
        "Common Moon now until 10:00, again from 20:00 UTC"},
-      {"open at the end only", {{hm(20, 0), hm(24, 0) + 9 * 60 * kMinute, false, true}},
+      {"open at the end only",
+       {{hm(20, 0), hm(24, 0) + 9 * 60 * kMinute, false, true}},
        "Common Moon from 20:00 UTC"},
       {"always", {{hm(9, 0), hm(33, 0), true, true}}, "Common Moon all the next 24 h"},
       {"none", {}, "No common Moon in the next 24 h"},

@@ -42,7 +42,8 @@ TEST(SkyBodies, SameDirectionsAsTheTrackingTable) {
   const double utc = At(2026, 12, 15, 18.25);
   for (AstronomyModel model : {AstronomyModel::Design, AstronomyModel::Precise}) {
     for (SkyBody body : kSkyBodies) {
-      SCOPED_TRACE(std::string(SkyBodyName(body)) + (model == AstronomyModel::Design ? " design" : " precise"));
+      SCOPED_TRACE(std::string(SkyBodyName(body)) +
+                   (model == AstronomyModel::Design ? " design" : " precise"));
       StationState row = station;
       row.TargetKind = TargetKindOf(body);
       row.MoonBand = 144;  // the band moves nothing

@@ -50,7 +50,8 @@ TEST(EmeSection, LoadTakesEachKeyOrItsDefault) {
     EXPECT_EQ(load.Settings.MinElevation, c.minElevation);
     if (c.problemKey) {
       ASSERT_EQ(load.Problems.size(), 1u);
-      EXPECT_EQ(load.Problems[0].rfind(std::string("[EME] ") + c.problemKey + "=", 0), 0u) << load.Problems[0];
+      EXPECT_EQ(load.Problems[0].rfind(std::string("[EME] ") + c.problemKey + "=", 0), 0u)
+          << load.Problems[0];
     } else {
       EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
     }
@@ -64,8 +65,9 @@ TEST(EmeSection, SaveKeepsTheRestOfTheFileAndReadsBack) {
   const std::string path = folder.File("ZentavorABS.ini");
   WriteBytes(path, "; station\r\n[Zentavor ABS]\r\nQTH-Lat.=46.7292\r\n[EME]\r\nDxLocator=JO62QM\r\n");
   SaveEmeSettings(path, {"FN42KK", 2.5});
-  EXPECT_EQ(ReadBytes(path),
-            "; station\r\n[Zentavor ABS]\r\nQTH-Lat.=46.7292\r\n[EME]\r\nDxLocator=FN42KK\r\nMinElevation=2.5\r\n");
+  EXPECT_EQ(
+      ReadBytes(path),
+      "; station\r\n[Zentavor ABS]\r\nQTH-Lat.=46.7292\r\n[EME]\r\nDxLocator=FN42KK\r\nMinElevation=2.5\r\n");
   const EmeLoad load = LoadEmeSettings(path);
   EXPECT_EQ(load.Settings, (EmeSettings{"FN42KK", 2.5}));
   // Removing the DX station leaves an empty locator, read back as none.
@@ -81,9 +83,15 @@ TEST(EmeSection, DxLocatorEntry) {
     bool hasPosition;
   };
   const Case cases[] = {
-      {"IO91WM", true, "IO91WM", true},  {" io91wm\t", true, "IO91WM", true}, {"", true, "", false},
-      {"   ", true, "", false},          {"IO91", false, "", false},         {"IO91WMX", false, "", false},
-      {"IO9AWM", false, "", false},      {"I O91WM", false, "", false},      {"\u00C4O91WM", false, "", false},
+      {"IO91WM", true, "IO91WM", true},
+      {" io91wm\t", true, "IO91WM", true},
+      {"", true, "", false},
+      {"   ", true, "", false},
+      {"IO91", false, "", false},
+      {"IO91WMX", false, "", false},
+      {"IO9AWM", false, "", false},
+      {"I O91WM", false, "", false},
+      {"\u00C4O91WM", false, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -144,7 +152,8 @@ TEST(SkyViewSection, SaveWritesWholeNumbers) {
   const std::string path = folder.File("ZentavorABS.ini");
   WriteBytes(path, "[Zentavor ABS]\nLPT-Port=LPT1\n");
   SaveSkyViewGeometry(path, {-1200, 30, 900, 700});
-  EXPECT_EQ(ReadBytes(path), "[Zentavor ABS]\nLPT-Port=LPT1\n\n[Sky View]\nLeft=-1200\nTop=30\nWidth=900\nHeight=700\n");
+  EXPECT_EQ(ReadBytes(path),
+            "[Zentavor ABS]\nLPT-Port=LPT1\n\n[Sky View]\nLeft=-1200\nTop=30\nWidth=900\nHeight=700\n");
   EXPECT_EQ(LoadSkyViewGeometry(path).Geometry, (SkyViewGeometry{-1200, 30, 900, 700}));
 }
 
@@ -160,9 +169,15 @@ TEST(SkyViewSection, FitOnTheScreensThereAreNow) {
   const Case cases[] = {
       {"on the screen: as it is", {160, 40, 720, 600}, {laptop}, {160, 40, 720, 600}},
       {"on the second screen: as it is", {-1500, 100, 900, 700}, {laptop, left}, {-1500, 100, 900, 700}},
-      {"second screen gone: designed place on the first", {-1500, 100, 900, 700}, {laptop}, {160, 6, 900, 700}},
+      {"second screen gone: designed place on the first",
+       {-1500, 100, 900, 700},
+       {laptop},
+       {160, 6, 900, 700}},
       {"larger than the screen: cut", {0, 0, 2000, 1500}, {laptop}, {0, 0, 1366, 738 - 32}},
-      {"hanging off the right: moved in", {1000, 200, 720, 600}, {laptop}, {1366 - 720, 738 - 32 - 600, 720, 600}},
+      {"hanging off the right: moved in",
+       {1000, 200, 720, 600},
+       {laptop},
+       {1366 - 720, 738 - 32 - 600, 720, 600}},
       {"title above the screen: moved down", {100, -20, 720, 600}, {laptop}, {100, 0, 720, 600}},
       {"no screens known: as it is", {-5000, -5000, 720, 600}, {}, {-5000, -5000, 720, 600}},
   };

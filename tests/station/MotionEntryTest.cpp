@@ -23,7 +23,8 @@ TEST(MotionEntryTest, TheFieldsShowTheSettingsInForce) {
   s.ElMin = 0;
   s.ElMax = 85.5;
   s.MoveSeconds = MoveWindow::Range(55, 4);
-  EXPECT_EQ(MotionFieldTexts(s), (MotionTexts{"0", "0.25", "800", "0.5", "-180", "540", "0", "85.5", "0-4,55-59"}));
+  EXPECT_EQ(MotionFieldTexts(s),
+            (MotionTexts{"0", "0.25", "800", "0.5", "-180", "540", "0", "85.5", "0-4,55-59"}));
   // The guards' "all off" has limits beyond any range; the fields show the ranges' ends.
   EXPECT_EQ(MotionFieldTexts(MotionSettings::AllOff()),
             (MotionTexts{"0", "0.5", "0", "0", "-360", "720", "-90", "180", ""}));

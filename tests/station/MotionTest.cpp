@@ -100,8 +100,10 @@ TEST_F(MotionTest, TheWatchdogStopsAStuckOrReversedAxis) {
   const Case cases[] = {
       {"stuck azimuth encoder, tracking", azStuck, false, Direction::AzRight, "Status = AZ motor stalled!"},
       {"stuck elevation encoder, by hand", elStuck, true, Direction::ElUp, "Status = EL motor stalled!"},
-      {"reversed azimuth motor, tracking", azReversed, false, Direction::AzRight, "Status = AZ moves the wrong way!"},
-      {"reversed elevation motor, by hand", elReversed, true, Direction::ElUp, "Status = EL moves the wrong way!"},
+      {"reversed azimuth motor, tracking", azReversed, false, Direction::AzRight,
+       "Status = AZ moves the wrong way!"},
+      {"reversed elevation motor, by hand", elReversed, true, Direction::ElUp,
+       "Status = EL moves the wrong way!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

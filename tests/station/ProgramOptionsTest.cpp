@@ -15,7 +15,7 @@ TEST(ProgramOptions, ParsesOrRefusesWithAReason) {
     std::vector<std::string> args;
     const char* driver;  // nullptr: none given
     bool help;
-    const char* error;   // nullptr: accepted
+    const char* error;  // nullptr: accepted
   };
   const Case cases[] = {
       {{}, nullptr, false, nullptr},

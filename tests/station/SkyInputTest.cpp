@@ -83,7 +83,8 @@ TEST_F(SkyInputTest, TheDxLocatorPromptTakesAProperLocatorOrNothing) {
 
 TEST_F(SkyInputTest, TheWindowsPlaceIsReadAtStartAndSaved) {
   EXPECT_EQ(core->SkyViewPlace(), SkyViewGeometry{});
-  test::WriteBytes(SettingsPath(), "[Sky View]\nLeft=10\nTop=20\nWidth=800\nHeight=700\n[EME]\nDxLocator=bad\n");
+  test::WriteBytes(SettingsPath(),
+                   "[Sky View]\nLeft=10\nTop=20\nWidth=800\nHeight=700\n[EME]\nDxLocator=bad\n");
   Make();
   EXPECT_EQ(core->SkyViewPlace(), (SkyViewGeometry{10, 20, 800, 700}));
   ASSERT_EQ(events.notices.size(), 1u);  // the unusable locator, named

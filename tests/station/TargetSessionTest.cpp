@@ -39,8 +39,8 @@ struct TakeOverCase {
   std::function<void(StationCore&)> command;
   std::uint16_t marks;
   TargetKind kind;
-  const char* object;      // the Object label afterwards
-  bool anglesShown;        // the angle labels show a value
+  const char* object;  // the Object label afterwards
+  bool anglesShown;    // the angle labels show a value
   bool tracking;
   bool tableRuns;
   bool trackerRuns;
@@ -61,44 +61,154 @@ TEST_F(TargetSessionTest, EachCommandTakesOverByItsRule) {
     c.ChooseWinOrbit();
   };
   const TakeOverCase cases[] = {
-      {"Moon on 10368", none, [](StationCore& c) { c.ChooseMoon(10368); }, Mark::Moon10368, TargetKind::Moon,
-       "Object = Moon", true, false, true, false, "Status = ok!",
+      {"Moon on 10368",
+       none,
+       [](StationCore& c) { c.ChooseMoon(10368); },
+       Mark::Moon10368,
+       TargetKind::Moon,
+       "Object = Moon",
+       true,
+       false,
+       true,
+       false,
+       "Status = ok!",
        {WindowRequest::ShowTrackingTableAnew, WindowRequest::FocusDirectionButtons}},
-      {"Moon stops a running link", withLink, [](StationCore& c) { c.ChooseMoon(1296); }, Mark::Moon1296,
-       TargetKind::Moon, "Object = Moon", true, false, true, false, "WinOrbit not connected!",
+      {"Moon stops a running link",
+       withLink,
+       [](StationCore& c) { c.ChooseMoon(1296); },
+       Mark::Moon1296,
+       TargetKind::Moon,
+       "Object = Moon",
+       true,
+       false,
+       true,
+       false,
+       "WinOrbit not connected!",
        {WindowRequest::ShowTrackingTableAnew, WindowRequest::FocusDirectionButtons}},
-      {"Sun after the Moon", moonTracked, [](StationCore& c) { c.ChooseObject(TargetKind::Sun); }, Mark::Sun,
-       TargetKind::Sun, "Object = Sun", true, false, true, false, "Status = not tracking",
+      {"Sun after the Moon",
+       moonTracked,
+       [](StationCore& c) { c.ChooseObject(TargetKind::Sun); },
+       Mark::Sun,
+       TargetKind::Sun,
+       "Object = Sun",
+       true,
+       false,
+       true,
+       false,
+       "Status = not tracking",
        {WindowRequest::ShowTrackingTableAnew}},
-      {"Cygnus", none, [](StationCore& c) { c.ChooseObject(TargetKind::Cygnus); }, Mark::Cygnus,
-       TargetKind::Cygnus, "Object = Cygnus", true, false, true, false, "Status = ok!",
+      {"Cygnus",
+       none,
+       [](StationCore& c) { c.ChooseObject(TargetKind::Cygnus); },
+       Mark::Cygnus,
+       TargetKind::Cygnus,
+       "Object = Cygnus",
+       true,
+       false,
+       true,
+       false,
+       "Status = ok!",
        {WindowRequest::ShowTrackingTableAnew}},
       // The fixed point keeps the last target until its "Go".
-      {"Fixpoint after the Moon", moonTracked, [](StationCore& c) { c.ChooseFixpoint(); }, Mark::Fixpoint,
-       TargetKind::Fixpoint, "Object = Moon", true, false, false, false, "Status = not tracking",
+      {"Fixpoint after the Moon",
+       moonTracked,
+       [](StationCore& c) { c.ChooseFixpoint(); },
+       Mark::Fixpoint,
+       TargetKind::Fixpoint,
+       "Object = Moon",
+       true,
+       false,
+       false,
+       false,
+       "Status = not tracking",
        {WindowRequest::CloseTrackingTable, WindowRequest::ShowFixedPointWindow}},
       // The satellite tracker keeps the Fixpoint mark; its target comes with a poll.
-      {"WinOrbit after the fixed point", [](StationCore& c) { c.ChooseFixpoint(); },
-       [](StationCore& c) { c.ChooseWinOrbit(); }, Mark::Fixpoint, TargetKind::WinOrbit, "Object = WinOrbit",
-       false, false, false, true, "Status = ok!", {WindowRequest::CloseTrackingTable}},
+      {"WinOrbit after the fixed point",
+       [](StationCore& c) { c.ChooseFixpoint(); },
+       [](StationCore& c) { c.ChooseWinOrbit(); },
+       Mark::Fixpoint,
+       TargetKind::WinOrbit,
+       "Object = WinOrbit",
+       false,
+       false,
+       false,
+       true,
+       "Status = ok!",
+       {WindowRequest::CloseTrackingTable}},
       // Parking keeps the Sun's mark and halts the link's poll.
-      {"Park keeps the Sun's mark", [](StationCore& c) { c.ChooseObject(TargetKind::Sun); },
-       [](StationCore& c) { c.ParkAntenna(); }, Mark::Sun, TargetKind::ParkPosition, "Object = ParkPosition",
-       true, true, false, false, "Status = Find parking position!", {WindowRequest::CloseTrackingTable}},
-      {"Park halts the link", withLink, [](StationCore& c) { c.ParkAntenna(); }, 0, TargetKind::ParkPosition,
-       "Object = ParkPosition", true, true, false, false, "Status = Find parking position!",
+      {"Park keeps the Sun's mark",
+       [](StationCore& c) { c.ChooseObject(TargetKind::Sun); },
+       [](StationCore& c) { c.ParkAntenna(); },
+       Mark::Sun,
+       TargetKind::ParkPosition,
+       "Object = ParkPosition",
+       true,
+       true,
+       false,
+       false,
+       "Status = Find parking position!",
+       {WindowRequest::CloseTrackingTable}},
+      {"Park halts the link",
+       withLink,
+       [](StationCore& c) { c.ParkAntenna(); },
+       0,
+       TargetKind::ParkPosition,
+       "Object = ParkPosition",
+       true,
+       true,
+       false,
+       false,
+       "Status = Find parking position!",
        {WindowRequest::CloseTrackingTable}},
       // Stopping the calculation holds the antenna on the last target.
-      {"Stop Calc. while tracking the Moon", moonTracked, [](StationCore& c) { c.StopCalculation(); }, 0,
-       TargetKind::None, "Object = ******", false, true, false, false, "Status = tracking", {}},
-      {"Stop Calc. keeps the Sun's mark", [](StationCore& c) { c.ChooseObject(TargetKind::Sun); },
-       [](StationCore& c) { c.StopCalculation(); }, Mark::Sun, TargetKind::None, "Object = ******", false,
-       false, false, false, "Status = ok!", {}},
-      {"a network client after the Moon", moonTracked, [](StationCore& c) { c.NetworkTarget(150, 30); }, 0,
-       TargetKind::Network, "Object = Network", true, true, false, false, "Status = tracking", {}},
-      {"a network client keeps the Fixpoint mark", [](StationCore& c) { c.ChooseFixpoint(); },
-       [](StationCore& c) { c.NetworkTarget(150, 30); }, Mark::Fixpoint, TargetKind::Network,
-       "Object = Network", true, true, false, false, "Status = tracking", {}},
+      {"Stop Calc. while tracking the Moon",
+       moonTracked,
+       [](StationCore& c) { c.StopCalculation(); },
+       0,
+       TargetKind::None,
+       "Object = ******",
+       false,
+       true,
+       false,
+       false,
+       "Status = tracking",
+       {}},
+      {"Stop Calc. keeps the Sun's mark",
+       [](StationCore& c) { c.ChooseObject(TargetKind::Sun); },
+       [](StationCore& c) { c.StopCalculation(); },
+       Mark::Sun,
+       TargetKind::None,
+       "Object = ******",
+       false,
+       false,
+       false,
+       false,
+       "Status = ok!",
+       {}},
+      {"a network client after the Moon",
+       moonTracked,
+       [](StationCore& c) { c.NetworkTarget(150, 30); },
+       0,
+       TargetKind::Network,
+       "Object = Network",
+       true,
+       true,
+       false,
+       false,
+       "Status = tracking",
+       {}},
+      {"a network client keeps the Fixpoint mark",
+       [](StationCore& c) { c.ChooseFixpoint(); },
+       [](StationCore& c) { c.NetworkTarget(150, 30); },
+       Mark::Fixpoint,
+       TargetKind::Network,
+       "Object = Network",
+       true,
+       true,
+       false,
+       false,
+       "Status = tracking",
+       {}},
   };
   const double moonUp = FindMoon(46000.0, 20, true);
   for (const TakeOverCase& c : cases) {
@@ -128,13 +238,16 @@ TEST_F(TargetSessionTest, TheClockTickOffersWhatTheSessionAllows) {
   };
   const Case cases[] = {
       {"at start", [](StationCore&) {}, false, true, false, false},
-      {"a target shown", [](StationCore& c) { c.ChooseObject(TargetKind::Cassiopeia); }, true, false, true, false},
+      {"a target shown", [](StationCore& c) { c.ChooseObject(TargetKind::Cassiopeia); }, true, false, true,
+       false},
       {"tracking it", [](StationCore& c) { c.NetworkTarget(10, 10); }, false, true, false, true},
       // The placeholders after Stop Calc.: the last states stay.
-      {"stopped calculation", [](StationCore& c) {
+      {"stopped calculation",
+       [](StationCore& c) {
          c.NetworkTarget(10, 10);
          c.StopCalculation();
-       }, false, true, false, false},
+       },
+       false, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,7 +388,8 @@ TEST_F(TargetSessionTest, TheTableKeepsTwentyRowsNewestFirst) {
   EXPECT_NEAR(View().TableRows.front().Utc, Utc(), 1e-9);
   EXPECT_GT(View().TableRows.front().Utc, View().TableRows.back().Utc);
   TrackResult r;
-  RadioSourcePosition(State().CygnusRa, State().CygnusDec, Utc(), State().QthLongitude, State().QthLatitude, r);
+  RadioSourcePosition(State().CygnusRa, State().CygnusDec, Utc(), State().QthLongitude, State().QthLatitude,
+                      r);
   EXPECT_EQ(State().AzTarget, r.Azimuth);
 }
 
@@ -291,7 +405,8 @@ TEST_F(TargetSessionTest, TheMoonsShiftRestsOnTheRealTimeBetweenRows) {
   MoonEphemeris(10368, Utc(), 0.5, State().QthLongitude, State().QthLatitude, 0, first);
   Fire(StationTimer::TrackingTable);
   TrackResult expected;
-  MoonEphemeris(10368, Utc(), 0.5, State().QthLongitude, State().QthLatitude, first.MoonCentreDistance, expected);
+  MoonEphemeris(10368, Utc(), 0.5, State().QthLongitude, State().QthLatitude, first.MoonCentreDistance,
+                expected);
   EXPECT_EQ(View().TableRows[0].Cells.Shift, TrackRowCellTexts(TargetKind::Moon, expected, true).Shift);
   // A new table takes the interval chosen since.
   core->ChooseMoon(10368);
@@ -430,8 +545,9 @@ TEST_F(TargetSessionTest, TheLogSaysEveryChangeOnce) {
   core->ChooseObject(TargetKind::Sun);
   core->NetworkTarget(10, 10);
   core->StopTracking();
-  EXPECT_EQ(events.logs, (std::vector<std::string>{"Target: Sun", "Target: Network", "Tracking on",
-                                                   "Status = tracking", "Tracking off", "Status = not tracking"}));
+  EXPECT_EQ(events.logs,
+            (std::vector<std::string>{"Target: Sun", "Target: Network", "Tracking on", "Status = tracking",
+                                      "Tracking off", "Status = not tracking"}));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ Place WhereTheSunIsNearby() {
     for (double lon = -180; lon < 180; lon += 2) {
       TrackResult sun;
       SunPosition(utc, lon, lat, sun);
-      if (sun.Elevation > 10 && sun.Azimuth + sun.Elevation < best.way) best = {lat, lon, sun.Azimuth + sun.Elevation};
+      if (sun.Elevation > 10 && sun.Azimuth + sun.Elevation < best.way)
+        best = {lat, lon, sun.Azimuth + sun.Elevation};
     }
   }
   return best;
@@ -58,10 +59,12 @@ Place WhereTheSunIsNearby() {
 std::optional<std::pair<double, double>> AskPosition(QTcpSocket& socket) {
   socket.write("p\n");
   QByteArray reply;
-  if (!QTest::qWaitFor([&] {
-        reply += socket.readAll();
-        return reply.count('\n') >= 2;
-      }, 5000)) {
+  if (!QTest::qWaitFor(
+          [&] {
+            reply += socket.readAll();
+            return reply.count('\n') >= 2;
+          },
+          5000)) {
     return std::nullopt;
   }
   const QList<QByteArray> lines = reply.split('\n');
@@ -84,18 +87,20 @@ class StationdTest : public QObject {
     port = FreePort();
     QFile ini(dir.filePath(QStringLiteral("ZentavorABS.ini")));
     if (!ini.open(QIODevice::WriteOnly)) return false;
-    ini.write("[Interface]\nDriver=simulator\n[Network]\nPort=" + QByteArray::fromStdString(IntegerText(port)) +
-              "\n[Zentavor ABS]\n" + station_section);
+    ini.write("[Interface]\nDriver=simulator\n[Network]\nPort=" +
+              QByteArray::fromStdString(IntegerText(port)) + "\n[Zentavor ABS]\n" + station_section);
     ini.close();
     station.setWorkingDirectory(dir.path());
     station.start(QStringLiteral(ZABS_STATIOND), args);
     if (!station.waitForStarted(10000)) return false;
     // Up when its server answers.
-    return QTest::qWaitFor([&] {
-      QTcpSocket probe;
-      probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-      return probe.waitForConnected(100);
-    }, 10000);
+    return QTest::qWaitFor(
+        [&] {
+          QTcpSocket probe;
+          probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+          return probe.waitForConnected(100);
+        },
+        10000);
   }
 
   // SIGTERM; the station's log after it has ended.
@@ -144,7 +149,8 @@ class StationdTest : public QObject {
       azOff = std::fabs(p->first - sun.Azimuth);
       elOff = std::fabs(p->second - sun.Elevation);
     }
-    QVERIFY2(azOff <= 1.5 && elOff <= 1.5, qPrintable(QStringLiteral("%1 / %2 degrees off").arg(azOff).arg(elOff)));
+    QVERIFY2(azOff <= 1.5 && elOff <= 1.5,
+             qPrintable(QStringLiteral("%1 / %2 degrees off").arg(azOff).arg(elOff)));
     const QByteArray log = Stop();
     QCOMPARE(station.exitStatus(), QProcess::NormalExit);
     QCOMPARE(station.exitCode(), 0);
@@ -160,8 +166,10 @@ class StationdTest : public QObject {
     QVERIFY(Start({}, ""));
     auto rotctl = [&](const QStringList& commands) {
       QProcess p;
-      p.start(QStringLiteral("rotctl"), QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
-                                                   QStringLiteral("127.0.0.1:%1").arg(port)} + commands);
+      p.start(QStringLiteral("rotctl"),
+              QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
+                          QStringLiteral("127.0.0.1:%1").arg(port)} +
+                  commands);
       p.waitForFinished(20000);
       return QString::fromLocal8Bit(p.readAllStandardOutput());
     };
@@ -169,13 +177,17 @@ class StationdTest : public QObject {
              (QStringList{QStringLiteral("0.00"), QStringLiteral("0.00")}));
     QCOMPARE(rotctl({QStringLiteral("P"), QStringLiteral("20"), QStringLiteral("10")}), QString());
     QString position;
-    QVERIFY(QTest::qWaitFor([&] {
-      position = rotctl({QStringLiteral("p")});
-      const QStringList lines = position.split(QLatin1Char('\n'));
-      return lines.size() >= 2 && std::fabs(lines[0].toDouble() - 20) <= 1 && std::fabs(lines[1].toDouble() - 10) <= 1;
-    }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          position = rotctl({QStringLiteral("p")});
+          const QStringList lines = position.split(QLatin1Char('\n'));
+          return lines.size() >= 2 && std::fabs(lines[0].toDouble() - 20) <= 1 &&
+                 std::fabs(lines[1].toDouble() - 10) <= 1;
+        },
+        30000));
     const QByteArray log = Stop();
-    QVERIFY2(log.contains("Target: Network") && log.contains("Client connected: 127.0.0.1:"), log.constData());
+    QVERIFY2(log.contains("Target: Network") && log.contains("Client connected: 127.0.0.1:"),
+             log.constData());
     QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
   }
 
@@ -197,7 +209,8 @@ class StationdTest : public QObject {
       const char* says;
     };
     const Case cases[] = {
-        {"[Interface]\nDriver=simulator\n", 0, "Motor lines off on LPT1 (simulated rotator); data register 0x00"},
+        {"[Interface]\nDriver=simulator\n", 0,
+         "Motor lines off on LPT1 (simulated rotator); data register 0x00"},
         {"[Interface]\nDriver=ppdev\nLPT1-Device=/nonexistent/parport0\n", 1,
          "Motor lines not switched off: LPT1 (port not connected)."},
     };
@@ -207,7 +220,8 @@ class StationdTest : public QObject {
       ini.write(c.interface);
       ini.close();
       QProcess p;
-      p.start(QStringLiteral(ZABS_STATIOND), {QStringLiteral("--lines-off"), QStringLiteral("--ini"), ini.fileName()});
+      p.start(QStringLiteral(ZABS_STATIOND),
+              {QStringLiteral("--lines-off"), QStringLiteral("--ini"), ini.fileName()});
       QVERIFY(p.waitForFinished(10000));
       QCOMPARE(p.exitCode(), c.status);
       const QByteArray log = p.readAllStandardError();

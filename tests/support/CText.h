@@ -16,8 +16,8 @@ namespace zabs::test {
 // printf's "%.*f" in the C locale.
 inline std::string CFixed(double value, int decimals) {
   std::array<char, 400> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
   return ec == std::errc() ? std::string(buffer.data(), end) : std::string("?");
 }
 

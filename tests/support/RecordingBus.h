@@ -62,8 +62,14 @@ class RecordingBus : public PortBus {
       case 2: first = 0; break;
       case 1: first = 5; break;
       case 0: first = 10; break;
-      case 7: first = 0; word = elWord; break;
-      case 6: first = 5; word = elWord; break;
+      case 7:
+        first = 0;
+        word = elWord;
+        break;
+      case 6:
+        first = 5;
+        word = elWord;
+        break;
       default: break;
     }
     std::uint8_t status = 0x78;  // no line

@@ -53,11 +53,14 @@ std::string Output(const EphemOptions& o) {
   return out.str();
 }
 
-const std::vector<std::string> kMoon = {"--target", "moon", "--band", "10368", "--lat", "46.7292",
-                                        "--lon", "-11.625", "--start", "2026-12-15T00:00:00Z"};
+const std::vector<std::string> kMoon = {"--target", "moon",  "--band",  "10368",   "--lat",
+                                        "46.7292",  "--lon", "-11.625", "--start", "2026-12-15T00:00:00Z"};
 
 TEST(EphemArgsTest, RefusesUnusableArguments) {
-  struct Case { std::vector<std::string> args; const char* errorPart; };
+  struct Case {
+    std::vector<std::string> args;
+    const char* errorPart;
+  };
   const Case cases[] = {
       {{"--target", "moon", "--band", "144"}, "no station"},
       {{"--target", "sun", "--lat", "10"}, "--lat and --lon"},
@@ -74,13 +77,15 @@ TEST(EphemArgsTest, RefusesUnusableArguments) {
       {{"--target", "sun", "--band", "144", "--lat", "0", "--lon", "0"}, "moon only"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "2026-02-29"}, "bad --start"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "2026-12-15T24:00:00Z"}, "bad --start"},
-      {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "2026-12-15T10:00:00+02:00"}, "bad --start"},
+      {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "2026-12-15T10:00:00+02:00"},
+       "bad --start"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "15.12.2026"}, "bad --start"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--step", "0"}, "bad --step"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--count", "0"}, "bad --count"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--count", "2.5"}, "bad --count"},
-      {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "9999-12-31", "--step", "86400",
-        "--count", "2"}, "year 9999"},
+      {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "9999-12-31", "--step", "86400", "--count",
+        "2"},
+       "year 9999"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--format", "xml"}, "bad --format"},
       {{"--target", "sun", "--ini", "/nonexistent/ZentavorABS.ini"}, "not found"},
       {{"--target", "sun", "--lat", "1", "--lat", "2", "--lon", "0"}, "option --lat given twice"},
@@ -88,12 +93,17 @@ TEST(EphemArgsTest, RefusesUnusableArguments) {
       {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction", "--refraction"},
        "option --refraction given twice"},
       {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "exact"}, "bad --model"},
-      {{"--target", "sun", "--lat", "1", "--lon", "0", "--height", "300"}, "--height is for --model precise only"},
-      {{"--target", "sun", "--lat", "1", "--lon", "0", "--refraction"}, "--refraction is for --model precise"},
-      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction=1"}, "takes no value"},
-      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--height", "1e5"}, "bad --height"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--height", "300"},
+       "--height is for --model precise only"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--refraction"},
+       "--refraction is for --model precise"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction=1"},
+       "takes no value"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--height", "1e5"},
+       "bad --height"},
       {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--dut1", "0,3"}, "bad --dut1"},
-      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction", "--humidity", "50"},
+      {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--refraction", "--humidity",
+        "50"},
        "bad --humidity"},
       {{"--target", "sun", "--lat", "1", "--lon", "0", "--model", "precise", "--pressure", "900"},
        "go with --refraction"},
@@ -122,7 +132,8 @@ TEST(EphemArgsTest, ReadsStationTargetAndRows) {
   EXPECT_EQ(p.Options->Station.MoonBand, 1296);
   EXPECT_NEAR(p.Options->Station.QthLatitude, 46.7292, 1e-4);   // the default station's locator
   EXPECT_NEAR(p.Options->Station.QthLongitude, 348.375, 1e-9);  // west positive, 0..360
-  EXPECT_DOUBLE_EQ(p.Options->StartUtc, DayNumberFromDate(2026, 12, 15) + (6 * 3600 + 30 * 60 + 15.5) / 86400.0);
+  EXPECT_DOUBLE_EQ(p.Options->StartUtc,
+                   DayNumberFromDate(2026, 12, 15) + (6 * 3600 + 30 * 60 + 15.5) / 86400.0);
   EXPECT_EQ(p.Options->StepSeconds, 30);
   EXPECT_EQ(p.Options->Count, 7);
   EXPECT_EQ(p.Options->Format, EphemFormat::Csv);
@@ -149,8 +160,8 @@ TEST(EphemArgsTest, TakesStationAndStarsFromASettingsFile) {
   const std::string path = folder.File("ZentavorABS.ini");
   std::ofstream(path) << "[Zentavor ABS]\nQTH-Lat.=-33.9000\nQTH-Lon.=-151.2000\n"
                          "CassiopeiaRec.=00:40:30\nCassiopeiaDec.=-05:30.00\n";
-  EphemParse p = Parse({"--ini", path, "--target", "cassiopeia", "--start", "2026-01-01", "--count", "1",
-                        "--format", "csv"});
+  EphemParse p = Parse(
+      {"--ini", path, "--target", "cassiopeia", "--start", "2026-01-01", "--count", "1", "--format", "csv"});
   ASSERT_TRUE(p.Options) << p.Error;
   EXPECT_EQ(p.Options->Station.QthLatitude, -33.9);
   EXPECT_EQ(p.Options->Station.QthLongitude, -151.2);
@@ -169,8 +180,9 @@ TEST(EphemOutputTest, TableRowsAreTheWindowsCells) {
   p.Options->StepSeconds = 60;
   const std::vector<std::string> lines = Lines(Output(*p.Options));
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "      Date         Time     Azimut  Elevation        GHA        DEC      Shift "
-                      "Attenuation   Distance");
+  EXPECT_EQ(lines[0],
+            "      Date         Time     Azimut  Elevation        GHA        DEC      Shift "
+            "Attenuation   Distance");
 
   // The window's computation: first row without a shift, then previous centre + step.
   TrackResult r;
@@ -187,8 +199,8 @@ TEST(EphemOutputTest, TableRowsAreTheWindowsCells) {
     ASSERT_EQ(got.size(), 9u);
     EXPECT_EQ(got[0], "2026-12-15");
     EXPECT_EQ(got[1], i == 0 ? "00:00:00" : i == 1 ? "00:01:00" : "00:02:00");
-    const std::string expected[] = {cells.Azimut, cells.Elevation, cells.Gha, cells.Dec,
-                                    cells.Shift, cells.Attenuation, cells.Distance};
+    const std::string expected[] = {cells.Azimut, cells.Elevation,   cells.Gha,     cells.Dec,
+                                    cells.Shift,  cells.Attenuation, cells.Distance};
     for (int c = 0; c < 7; ++c) EXPECT_EQ(got[c + 2], expected[c].substr(expected[c].find_first_not_of(' ')));
     // Each cell ends at its column's right edge with its own text.
     EXPECT_NE(lines[i + 1].find(cells.Distance), std::string::npos);
@@ -198,11 +210,14 @@ TEST(EphemOutputTest, TableRowsAreTheWindowsCells) {
 }
 
 TEST(EphemOutputTest, CsvAndJsonCarryTheWrittenFields) {
-  struct Case { std::vector<std::string> args; std::vector<bool> filledFirst, filledLater; };
-  const std::vector<std::string> sun = {"--target", "sun", "--lat", "46.7292", "--lon", "-11.625",
-                                        "--start", "2026-06-21T11:00:00Z"};
-  const std::vector<std::string> star = {"--target", "cassiopeia", "--lat", "46.7292", "--lon", "-11.625",
-                                         "--start", "2026-06-21T11:00:00Z"};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<bool> filledFirst, filledLater;
+  };
+  const std::vector<std::string> sun = {"--target", "sun",     "--lat",   "46.7292",
+                                        "--lon",    "-11.625", "--start", "2026-06-21T11:00:00Z"};
+  const std::vector<std::string> star = {"--target", "cassiopeia", "--lat",   "46.7292",
+                                         "--lon",    "-11.625",    "--start", "2026-06-21T11:00:00Z"};
   const Case cases[] = {
       {kMoon, {1, 1, 1, 1, 1, 1, 1, 0, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
       {sun, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0, 0}},
@@ -216,14 +231,17 @@ TEST(EphemOutputTest, CsvAndJsonCarryTheWrittenFields) {
     p.Options->Format = EphemFormat::Csv;
     const std::vector<std::string> lines = Lines(Output(*p.Options));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "UTC,Azimuth,Elevation,Gha,Declination,Distance,Attenuation,Shift,MoonCentreDistance");
+    EXPECT_EQ(lines[0],
+              "UTC,Azimuth,Elevation,Gha,Declination,Distance,Attenuation,Shift,MoonCentreDistance");
     for (int row = 1; row <= 2; ++row) {
       const std::vector<std::string> fields = Split(lines[row], ',');
       ASSERT_EQ(fields.size(), 9u) << lines[row];
       const std::vector<bool>& filled = row == 1 ? c.filledFirst : c.filledLater;
-      for (std::size_t f = 0; f < 9; ++f) EXPECT_EQ(!fields[f].empty(), filled[f]) << lines[row] << " field " << f;
+      for (std::size_t f = 0; f < 9; ++f)
+        EXPECT_EQ(!fields[f].empty(), filled[f]) << lines[row] << " field " << f;
     }
-    EXPECT_EQ(Split(lines[2], ',')[0], "2026-" + std::string(c.args[1] == "moon" ? "12-15T00:02:00Z" : "06-21T11:02:00Z"));
+    EXPECT_EQ(Split(lines[2], ',')[0],
+              "2026-" + std::string(c.args[1] == "moon" ? "12-15T00:02:00Z" : "06-21T11:02:00Z"));
 
     p.Options->Format = EphemFormat::Json;
     const std::string json = Output(*p.Options);
@@ -252,7 +270,10 @@ TEST(EphemOutputTest, CsvKeepsFullPrecision) {
 }
 
 TEST(EphemOutputTest, IsoInstants) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"2026-12-15T00:00:00Z", "2026-12-15T00:00:00Z"},
       {"2026-12-15", "2026-12-15T00:00:00Z"},
@@ -283,7 +304,8 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& arguments) {
   ProgramRun run;
   // A run that hangs fails the test (status 124) instead of hanging it.
-  const std::string command = std::string("timeout 60 '") + ZABS_EPHEM_PROGRAM + "' " + arguments + " 2>/dev/null";
+  const std::string command =
+      std::string("timeout 60 '") + ZABS_EPHEM_PROGRAM + "' " + arguments + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -294,7 +316,10 @@ ProgramRun RunProgram(const std::string& arguments) {
 }
 
 TEST(EphemProgramTest, ExitStatus) {
-  struct Case { const char* args; int status; };
+  struct Case {
+    const char* args;
+    int status;
+  };
   const Case cases[] = {
       {"--help", 0},
       {"--bogus", 2},
@@ -330,15 +355,24 @@ namespace {
 // --- the settings file's values are checked as the options are ---
 
 TEST(EphemIniTest, UnusableValuesAreErrorsNamingTheKey) {
-  struct Case { const char* name; const char* text; std::vector<std::string> more; const char* errorPart; };
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> more;
+    const char* errorPart;
+  };
   const Case cases[] = {
       {"latitude 999", "[Zentavor ABS]\nQTH-Lat.=999\n", {}, "bad QTH-Lat. \"999\""},
       {"longitude 1e308", "[Zentavor ABS]\nQTH-Lon.=1e308\n", {}, "bad QTH-Lon. \"1e308\""},
       {"latitude nan", "[Zentavor ABS]\nQTH-Lat.=nan\n", {}, "bad QTH-Lat. \"nan\""},
       {"latitude with a comma", "[Zentavor ABS]\nQTH-Lat.=46,7\n", {}, "bad QTH-Lat."},
-      {"declination -999:99", "[Zentavor ABS]\nCygnusDec.=-999:99\n", {"--target", "cygnus"},
+      {"declination -999:99",
+       "[Zentavor ABS]\nCygnusDec.=-999:99\n",
+       {"--target", "cygnus"},
        "bad CygnusDec. \"-999:99\""},
-      {"right ascension 25h", "[Zentavor ABS]\nCassiopeiaRec.=25:00:00\n", {"--target", "cassiopeia"},
+      {"right ascension 25h",
+       "[Zentavor ABS]\nCassiopeiaRec.=25:00:00\n",
+       {"--target", "cassiopeia"},
        "bad CassiopeiaRec."},
       {"height not a number", "[Astronomy]\nHeight=high\n", {}, "[Astronomy] Height=\"high\""},
       {"unknown model", "[Astronomy]\nModel=fast\n", {}, "[Astronomy] Model=\"fast\""},
@@ -406,28 +440,33 @@ TEST(EphemIniTest, AstronomySectionAndOptions) {
 // --- the precise model's output ---
 
 TEST(EphemPreciseTest, CsvAddsTheRangeRate) {
-  struct Case { const char* target; bool rangeRate, distance; };
+  struct Case {
+    const char* target;
+    bool rangeRate, distance;
+  };
   const Case cases[] = {{"moon", true, true}, {"sun", true, true}, {"cygnus", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    std::vector<std::string> args = {"--target", c.target, "--lat", "46.7292", "--lon", "-11.625", "--start",
-                                      "2026-12-15T00:00:00Z", "--model", "precise", "--height", "600",
-                                      "--count", "2", "--step", "60", "--format", "csv"};
+    std::vector<std::string> args = {
+        "--target", c.target,  "--lat",    "46.7292", "--lon",   "-11.625", "--start", "2026-12-15T00:00:00Z",
+        "--model",  "precise", "--height", "600",     "--count", "2",       "--step",  "60",
+        "--format", "csv"};
     if (std::string(c.target) == "moon") args.insert(args.end(), {"--band", "10368"});
     EphemParse p = Parse(args);
     ASSERT_TRUE(p.Options) << p.Error;
     const std::vector<std::string> lines = Lines(Output(*p.Options));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "UTC,Azimuth,Elevation,Gha,Declination,Distance,Attenuation,Shift,MoonCentreDistance,"
-                        "RangeRate");
+    EXPECT_EQ(lines[0],
+              "UTC,Azimuth,Elevation,Gha,Declination,Distance,Attenuation,Shift,MoonCentreDistance,"
+              "RangeRate");
     const std::vector<std::string> first = Split(lines[1], ',');
     ASSERT_EQ(first.size(), 10u);
     EXPECT_EQ(!first[9].empty(), c.rangeRate);
     EXPECT_EQ(!first[5].empty(), c.distance);
     // The row is the dispatcher's, value for value; the Moon's first row has its shift.
     TrackResult r;
-    ASSERT_TRUE(ComputeTrackTarget(p.Options->Station, p.Options->Astronomy,
-                                   DayNumberFromDate(2026, 12, 15), 60, 0, r));
+    ASSERT_TRUE(ComputeTrackTarget(p.Options->Station, p.Options->Astronomy, DayNumberFromDate(2026, 12, 15),
+                                   60, 0, r));
     EXPECT_EQ(test::CNumber(first[1]), r.Azimuth);
     EXPECT_EQ(test::CNumber(first[4]), r.Declination);
     if (c.rangeRate) {
@@ -449,8 +488,9 @@ TEST(EphemPreciseTest, TableLooksTheSameWithAShiftInTheFirstRow) {
   ASSERT_TRUE(p.Options) << p.Error;
   const std::vector<std::string> lines = Lines(Output(*p.Options));
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "      Date         Time     Azimut  Elevation        GHA        DEC      Shift "
-                      "Attenuation   Distance");
+  EXPECT_EQ(lines[0],
+            "      Date         Time     Azimut  Elevation        GHA        DEC      Shift "
+            "Attenuation   Distance");
   EXPECT_EQ(lines[1].find("******"), std::string::npos);
   EXPECT_EQ(lines[1].size(), lines[0].size());
 }
@@ -478,15 +518,21 @@ bool HoldsNanOrInf(const std::string& text) {
 // At the poles every target computes, in both models, and the Moon's azimuth counts
 // from the station's meridian (it gave "-nan" in every row).
 TEST(EphemPoleTest, EveryTargetAtBothPoles) {
-  struct Case { const char* lat; const char* target; const char* model; };
+  struct Case {
+    const char* lat;
+    const char* target;
+    const char* model;
+  };
   const Case cases[] = {
-      {"90", "moon", "design"}, {"-90", "moon", "design"}, {"90", "moon", "precise"}, {"-90", "moon", "precise"},
-      {"90", "sun", "design"}, {"-90", "sun", "precise"}, {"90", "cygnus", "design"}, {"-90", "cassiopeia", "precise"},
+      {"90", "moon", "design"},   {"-90", "moon", "design"},        {"90", "moon", "precise"},
+      {"-90", "moon", "precise"}, {"90", "sun", "design"},          {"-90", "sun", "precise"},
+      {"90", "cygnus", "design"}, {"-90", "cassiopeia", "precise"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lat << " " << c.target << " " << c.model);
-    std::vector<std::string> args = {"--target", c.target, "--lat", c.lat, "--lon", "-11.625", "--start",
-                                      "2026-12-15", "--model", c.model, "--count", "48", "--step", "1800"};
+    std::vector<std::string> args = {"--target", c.target,  "--lat",      c.lat,     "--lon",
+                                     "-11.625",  "--start", "2026-12-15", "--model", c.model,
+                                     "--count",  "48",      "--step",     "1800"};
     if (std::string(c.target) == "moon") args.insert(args.end(), {"--band", "432"});
     EphemParse p = Parse(args);
     ASSERT_TRUE(p.Options) << p.Error;
@@ -567,7 +613,10 @@ TEST(EphemProgramTest, PolesSettingsFilesAndTwiceGivenOptions) {
   const std::string bad = folder.File("bad.ini");
   std::ofstream(bad) << "[Zentavor ABS]\nQTH-Lat.=999\n";
   ::mkfifo(folder.File("pipe").c_str(), 0600);
-  struct Case { std::string args; int status; };
+  struct Case {
+    std::string args;
+    int status;
+  };
   const Case cases[] = {
       {"--target moon --band 10368 --lat 90 --lon 0 --count 30", 0},
       {"--target moon --band 10368 --lat -90 --lon 0 --count 30 --model precise", 0},

@@ -40,8 +40,8 @@ class DdeFixture : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server.Running()) << "the test server did not start"; }
 
-  testing::DdeTestServer server{"WinOrbit", "TrackingInfo",
-                                {{"SatelliteName", "AO-7"}, {"AzEl", "123,4|45,6"}, {"Empty", ""}}};
+  testing::DdeTestServer server{
+      "WinOrbit", "TrackingInfo", {{"SatelliteName", "AO-7"}, {"AzEl", "123,4|45,6"}, {"Empty", ""}}};
   DdeClientConv conv;
 };
 
@@ -102,8 +102,8 @@ TEST_F(DdeFixture, ConnectingAgainClosesTheOpenConversation) {
 }
 
 TEST(DdeLink, PollsNameAndPositionFromTheServer) {
-  testing::DdeTestServer server{"WinOrbit", "TrackingInfo",
-                                {{"SatelliteName", "ISS"}, {"AzEl", "123,4|45,6"}}};
+  testing::DdeTestServer server{
+      "WinOrbit", "TrackingInfo", {{"SatelliteName", "ISS"}, {"AzEl", "123,4|45,6"}}};
   ASSERT_TRUE(server.Running());
   WinOrbitLink link(MakeTrackerConversation());
   StationState station;

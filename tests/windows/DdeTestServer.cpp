@@ -14,8 +14,8 @@ namespace {
 
 DdeTestServer* g_server = nullptr;  // DDEML callbacks carry no user pointer
 
-HDDEDATA CALLBACK ServerCallback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
-                                 HDDEDATA, ULONG_PTR, ULONG_PTR) {
+HDDEDATA CALLBACK ServerCallback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA, ULONG_PTR,
+                                 ULONG_PTR) {
   if (!g_server) return nullptr;
   return static_cast<HDDEDATA>(g_server->Handle(type, format, conv, hsz1, hsz2));
 }
@@ -30,7 +30,9 @@ std::string Text(DWORD instance, HSZ hsz) {
 
 DdeTestServer::DdeTestServer(std::string service, std::string topic,
                              std::map<std::string, std::string> replies, std::string silentItem)
-    : service_(std::move(service)), topic_(std::move(topic)), silentItem_(std::move(silentItem)),
+    : service_(std::move(service)),
+      topic_(std::move(topic)),
+      silentItem_(std::move(silentItem)),
       replies_(std::move(replies)) {
   g_server = this;
   releaseEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -73,14 +75,10 @@ std::optional<std::string> DdeTestServer::ReplyFor(const std::string& item) {
 void* DdeTestServer::Handle(unsigned type, unsigned format, void*, void* hsz1, void* hsz2) {
   switch (type) {
     case XTYP_CONNECT:  // hsz1 topic, hsz2 service
-      return reinterpret_cast<void*>(static_cast<ULONG_PTR>(
-          Text(instance_, static_cast<HSZ>(hsz1)) == topic_ ? TRUE : FALSE));
-    case XTYP_CONNECT_CONFIRM:
-      ++connections_;
-      return nullptr;
-    case XTYP_DISCONNECT:
-      ++disconnections_;
-      return nullptr;
+      return reinterpret_cast<void*>(
+          static_cast<ULONG_PTR>(Text(instance_, static_cast<HSZ>(hsz1)) == topic_ ? TRUE : FALSE));
+    case XTYP_CONNECT_CONFIRM: ++connections_; return nullptr;
+    case XTYP_DISCONNECT: ++disconnections_; return nullptr;
     case XTYP_REQUEST: {  // hsz1 topic, hsz2 item
       if (format != CF_TEXT) return nullptr;
       const std::string item = Text(instance_, static_cast<HSZ>(hsz2));
@@ -90,13 +88,11 @@ void* DdeTestServer::Handle(unsigned type, unsigned format, void*, void* hsz1, v
       }
       const std::optional<std::string> reply = ReplyFor(item);
       if (!reply) return nullptr;
-      return DdeCreateDataHandle(instance_,
-                                 reinterpret_cast<LPBYTE>(const_cast<char*>(reply->c_str())),
-                                 static_cast<DWORD>(reply->size() + 1), 0, static_cast<HSZ>(hsz2),
-                                 CF_TEXT, 0);
+      return DdeCreateDataHandle(instance_, reinterpret_cast<LPBYTE>(const_cast<char*>(reply->c_str())),
+                                 static_cast<DWORD>(reply->size() + 1), 0, static_cast<HSZ>(hsz2), CF_TEXT,
+                                 0);
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -52,9 +52,9 @@ class DdeTestServer {
   std::atomic<bool> failed_{false};
   std::atomic<int> connections_{0};
   std::atomic<int> disconnections_{0};
-  void* releaseEvent_ = nullptr;      // HANDLE
+  void* releaseEvent_ = nullptr;            // HANDLE
   std::atomic<unsigned long> threadId_{0};  // DWORD of the server thread
-  unsigned long instance_ = 0;        // DDEML instance of the server thread
+  unsigned long instance_ = 0;              // DDEML instance of the server thread
   std::thread thread_;
 };
 
