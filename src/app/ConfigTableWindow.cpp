@@ -57,7 +57,7 @@ ConfigTableWindow::ConfigTableWindow(StationCore& core, QWidget* parent)
   auto* rows = new QGroupBox(QStringLiteral("Zentavor"), this);
   rows->setObjectName(QStringLiteral("SettingsGroup"));
   rows->setGeometry(4, 44, 139, 216);
-  for (const CfgRowSpec& spec : CfgRows()) {
+  for (const CfgRowInfo& spec : CfgRows()) {
     const auto i = static_cast<std::size_t>(spec.Row);
     const int top = kFirstRowTop + kRowSpacing * static_cast<int>(i);
     CaptionAt(rows, spec.Name, spec.Caption, top);

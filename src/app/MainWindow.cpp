@@ -215,13 +215,13 @@ void MainWindow::BuildMenu() {
   sunAction_ = object->addAction(QStringLiteral("Sun"));
   cassiopeiaAction_ = object->addAction(QStringLiteral("Cassiopeia"));
   cygnusAction_ = object->addAction(QStringLiteral("Cygnus"));
-  fixpointAction_ = object->addAction(QStringLiteral("Fixpoint"));
-  for (QAction* a : {sunAction_, cassiopeiaAction_, cygnusAction_, fixpointAction_}) a->setCheckable(true);
+  fixedPointAction_ = object->addAction(QStringLiteral("Fixpoint"));
+  for (QAction* a : {sunAction_, cassiopeiaAction_, cygnusAction_, fixedPointAction_}) a->setCheckable(true);
   connect(sunAction_, &QAction::triggered, this, [this] { core_.ChooseObject(TargetKind::Sun); });
   connect(cassiopeiaAction_, &QAction::triggered, this,
           [this] { core_.ChooseObject(TargetKind::Cassiopeia); });
   connect(cygnusAction_, &QAction::triggered, this, [this] { core_.ChooseObject(TargetKind::Cygnus); });
-  connect(fixpointAction_, &QAction::triggered, this, [this] { core_.ChooseFixpoint(); });
+  connect(fixedPointAction_, &QAction::triggered, this, [this] { core_.ChooseFixedPoint(); });
   QAction* winOrbit = track->addAction(QStringLiteral("WinOrbit"));
   winOrbit->setToolTip(QStringLiteral("WinOrbitClient"));
   connect(winOrbit, &QAction::triggered, this, [this] { core_.ChooseWinOrbit(); });
@@ -419,7 +419,7 @@ void MainWindow::Render() {
   sunAction_->setChecked((v.Marks & Mark::Sun) != 0);
   cassiopeiaAction_->setChecked((v.Marks & Mark::Cassiopeia) != 0);
   cygnusAction_->setChecked((v.Marks & Mark::Cygnus) != 0);
-  fixpointAction_->setChecked((v.Marks & Mark::Fixpoint) != 0);
+  fixedPointAction_->setChecked((v.Marks & Mark::FixedPoint) != 0);
   for (std::size_t i = 0; i < portActions_.size(); ++i) {
     portActions_[i]->setChecked(v.Port == static_cast<int>(i) + 1);
   }
@@ -489,7 +489,7 @@ void MainWindow::DxLocatorPrompt() {
 }
 
 void MainWindow::SettingPrompt(NumericPrompt which) {
-  const NumericPromptSpec& spec = NumericPromptFor(which);
+  const NumericPromptInfo& spec = NumericPromptFor(which);
   const QString typed = ui::InputBox(this, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Prompt),
                                      Qs(core_.PromptDefault(which)));
   if (!core_.ApplyPrompt(which, typed.toStdString()).Accepted) {

@@ -113,7 +113,7 @@ class MainWindow : public QMainWindow, public StationListener {
   QAction* sunAction_ = nullptr;
   QAction* cassiopeiaAction_ = nullptr;
   QAction* cygnusAction_ = nullptr;
-  QAction* fixpointAction_ = nullptr;
+  QAction* fixedPointAction_ = nullptr;
   QAction* parkAction_ = nullptr;
   QAction* startTrackingAction_ = nullptr;
   QAction* stopTrackingAction_ = nullptr;

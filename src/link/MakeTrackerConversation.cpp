@@ -2,7 +2,7 @@
 #include "link/TrackerConversation.h"
 
 #ifdef _WIN32
-#include "link/DdeClientConv.h"
+#include "link/DdeConversation.h"
 #else
 #include "link/NoServerConversation.h"
 #endif
@@ -11,7 +11,7 @@ namespace zabs {
 
 std::unique_ptr<TrackerConversation> MakeTrackerConversation() {
 #ifdef _WIN32
-  return std::make_unique<DdeClientConv>();
+  return std::make_unique<DdeConversation>();
 #else
   return std::make_unique<NoServerConversation>();
 #endif

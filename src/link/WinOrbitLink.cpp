@@ -39,9 +39,9 @@ WinOrbitPoll Failed() {
   WinOrbitPoll poll;
   poll.Status = kWinOrbitNotConnected;
   poll.Colour = LabelColour::Navy;
-  poll.ObjektText = kObjectPlaceholder;
-  poll.TrackAzText = kAzPlaceholder;
-  poll.TrackElText = kElPlaceholder;
+  poll.TargetName = kObjectPlaceholder;
+  poll.TargetAz = kAzPlaceholder;
+  poll.TargetEl = kElPlaceholder;
   return poll;
 }
 
@@ -92,7 +92,7 @@ WinOrbitPoll WinOrbitLink::Poll(StationState& station) {
   WinOrbitPoll poll;
   poll.Status = kWinOrbitConnected;
   if (askName) {
-    poll.ObjektText = "Object = " + CutCharacters(TrimSpace(*reply), kWinOrbitItemLength);
+    poll.TargetName = "Object = " + CutCharacters(TrimSpace(*reply), kWinOrbitItemLength);
     return poll;
   }
   const std::optional<AzElReply> position = ReadAzEl(*reply);
@@ -103,8 +103,8 @@ WinOrbitPoll WinOrbitLink::Poll(StationState& station) {
   const bool aboveHorizon = position->Elevation > 0;
   poll.Colour = aboveHorizon ? LabelColour::Navy : LabelColour::Maroon;
   poll.PointingDue = aboveHorizon && station.TrackingActive;
-  poll.TrackAzText = "AZ = " + position->AzText + kDegree;
-  poll.TrackElText = "EL = " + position->ElText + kDegree;
+  poll.TargetAz = "AZ = " + position->AzText + kDegree;
+  poll.TargetEl = "EL = " + position->ElText + kDegree;
   return poll;
 }
 

@@ -45,11 +45,11 @@ enum class LabelColour { Navy, Maroon };
 // it is. AzTarget and ElTarget have already been written to the station record
 // when TargetSet is true.
 struct WinOrbitPoll {
-  std::string Status;                      // the status line, always written
-  std::optional<LabelColour> Colour;       // all three target labels
-  std::optional<std::string> ObjektText;   // ObjektLabel
-  std::optional<std::string> TrackAzText;  // TrackAzLabel
-  std::optional<std::string> TrackElText;  // TrackElLabel
+  std::string Status;                     // the status line, always written
+  std::optional<LabelColour> Colour;      // all three target labels
+  std::optional<std::string> TargetName;  // the target label "Object = ..."
+  std::optional<std::string> TargetAz;    // the target azimuth label
+  std::optional<std::string> TargetEl;    // the target elevation label
   bool TargetSet = false;
   bool PointingDue = false;  // run the pointing step now
 };

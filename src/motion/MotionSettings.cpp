@@ -43,8 +43,8 @@ std::uint64_t RangeMask(int first, int last) {
 
 }  // namespace
 
-std::optional<MoveWindow> MoveWindow::Parse(std::string_view text) {
-  MoveWindow window;
+std::optional<QuietSchedule> QuietSchedule::Parse(std::string_view text) {
+  QuietSchedule window;
   if (Trimmed(text).empty()) return window;
   window.mask_ = 0;
   while (true) {
@@ -61,18 +61,18 @@ std::optional<MoveWindow> MoveWindow::Parse(std::string_view text) {
   return window;
 }
 
-MoveWindow MoveWindow::Range(int first, int last) {
-  MoveWindow window;
+QuietSchedule QuietSchedule::Range(int first, int last) {
+  QuietSchedule window;
   if (first < 0 || first >= kSecondsPerMinute || last < 0 || last >= kSecondsPerMinute) return window;
   window.mask_ = RangeMask(first, last);
   return window;
 }
 
-bool MoveWindow::Allows(int second) const {
+bool QuietSchedule::Allows(int second) const {
   return second >= 0 && second < kSecondsPerMinute && (mask_ & Bit(second)) != 0;
 }
 
-int MoveWindow::NextAllowed(int second) const {
+int QuietSchedule::NextAllowed(int second) const {
   for (int i = 0; i < kSecondsPerMinute; ++i) {
     const int s = ((second % kSecondsPerMinute) + kSecondsPerMinute + i) % kSecondsPerMinute;
     if (Allows(s)) return s;
@@ -80,7 +80,7 @@ int MoveWindow::NextAllowed(int second) const {
   return -1;
 }
 
-std::string MoveWindow::Text() const {
+std::string QuietSchedule::Text() const {
   if (Always()) return {};
   std::string text;
   int s = 0;
@@ -116,7 +116,7 @@ MotionSettings MotionSettings::AllOff() {
   s.HysteresisDegrees = 0;
   s.AzMin = s.ElMin = -inf;
   s.AzMax = s.ElMax = inf;
-  s.MoveSeconds = MoveWindow();
+  s.MoveSeconds = QuietSchedule();
   return s;
 }
 

@@ -23,17 +23,17 @@ namespace zabs {
 // ("50-59", both ends included); blanks around items and around "-" are allowed. A
 // range whose first second is larger than its last runs through the minute's end:
 // "55-4" is 55 to 59 and 0 to 4. The empty text is "always".
-class MoveWindow {
+class QuietSchedule {
  public:
   // Always.
-  MoveWindow() = default;
+  QuietSchedule() = default;
 
   // The window a text describes, or nothing when the text is not of the form above
   // (a second beyond 59, a sign, a decimal point, an empty item, anything else).
-  static std::optional<MoveWindow> Parse(std::string_view text);
+  static std::optional<QuietSchedule> Parse(std::string_view text);
   // Only the seconds from `first` to `last` (wrapping as in the text form); both
   // 0..59, otherwise the window stays "always".
-  static MoveWindow Range(int first, int last);
+  static QuietSchedule Range(int first, int last);
 
   bool Always() const { return mask_ == kAllSeconds; }
   // Second `second` (0..59) of the minute is inside the window.
@@ -46,7 +46,7 @@ class MoveWindow {
   // through the minute's end written as two ("0-4,55-59"); "" for always.
   std::string Text() const;
 
-  bool operator==(const MoveWindow&) const = default;
+  bool operator==(const QuietSchedule&) const = default;
 
  private:
   static constexpr std::uint64_t kAllSeconds = (std::uint64_t{1} << 60) - 1;
@@ -77,7 +77,7 @@ struct MotionSettings {
   double ElMin = -90;
   double ElMax = 90;
   // Quiet schedule: automatic tracking moves only in these seconds of the UTC minute.
-  MoveWindow MoveSeconds;
+  QuietSchedule MoveSeconds;
 
   // Every guard off: no watchdog, no reversal delay, no hysteresis, limits that
   // never bind, no quiet schedule. The guard then passes every drive word unchanged.

@@ -29,7 +29,7 @@ void ManualControl::SetBit(std::uint16_t bit, bool on) {
   write_();
 }
 
-void ManualControl::MouseDown(Direction button) {
+void ManualControl::ButtonDown(Direction button) {
   if (st_.TrackingActive) return;
   const ButtonRule r = RuleFor(button);
   if (ind_.*r.opposite || ind_.*r.self) return;
@@ -38,7 +38,7 @@ void ManualControl::MouseDown(Direction button) {
   SetBit(r.bit, true);
 }
 
-void ManualControl::MouseUp(Direction button) {
+void ManualControl::ButtonUp(Direction button) {
   if (st_.TrackingActive) return;
   const ButtonRule r = RuleFor(button);
   if (!(ind_.*r.self)) return;
@@ -46,7 +46,7 @@ void ManualControl::MouseUp(Direction button) {
   SetBit(r.bit, false);
 }
 
-void ManualControl::KeyPressed(int key, bool shift, bool ctrl) {
+void ManualControl::KeyDown(int key, bool shift, bool ctrl) {
   if (key == kKeyL && !ind_.AzRight && !ind_.AzLeft) {
     ind_.AzLeft = true;
     SetBit(DriveBit::AzLeft, true);
@@ -75,7 +75,7 @@ void ManualControl::KeyPressed(int key, bool shift, bool ctrl) {
   }
 }
 
-void ManualControl::KeyNotPressed(int key, bool shift, bool ctrl) {
+void ManualControl::KeyUp(int key, bool shift, bool ctrl) {
   if (ind_.AzLeft && key == kKeyL) {
     ind_.AzLeft = false;
     SetBit(DriveBit::AzLeft, false);

@@ -40,13 +40,13 @@ class ManualControl {
       : st_(station), ind_(indicators), write_(std::move(write)) {}
 
   // Mouse on a direction button; ignored while tracking.
-  void MouseDown(Direction button);
-  void MouseUp(Direction button);
+  void ButtonDown(Direction button);
+  void ButtonUp(Direction button);
 
   // Key events of the direction buttons with the modifier state. They act whether
   // or not tracking is on; the next pointing step overrides them.
-  void KeyPressed(int key, bool shift, bool ctrl);
-  void KeyNotPressed(int key, bool shift, bool ctrl);
+  void KeyDown(int key, bool shift, bool ctrl);
+  void KeyUp(int key, bool shift, bool ctrl);
 
   bool AzFastKeyHeld = false;
   bool ElFastKeyHeld = false;

@@ -27,7 +27,7 @@ const char* TargetKindName(zabs::TargetKind kind) {
     case TargetKind::Sun: return "Sun";
     case TargetKind::Cassiopeia: return "Cassiopeia";
     case TargetKind::Cygnus: return "Cygnus";
-    case TargetKind::Fixpoint: return "Fixpoint";
+    case TargetKind::FixedPoint: return "Fixpoint";
     case TargetKind::Moon: return "Moon";
     case TargetKind::WinOrbit: return "WinOrbit";
     case TargetKind::ParkPosition: return "ParkPosition";

@@ -23,7 +23,7 @@ using AxisCode = std::optional<EncoderCode>;
 
 // Which source supplies AzTarget and ElTarget. Network: a client of the rotator
 // control server ("P az el").
-enum class TargetKind { None, Sun, Cassiopeia, Cygnus, Fixpoint, Moon, WinOrbit, ParkPosition, Network };
+enum class TargetKind { None, Sun, Cassiopeia, Cygnus, FixedPoint, Moon, WinOrbit, ParkPosition, Network };
 
 // Bits of DriveWord: the motor lines on the port's data register.
 namespace DriveBit {

@@ -11,8 +11,8 @@ constexpr std::size_t kCfgValueLength = 10;
 
 }  // namespace
 
-const std::array<CfgRowSpec, kCfgRowCount>& CfgRows() {
-  static const std::array<CfgRowSpec, kCfgRowCount> rows = {{
+const std::array<CfgRowInfo, kCfgRowCount>& CfgRows() {
+  static const std::array<CfgRowInfo, kCfgRowCount> rows = {{
       {CfgRow::AzPulsesPer360, "AZ-P/360 = ", "AzPulsesPer360", 5, 0, &StationState::AzPulsesPer360},
       {CfgRow::ElPulsesPer360, "EL-P/360 = ", "ElPulsesPer360", 5, 0, &StationState::ElPulsesPer360},
       {CfgRow::AzExcessValue, "AZ-ExVal. = ", "AzExcessValue", 5, 0, &StationState::AzExcessValue},
@@ -29,22 +29,22 @@ const std::array<CfgRowSpec, kCfgRowCount>& CfgRows() {
   return rows;
 }
 
-const CfgRowSpec& CfgRowFor(CfgRow row) { return CfgRows()[static_cast<std::size_t>(row)]; }
+const CfgRowInfo& CfgRowFor(CfgRow row) { return CfgRows()[static_cast<std::size_t>(row)]; }
 
 CfgSnapshot TakeCfgSnapshot(const StationState& state) {
   CfgSnapshot snapshot;
-  for (const CfgRowSpec& spec : CfgRows()) snapshot[spec.Row] = state.*spec.Field;
+  for (const CfgRowInfo& spec : CfgRows()) snapshot[spec.Row] = state.*spec.Field;
   return snapshot;
 }
 
 std::string CfgValueText(CfgRow row, double value) {
-  const CfgRowSpec& spec = CfgRowFor(row);
+  const CfgRowInfo& spec = CfgRowFor(row);
   return CutText(FormatFixed(value, spec.Decimals, spec.Width), kCfgValueLength);
 }
 
 std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot) {
   std::array<std::string, kCfgRowCount> texts;
-  for (const CfgRowSpec& spec : CfgRows()) {
+  for (const CfgRowInfo& spec : CfgRows()) {
     texts[static_cast<std::size_t>(spec.Row)] = CfgValueText(spec.Row, snapshot[spec.Row]);
   }
   return texts;

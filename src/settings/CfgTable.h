@@ -30,7 +30,7 @@ enum class CfgRow {
 };
 inline constexpr std::size_t kCfgRowCount = 12;
 
-struct CfgRowSpec {
+struct CfgRowInfo {
   CfgRow Row;
   const char* Caption;  // left-hand caption, e.g. "AZ-P/360 = "
   const char* Name;     // the row's name, e.g. "AzPulsesPer360" (its value label's)
@@ -40,8 +40,8 @@ struct CfgRowSpec {
 };
 
 // The twelve rows in window order; CfgRows()[i].Row == CfgRow(i).
-const std::array<CfgRowSpec, kCfgRowCount>& CfgRows();
-const CfgRowSpec& CfgRowFor(CfgRow row);
+const std::array<CfgRowInfo, kCfgRowCount>& CfgRows();
+const CfgRowInfo& CfgRowFor(CfgRow row);
 
 // The port row: caption and name.
 inline constexpr const char* kCfgPortCaption = "LPT-Port = ";

@@ -59,7 +59,7 @@ bool SetMotionValue(MotionSettings& s, std::string_view key, std::string_view te
     return true;
   }
   if (key == "MoveSeconds") {
-    const auto window = MoveWindow::Parse(text);
+    const auto window = QuietSchedule::Parse(text);
     if (!window) return false;
     s.MoveSeconds = *window;
     return true;

@@ -63,7 +63,7 @@ std::string MotionValueRange(std::string_view key);
 bool LimitsInOrder(const MotionSettings& settings);
 
 // The keys and their value texts in kMotionKeys order: numbers as short as they read
-// back exactly to 15 digits, the window in MoveWindow's canonical text. Limits that
+// back exactly to 15 digits, the window in QuietSchedule's canonical text. Limits that
 // are beyond their ranges (AllOff's infinities) are written as the range's ends.
 std::vector<IniEntry> MotionSettingTexts(const MotionSettings& settings);
 

@@ -12,8 +12,8 @@ constexpr std::size_t kPromptTextLength = 10;
 
 }  // namespace
 
-const std::array<NumericPromptSpec, kNumericPromptCount>& NumericPrompts() {
-  static const std::array<NumericPromptSpec, kNumericPromptCount> prompts = {{
+const std::array<NumericPromptInfo, kNumericPromptCount>& NumericPrompts() {
+  static const std::array<NumericPromptInfo, kNumericPromptCount> prompts = {{
       {NumericPrompt::AzOffset, "Input Az-Offset", "-15\u00B0...+15\u00B0", 2, -15, 15,
        &StationState::AzOffset, CfgRow::AzOffset},
       {NumericPrompt::ElOffset, "Input El-Offset", "-15\u00B0...+15\u00B0", 2, -15, 15,
@@ -35,17 +35,17 @@ const std::array<NumericPromptSpec, kNumericPromptCount>& NumericPrompts() {
   return prompts;
 }
 
-const NumericPromptSpec& NumericPromptFor(NumericPrompt which) {
+const NumericPromptInfo& NumericPromptFor(NumericPrompt which) {
   return NumericPrompts()[static_cast<std::size_t>(which)];
 }
 
 std::string PromptDefaultText(NumericPrompt which, const StationState& state) {
-  const NumericPromptSpec& spec = NumericPromptFor(which);
+  const NumericPromptInfo& spec = NumericPromptFor(which);
   return CutText(FormatFixed(state.*spec.Field, spec.Decimals), kPromptTextLength);
 }
 
 std::optional<double> AcceptPromptEntry(NumericPrompt which, std::string_view typed) {
-  const NumericPromptSpec& spec = NumericPromptFor(which);
+  const NumericPromptInfo& spec = NumericPromptFor(which);
   const auto number = ParseStrictNumber(CutText(typed, kPromptTextLength));
   // NaN cannot be typed, and an overflow to infinity fails the bounds like any other.
   if (!number || !(*number >= spec.Lowest && *number <= spec.Highest)) return std::nullopt;
@@ -57,7 +57,7 @@ PromptOutcome ApplyPromptEntry(NumericPrompt which, std::string_view typed, Stat
   PromptOutcome outcome;
   const auto number = AcceptPromptEntry(which, typed);
   if (!number) return outcome;
-  const NumericPromptSpec& spec = NumericPromptFor(which);
+  const NumericPromptInfo& spec = NumericPromptFor(which);
   state.*spec.Field = *number;
   snapshot[spec.TableRow] = *number;
   outcome.Accepted = true;

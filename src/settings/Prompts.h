@@ -34,7 +34,7 @@ inline constexpr std::size_t kNumericPromptCount = 8;
 inline constexpr const char* kInputErrorText = "InputError!";
 inline constexpr const char* kWarningTitle = "Warning";
 
-struct NumericPromptSpec {
+struct NumericPromptInfo {
   NumericPrompt Id;
   const char* Caption;  // input box title
   const char* Prompt;   // input box prompt line, UTF-8 (the degree sign is U+00B0)
@@ -46,8 +46,8 @@ struct NumericPromptSpec {
 };
 
 // The eight prompts in the order of the enum.
-const std::array<NumericPromptSpec, kNumericPromptCount>& NumericPrompts();
-const NumericPromptSpec& NumericPromptFor(NumericPrompt which);
+const std::array<NumericPromptInfo, kNumericPromptCount>& NumericPrompts();
+const NumericPromptInfo& NumericPromptFor(NumericPrompt which);
 
 // Default text of the input box: the current value with the prompt's decimals,
 // cut to 10 characters.

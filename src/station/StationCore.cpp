@@ -365,8 +365,8 @@ void StationCore::ChooseObject(TargetKind kind) {
   Changed();
 }
 
-void StationCore::ChooseFixpoint() {
-  TakeOver(TargetCommand::Fixpoint, Mark::Fixpoint);
+void StationCore::ChooseFixedPoint() {
+  TakeOver(TargetCommand::FixedPoint, Mark::FixedPoint);
   Request(WindowRequest::ShowFixedPointWindow);
   Changed();
 }
@@ -545,9 +545,9 @@ void StationCore::TableTimer() {
 void StationCore::TrackerPoll() {
   const WinOrbitPoll poll = link_.Poll(state_);
   view_.Status = poll.Status;
-  if (poll.ObjektText) view_.Target.Name = *poll.ObjektText;
-  if (poll.TrackAzText) view_.Target.Az = *poll.TrackAzText;
-  if (poll.TrackElText) view_.Target.El = *poll.TrackElText;
+  if (poll.TargetName) view_.Target.Name = *poll.TargetName;
+  if (poll.TargetAz) view_.Target.Az = *poll.TargetAz;
+  if (poll.TargetEl) view_.Target.El = *poll.TargetEl;
   if (poll.Colour) view_.Target.AboveHorizon = *poll.Colour == LabelColour::Navy;
   if (poll.PointingDue) Point();
   Changed();
@@ -683,25 +683,25 @@ void StationCore::ReportNetworkProblem(const std::string& text) {
 // --- manual control --------------------------------------------------------------
 
 void StationCore::ButtonDown(Direction button) {
-  manual_.MouseDown(button);
+  manual_.ButtonDown(button);
   view_.Bold = ind_;
   Changed();
 }
 
 void StationCore::ButtonUp(Direction button) {
-  manual_.MouseUp(button);
+  manual_.ButtonUp(button);
   view_.Bold = ind_;
   Changed();
 }
 
 void StationCore::KeyDown(int key, bool shift, bool ctrl) {
-  manual_.KeyPressed(key, shift, ctrl);
+  manual_.KeyDown(key, shift, ctrl);
   view_.Bold = ind_;
   Changed();
 }
 
 void StationCore::KeyUp(int key, bool shift, bool ctrl) {
-  manual_.KeyNotPressed(key, shift, ctrl);
+  manual_.KeyUp(key, shift, ctrl);
   view_.Bold = ind_;
   Changed();
 }

@@ -100,7 +100,7 @@ class StationCore {
   // --- Track menu and tool bar ---
   void ChooseMoon(std::uint16_t band);
   void ChooseObject(TargetKind kind);  // Sun, Cassiopeia or Cygnus
-  void ChooseFixpoint();
+  void ChooseFixedPoint();
   void ChooseWinOrbit();
   void ParkAntenna();
   void StopCalculation();

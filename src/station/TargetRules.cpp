@@ -23,9 +23,9 @@ const std::array<TakeOverRule, 9> kRules = {{
      TrackerEffect::StopLinkIfRunning, TableWindowEffect::ShowAnew, LabelEffect::ObjectText,
      "Object = Cygnus", TargetKind::Cygnus},
     // The fixed point is computed in its own window; until "Go" the last target stays.
-    {TargetCommand::Fixpoint, true, kBands | Mark::Objects, TableEffect::Stop,
+    {TargetCommand::FixedPoint, true, kBands | Mark::Objects, TableEffect::Stop,
      TrackerEffect::StopLinkIfRunning, TableWindowEffect::Close, LabelEffect::Keep, nullptr,
-     TargetKind::Fixpoint},
+     TargetKind::FixedPoint},
     // The target stays until the tracker sends a position.
     {TargetCommand::WinOrbit, true, kBands | Mark::Sun | Mark::Cassiopeia | Mark::Cygnus, TableEffect::Stop,
      TrackerEffect::Start, TableWindowEffect::Close, LabelEffect::AnglesCleared, "Object = WinOrbit",

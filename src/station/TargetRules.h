@@ -38,8 +38,8 @@ inline constexpr std::uint16_t MoonBands = 0x3F;
 inline constexpr std::uint16_t Sun = 1 << 6;
 inline constexpr std::uint16_t Cassiopeia = 1 << 7;
 inline constexpr std::uint16_t Cygnus = 1 << 8;
-inline constexpr std::uint16_t Fixpoint = 1 << 9;
-inline constexpr std::uint16_t Objects = Sun | Cassiopeia | Cygnus | Fixpoint;
+inline constexpr std::uint16_t FixedPoint = 1 << 9;
+inline constexpr std::uint16_t Objects = Sun | Cassiopeia | Cygnus | FixedPoint;
 }  // namespace Mark
 
 // The mark of a Moon band (0 for a band that has none).
@@ -50,7 +50,7 @@ std::uint16_t MoonBandMark(std::uint16_t band);
 TargetKind TableTargetOf(std::uint16_t marks);
 
 // The commands that choose a target source (or give one up).
-enum class TargetCommand { Moon, Sun, Cassiopeia, Cygnus, Fixpoint, WinOrbit, Park, StopCalc, Network };
+enum class TargetCommand { Moon, Sun, Cassiopeia, Cygnus, FixedPoint, WinOrbit, Park, StopCalc, Network };
 
 // What a command does to the tracking table's recalculation.
 enum class TableEffect { Keep, Stop, StartAnew };

@@ -183,7 +183,7 @@ class ConfigWindowsTest : public QObject {
   QString PortText() { return test::Text(cfg, "PortValue"); }
   QStringList TableTexts() {
     QStringList texts{PortText()};
-    for (const CfgRowSpec& row : CfgRows()) texts << ValueLabel(row.Row)->text();
+    for (const CfgRowInfo& row : CfgRows()) texts << ValueLabel(row.Row)->text();
     return texts;
   }
 
@@ -253,7 +253,7 @@ class ConfigWindowsTest : public QObject {
     };
     int refused = 0;
     for (const Row& r : rows) {
-      const NumericPromptSpec& setting = NumericPromptFor(r.which);
+      const NumericPromptInfo& setting = NumericPromptFor(r.which);
       Create({{KeyOf(setting.Field), r.stored}});
       const double value = test::CNumber(r.stored);
       QCOMPARE(State().*setting.Field, value);
@@ -335,7 +335,7 @@ class ConfigWindowsTest : public QObject {
     QFETCH(double, expected);
     QFETCH(QString, label);
     const NumericPrompt prompt = static_cast<NumericPrompt>(which);
-    const NumericPromptSpec& setting = NumericPromptFor(prompt);
+    const NumericPromptInfo& setting = NumericPromptFor(prompt);
     Create({{KeyOf(setting.Field), start.toStdString()}});
     OpenTable();
     const QStringList before = TableTexts();
@@ -925,7 +925,7 @@ class ConfigWindowsTest : public QObject {
     QFETCH(int, row);
     QFETCH(QString, stored);
     QFETCH(QString, text);
-    const CfgRowSpec& setting = CfgRowFor(static_cast<CfgRow>(row));
+    const CfgRowInfo& setting = CfgRowFor(static_cast<CfgRow>(row));
     Create({{KeyOf(setting.Field), stored.toStdString()}});
     OpenTable();
     QCOMPARE(ValueLabel(setting.Row)->text(), text);

@@ -152,7 +152,7 @@ class RotctlStationTest : public QObject {
     QCOMPARE(test::Text(main, "TargetElLabel"), test::Utf8("EL = 30.0\u00B0"));
     QCOMPARE(test::TextColour(Find<QLabel>(main, "TargetAzLabel")), test::kNavy);
     QVERIFY(!Action({"Track", "Moon", "On 1296"})->isChecked());
-    // As the tracker command, Fixpoint keeps its mark.
+    // As the tracker command, FixedPoint keeps its mark.
     QCOMPARE(Action({"Track", "Object", "Fixpoint"})->isChecked(), !satellite);
     QVERIFY(!timers.IsActive(StationTimer::TrackingTable));
     QVERIFY(!timers.IsActive(StationTimer::TrackerPoll));

@@ -136,7 +136,7 @@ class SkyViewTest : public QObject {
     st.AzPrecision = st.ElPrecision = 1;
     st.AzOffset = 5;  // the reading is 5 degrees ahead of where the antenna points
     sim.rotator.FollowStation(&st);
-    st.TargetKind = TargetKind::Fixpoint;
+    st.TargetKind = TargetKind::FixedPoint;
     st.AzTarget = 120;
     st.ElTarget = 30;
     st.TrackingActive = true;

@@ -99,7 +99,7 @@ class TrackingWindowTest : public QObject {
     const std::pair<const char*, std::uint16_t> objects[] = {{"Sun", Mark::Sun},
                                                              {"Cassiopeia", Mark::Cassiopeia},
                                                              {"Cygnus", Mark::Cygnus},
-                                                             {"Fixpoint", Mark::Fixpoint}};
+                                                             {"Fixpoint", Mark::FixedPoint}};
     for (const auto& [text, mark] : objects) {
       QCOMPARE(Action({"Track", "Object", QString::fromLatin1(text)})->isChecked(), (marks & mark) != 0);
     }
@@ -221,7 +221,7 @@ class TrackingWindowTest : public QObject {
     Action({"Track", "Object", "Fixpoint"})->trigger();
     ExpectMarks({"Fixpoint"}, "Fixpoint");
     QVERIFY(fix->isVisible());
-    QCOMPARE(State().TargetKind, TargetKind::Fixpoint);
+    QCOMPARE(State().TargetKind, TargetKind::FixedPoint);
     Action({"Track", "Moon", "On 144"})->trigger();
     ExpectMarks({"On 144", "Fixpoint"}, "On 144");
     Action({"Track", "Moon", "On 432"})->trigger();
@@ -556,7 +556,7 @@ class TrackingWindowTest : public QObject {
     QVERIFY(State().AzTarget != azBefore);
   }
 
-  void fixpointAfterTheMoonKeepsTheMoonsTargetUntilGo() {
+  void fixedPointAfterTheMoonKeepsTheMoonsTargetUntilGo() {
     SetUtc(test::FindMoon(46000.0, 10, true));
     Action({"Track", "Moon", "On 1296"})->trigger();
     const QString az = Label("TargetAzLabel");

@@ -82,7 +82,7 @@ TEST(TrackRowCellsTest, PerTarget) {
     EXPECT_EQ(got.Attenuation, c.cells.Attenuation);
     EXPECT_EQ(got.Distance, c.cells.Distance);
   }
-  const TrackRowCells none = TrackRowCellTexts(TargetKind::Fixpoint, Values(1, 2, 3, 4, 5, 6, 7), true);
+  const TrackRowCells none = TrackRowCellTexts(TargetKind::FixedPoint, Values(1, 2, 3, 4, 5, 6, 7), true);
   EXPECT_EQ(none.Azimut, "");
   EXPECT_EQ(none.Distance, "");
 }
@@ -128,7 +128,7 @@ TEST_F(ComputeTrackTargetTest, OtherTargetsLeaveTheResultAlone) {
   TrackResult r;
   r.Azimuth = 42;
   for (TargetKind k :
-       {TargetKind::None, TargetKind::Fixpoint, TargetKind::WinOrbit, TargetKind::ParkPosition}) {
+       {TargetKind::None, TargetKind::FixedPoint, TargetKind::WinOrbit, TargetKind::ParkPosition}) {
     station.TargetKind = k;
     EXPECT_FALSE(ComputeTrackTarget(station, utc, 120, 0, r));
   }
@@ -179,7 +179,7 @@ TEST_F(ComputeTrackTargetTest, TheModelChoosesTheComputation) {
   // No band, other targets: nothing computed.
   station.MoonBand = 0;
   EXPECT_FALSE(ComputeTrackTarget(station, precise, utc, 120, 0, a));
-  station.TargetKind = TargetKind::Fixpoint;
+  station.TargetKind = TargetKind::FixedPoint;
   EXPECT_FALSE(ComputeTrackTarget(station, precise, utc, 120, 0, a));
 }
 

@@ -45,9 +45,9 @@ class LinkFixture : public ::testing::Test {
 void ExpectFailed(const WinOrbitPoll& poll) {
   EXPECT_EQ(poll.Status, "WinOrbit not connected!");
   EXPECT_EQ(poll.Colour, LabelColour::Navy);
-  EXPECT_EQ(poll.ObjektText, "Object = ******");
-  EXPECT_EQ(poll.TrackAzText, "AZ = ***.*" + kDeg);
-  EXPECT_EQ(poll.TrackElText, "EL = ***.*" + kDeg);
+  EXPECT_EQ(poll.TargetName, "Object = ******");
+  EXPECT_EQ(poll.TargetAz, "AZ = ***.*" + kDeg);
+  EXPECT_EQ(poll.TargetEl, "EL = ***.*" + kDeg);
   EXPECT_FALSE(poll.TargetSet);
   EXPECT_FALSE(poll.PointingDue);
 }
@@ -73,11 +73,11 @@ TEST_P(PositionReply, SetsTargetLabelsColourAndPointingStep) {
   EXPECT_TRUE(poll.TargetSet);
   EXPECT_DOUBLE_EQ(station.AzTarget, c.az);
   EXPECT_DOUBLE_EQ(station.ElTarget, c.el);
-  EXPECT_EQ(poll.TrackAzText, c.azLabel + kDeg);
-  EXPECT_EQ(poll.TrackElText, c.elLabel + kDeg);
+  EXPECT_EQ(poll.TargetAz, c.azLabel + kDeg);
+  EXPECT_EQ(poll.TargetEl, c.elLabel + kDeg);
   EXPECT_EQ(poll.Colour, c.colour);
   EXPECT_EQ(poll.PointingDue, c.pointing);
-  EXPECT_FALSE(poll.ObjektText) << "a position poll leaves the satellite's name";
+  EXPECT_FALSE(poll.TargetName) << "a position poll leaves the satellite's name";
   EXPECT_TRUE(station.TrackingActive);
 }
 
@@ -143,10 +143,10 @@ TEST_P(NameReply, ShowsTheNameCutTo30Characters) {
   winorbit->Replies["SatelliteName"] = GetParam().reply;
   const WinOrbitPoll poll = link->Poll(station);
   EXPECT_EQ(poll.Status, "WinOrbit connected!");
-  EXPECT_EQ(poll.ObjektText, GetParam().label);
+  EXPECT_EQ(poll.TargetName, GetParam().label);
   EXPECT_FALSE(poll.Colour);
-  EXPECT_FALSE(poll.TrackAzText);
-  EXPECT_FALSE(poll.TrackElText);
+  EXPECT_FALSE(poll.TargetAz);
+  EXPECT_FALSE(poll.TargetEl);
   EXPECT_FALSE(poll.TargetSet);
   EXPECT_FALSE(poll.PointingDue);
   EXPECT_DOUBLE_EQ(station.AzTarget, 11);

@@ -51,12 +51,12 @@ TEST(EndToEnd, EachFaultStopsTheMotorsWithinStallSecondsAndOneTick) {
       {"reversed elevation motor, tracking", Fault([](SimulatorFaults& f) { f.ElReversed = true; }), 180, 45,
        [](SimStation& s) { s.StartTracking(180, 60); }, "Status = EL moves the wrong way!", true},
       {"stuck azimuth encoder, key held", Fault([](SimulatorFaults& f) { f.AzStuckAt = 180; }), 180, 20,
-       [](SimStation& s) { s.manual.KeyPressed(kKeyR, false, false); }, "Status = AZ motor stalled!", false},
+       [](SimStation& s) { s.manual.KeyDown(kKeyR, false, false); }, "Status = AZ motor stalled!", false},
       {"reversed elevation motor, button held", Fault([](SimulatorFaults& f) { f.ElReversed = true; }), 180,
-       45, [](SimStation& s) { s.manual.MouseDown(Direction::ElDown); }, "Status = EL moves the wrong way!",
+       45, [](SimStation& s) { s.manual.ButtonDown(Direction::ElDown); }, "Status = EL moves the wrong way!",
        false},
       {"azimuth against its end stop, key held", SimulatorFaults{}, 0, 20,
-       [](SimStation& s) { s.manual.KeyPressed(kKeyL, false, false); }, "Status = AZ motor stalled!", false},
+       [](SimStation& s) { s.manual.KeyDown(kKeyL, false, false); }, "Status = AZ motor stalled!", false},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,8 +105,8 @@ TEST(EndToEnd, TrackingParkingOrADirectionButtonReleasesTheLatch) {
   const ActionCase cases[] = {
       {"start tracking", [](SimStation& s) { s.StartTracking(170, 20); }, true},
       {"park", [](SimStation& s) { s.Park(); }, true},
-      {"a direction key", [](SimStation& s) { s.manual.KeyPressed(kKeyL, false, false); }, true},
-      {"a direction button", [](SimStation& s) { s.manual.MouseDown(Direction::ElUp); }, true},
+      {"a direction key", [](SimStation& s) { s.manual.KeyDown(kKeyL, false, false); }, true},
+      {"a direction button", [](SimStation& s) { s.manual.ButtonDown(Direction::ElUp); }, true},
       {"waiting", [](SimStation& s) { s.Run(30); }, false},
       {"a new target without start", [](SimStation& s) { s.st.AzTarget = 150; }, false},
   };
@@ -130,25 +130,25 @@ TEST(EndToEnd, TrackingParkingOrADirectionButtonReleasesTheLatch) {
 // a key pressed in between, a jump (fast lines), a target below the elevation limit,
 // stop, park.
 void Session(SimStation& s) {
-  s.manual.KeyPressed(kKeyR, false, false);
+  s.manual.KeyDown(kKeyR, false, false);
   s.Run(2);
-  s.manual.KeyPressed(0x10, true, false);  // shift: fast
+  s.manual.KeyDown(0x10, true, false);  // shift: fast
   s.Run(1);
-  s.manual.KeyNotPressed(kKeyR, true, false);
-  s.manual.KeyNotPressed(0x10, false, false);
+  s.manual.KeyUp(kKeyR, true, false);
+  s.manual.KeyUp(0x10, false, false);
   s.Run(1);
-  s.manual.MouseDown(Direction::ElUp);
+  s.manual.ButtonDown(Direction::ElUp);
   s.Run(1.5);
-  s.manual.MouseUp(Direction::ElUp);
+  s.manual.ButtonUp(Direction::ElUp);
   s.StartTracking(195.3, 27.2);
   for (int i = 0; i < 300; ++i) {
     s.st.AzTarget += 0.01;
     s.st.ElTarget += 0.005;
     s.Tick();
   }
-  s.manual.KeyPressed(kKeyL, false, false);
+  s.manual.KeyDown(kKeyL, false, false);
   s.Tick();
-  s.manual.KeyNotPressed(kKeyL, false, false);
+  s.manual.KeyUp(kKeyL, false, false);
   s.st.AzTarget = 150;
   s.Run(20);
   s.st.ElTarget = -6;
@@ -195,7 +195,7 @@ TEST(EndToEnd, SoftLimitsByHandAndInTracking) {
   motion.AzMax = 200;
   SimStation s(motion, 195, 20);
   // Fast to the right by hand: the line goes off at the limit, one tick's travel on.
-  s.manual.KeyPressed(kKeyR, true, false);
+  s.manual.KeyDown(kKeyR, true, false);
   s.Run(5);
   EXPECT_EQ(s.Data(), 0);
   EXPECT_TRUE(s.ind.AzRight);  // the key is still held
@@ -203,11 +203,11 @@ TEST(EndToEnd, SoftLimitsByHandAndInTracking) {
   EXPECT_GE(s.sim.TrueAzimuth(), 200);
   EXPECT_LE(s.sim.TrueAzimuth(), 200 + SimulatedRotator::kAzFast * kTickSeconds);
   EXPECT_FALSE(s.guard.Latched());  // a limit is no fault
-  s.manual.KeyNotPressed(kKeyR, true, false);
-  s.manual.KeyNotPressed(0x10, false, false);
-  s.manual.KeyPressed(kKeyL, false, false);  // away from it: free
+  s.manual.KeyUp(kKeyR, true, false);
+  s.manual.KeyUp(0x10, false, false);
+  s.manual.KeyDown(kKeyL, false, false);  // away from it: free
   EXPECT_EQ(s.Data(), DriveBit::AzLeft);
-  s.manual.KeyNotPressed(kKeyL, false, false);
+  s.manual.KeyUp(kKeyL, false, false);
 
   // A target beyond the limit (here through the offset) is not driven at all.
   s.st.AzOffset = 3;
@@ -287,7 +287,7 @@ TEST(EndToEnd, NetworkClientsMeetTheSoftLimitsAndTheLatch) {
 
 TEST(EndToEnd, QuietScheduleMovesTrackingOnlyInItsSeconds) {
   MotionSettings motion;
-  motion.MoveSeconds = *MoveWindow::Parse("50-59");
+  motion.MoveSeconds = *QuietSchedule::Parse("50-59");
   SimStation s(motion, 180, 20, Rules::Guarded, kNoon + 40.0 / 86400);
   s.StartTracking(180, 20);
   int windowsWithMotion = 0;

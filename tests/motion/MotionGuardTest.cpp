@@ -89,7 +89,7 @@ TEST_F(GuardTest, GuardsOnlyTakeLinesAwayAndHoldAWholeAxis) {
   s.AzMax = 210;
   s.ElMin = 10;
   s.ElMax = 60;
-  s.MoveSeconds = MoveWindow::Range(0, 29);
+  s.MoveSeconds = QuietSchedule::Range(0, 29);
   guard.Configure(s);
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> word(0, 63);
@@ -415,7 +415,7 @@ TEST_F(GuardTest, QuietScheduleAcrossAMinuteBoundary) {
   for (const QuietCase& c : cases) {
     SCOPED_TRACE(c.name);
     MotionSettings s = Off();
-    s.MoveSeconds = *MoveWindow::Parse(c.window);
+    s.MoveSeconds = *QuietSchedule::Parse(c.window);
     guard = MotionGuard(s);
     // Every 200 ms from 12:00:45 to 12:01:55, the pointing step wanting right.
     std::size_t next = 0;

@@ -87,7 +87,7 @@ class SimStation {
   void StartTracking(double az, double el) {
     st.AzTarget = az;
     st.ElTarget = el;
-    st.TargetKind = TargetKind::Fixpoint;
+    st.TargetKind = TargetKind::FixedPoint;
     st.TrackingActive = true;
     guard.Clear();
     pointing.Reset();

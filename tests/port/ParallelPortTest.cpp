@@ -66,10 +66,10 @@ TEST_F(ParallelPortTest, RegisterWritesAreOneOutputAtTheSelectedPort) {
 
 TEST_F(ParallelPortTest, UnchangedStatusRaisesTheEventOnce) {
   std::vector<std::uint8_t> seen;
-  lpt.OnStatusChange = [&](ParallelPort& sender, std::uint8_t& wert) {
+  lpt.OnStatusChange = [&](ParallelPort& sender, std::uint8_t& status) {
     EXPECT_EQ(&sender, &lpt);
-    seen.push_back(wert);
-    wert = 0x99;  // a handler may change what ReadStatusAndWait returns
+    seen.push_back(status);
+    status = 0x99;  // a handler may change what ReadStatusAndWait returns
   };
   bus.status = 0x55;
   EXPECT_EQ(lpt.ReadStatusAndWait(), 0x99);
@@ -85,7 +85,7 @@ TEST_F(ParallelPortTest, TheFirstStatusByteSetsTheFlagsWhateverItsValue) {
   // 0x00 equals the byte the component starts with, yet nothing has been read:
   // every line of it is active and the flags must say so.
   std::vector<std::uint8_t> seen;
-  lpt.OnStatusChange = [&](ParallelPort&, std::uint8_t& wert) { seen.push_back(wert); };
+  lpt.OnStatusChange = [&](ParallelPort&, std::uint8_t& status) { seen.push_back(status); };
   bus.status = 0x00;
   EXPECT_EQ(lpt.ReadStatusAndWait(), 0x00);
   EXPECT_TRUE(lpt.Pin10() && lpt.Pin11() && lpt.Pin12() && lpt.Pin13() && lpt.Pin15());

@@ -19,23 +19,23 @@ class ManualFixture : public ::testing::Test {
 };
 
 TEST_F(ManualFixture, MouseOnDirectionButtons) {
-  control.MouseDown(Direction::ElUp);
+  control.ButtonDown(Direction::ElUp);
   EXPECT_EQ(Data(), 8);
   EXPECT_TRUE(ind.ElUp);
-  control.MouseUp(Direction::ElUp);
+  control.ButtonUp(Direction::ElUp);
   EXPECT_EQ(Data(), 0);
   EXPECT_FALSE(ind.ElUp);
   EXPECT_EQ(port, (std::vector<std::uint8_t>{8, 0}));
 }
 
-TEST_F(ManualFixture, MouseDownIsRefusedWhileTheOppositeRuns) {
-  control.MouseDown(Direction::AzRight);
-  control.MouseDown(Direction::AzLeft);
+TEST_F(ManualFixture, ButtonDownIsRefusedWhileTheOppositeRuns) {
+  control.ButtonDown(Direction::AzRight);
+  control.ButtonDown(Direction::AzLeft);
   EXPECT_EQ(st.DriveWord, 1);
   EXPECT_TRUE(ind.AzRight);
   EXPECT_FALSE(ind.AzLeft);
   // Releasing a button that is not active changes nothing either.
-  control.MouseUp(Direction::AzLeft);
+  control.ButtonUp(Direction::AzLeft);
   EXPECT_EQ(port.size(), 1u);
 }
 
@@ -44,8 +44,8 @@ TEST_F(ManualFixture, MouseIsIgnoredWhileTracking) {
   st.DriveWord = 5;
   ind = IndicatorsFor(5);
   for (Direction d : {Direction::AzLeft, Direction::AzRight, Direction::ElUp, Direction::ElDown}) {
-    control.MouseDown(d);
-    control.MouseUp(d);
+    control.ButtonDown(d);
+    control.ButtonUp(d);
   }
   EXPECT_EQ(st.DriveWord, 5);
   EXPECT_EQ(ind, IndicatorsFor(5));
@@ -53,17 +53,17 @@ TEST_F(ManualFixture, MouseIsIgnoredWhileTracking) {
 }
 
 TEST_F(ManualFixture, ShiftThenLeftRunsFastUntilShiftIsReleased) {
-  control.KeyPressed(kKeyL, true, false);  // Shift held, then L
+  control.KeyDown(kKeyL, true, false);  // Shift held, then L
   EXPECT_EQ(Data(), 18);
   EXPECT_TRUE(ind.AzLeft);
   EXPECT_TRUE(ind.AzFast);
-  control.KeyPressed(kKeyL, true, false);  // auto-repeat: no change, no write
+  control.KeyDown(kKeyL, true, false);  // auto-repeat: no change, no write
   EXPECT_EQ(port.size(), 2u);
-  control.KeyNotPressed(kKeyL, true, false);  // L released, Shift still held
+  control.KeyUp(kKeyL, true, false);  // L released, Shift still held
   EXPECT_EQ(Data(), 16);
   EXPECT_FALSE(ind.AzLeft);
   EXPECT_TRUE(ind.AzFast);
-  control.KeyNotPressed(0x10, false, false);  // Shift released
+  control.KeyUp(0x10, false, false);  // Shift released
   EXPECT_EQ(Data(), 0);
   EXPECT_EQ(ind, Indicators{});
 }
@@ -94,9 +94,9 @@ TEST_F(ManualFixture, KeyCombinations) {
     port.clear();
     for (const auto& [down, key, shift, ctrl] : c.events) {
       if (down) {
-        control.KeyPressed(key, shift, ctrl);
+        control.KeyDown(key, shift, ctrl);
       } else {
-        control.KeyNotPressed(key, shift, ctrl);
+        control.KeyUp(key, shift, ctrl);
       }
     }
     EXPECT_EQ(Data(), c.expected) << c.name;
@@ -108,7 +108,7 @@ TEST_F(ManualFixture, KeysActWhileTrackingUntilTheNextStep) {
   st.TrackingActive = true;
   st.AzTarget = st.AzActual = 100;
   st.ElTarget = st.ElActual = 10;
-  control.KeyPressed(kKeyL, false, false);
+  control.KeyDown(kKeyL, false, false);
   EXPECT_EQ(st.DriveWord, 2);
   PointingStep(st, ind, [] {});
   EXPECT_EQ(st.DriveWord, 0);

@@ -43,14 +43,14 @@ TEST(MotionSection, LoadTakesEachKeyOrItsDefault) {
          s.AzMax = 450;
          s.ElMin = 0;
          s.ElMax = 180;
-         s.MoveSeconds = MoveWindow::Range(50, 59);
+         s.MoveSeconds = QuietSchedule::Range(50, 59);
        }),
        {}},
       {"names case-blind",
        "[motion]\nstallseconds = 0\nmoveseconds = 0-9, 30-39\n",
        With([](MotionSettings& s) {
          s.StallSeconds = 0;
-         s.MoveSeconds = *MoveWindow::Parse("0-9,30-39");
+         s.MoveSeconds = *QuietSchedule::Parse("0-9,30-39");
        }),
        {}},
       {"bounds included",
@@ -146,7 +146,7 @@ TEST(MotionSection, SaveWritesEveryKeyAndReadsBack) {
   s.HysteresisDegrees = 0.1;
   s.AzMin = -180;
   s.AzMax = 180.5;
-  s.MoveSeconds = *MoveWindow::Parse("55-4");
+  s.MoveSeconds = *QuietSchedule::Parse("55-4");
   SaveMotionSettings(path, s);
   EXPECT_EQ(ReadBytes(path),
             "[Zentavor ABS]\r\nLPT-Port=LPT2\r\n\r\n[Motion]\r\n; the dish\r\nHysteresisDegrees=0.1\r\n"

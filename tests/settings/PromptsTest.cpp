@@ -58,7 +58,7 @@ TEST(NumericPrompt, EntriesAreJudgedByTheirFirstTenCharactersAndInclusiveBounds)
 }
 
 TEST(NumericPrompt, EachPromptStoresIntoItsOwnSettingAndTableRowOnly) {
-  for (const NumericPromptSpec& spec : NumericPrompts()) {
+  for (const NumericPromptInfo& spec : NumericPrompts()) {
     SCOPED_TRACE(spec.Caption);
     StationState state;
     CfgSnapshot snapshot;
@@ -68,13 +68,13 @@ TEST(NumericPrompt, EachPromptStoresIntoItsOwnSettingAndTableRowOnly) {
         ApplyPromptEntry(spec.Id, test::CFixed(value, 6).substr(0, 9), state, snapshot);
     ASSERT_TRUE(outcome.Accepted);
     EXPECT_DOUBLE_EQ(state.*spec.Field, value);
-    for (const CfgRowSpec& row : CfgRows()) {
+    for (const CfgRowInfo& row : CfgRows()) {
       const bool own = row.Row == spec.TableRow;
       EXPECT_EQ(snapshot[row.Row] == -1000, !own) << row.Name;
       EXPECT_EQ(row.Field == spec.Field, own) << "prompt and table row name different settings";
     }
     // Every other setting of the record is untouched.
-    for (const NumericPromptSpec& other : NumericPrompts()) {
+    for (const NumericPromptInfo& other : NumericPrompts()) {
       if (other.Id != spec.Id) {
         EXPECT_EQ(state.*other.Field, 0) << other.Caption;
       }
@@ -149,12 +149,12 @@ TEST(CfgTable, ValueTextsFollowEachRowsFormat) {
 
 TEST(CfgTable, SnapshotTakesEachSettingIntoItsRow) {
   StationState state;
-  for (const CfgRowSpec& row : CfgRows()) {
+  for (const CfgRowInfo& row : CfgRows()) {
     state.*row.Field = 100 + static_cast<int>(row.Row);
   }
   const CfgSnapshot snapshot = TakeCfgSnapshot(state);
   const auto texts = CfgValueTexts(snapshot);
-  for (const CfgRowSpec& row : CfgRows()) {
+  for (const CfgRowInfo& row : CfgRows()) {
     EXPECT_EQ(snapshot[row.Row], 100 + static_cast<int>(row.Row)) << row.Name;
     EXPECT_EQ(texts[static_cast<std::size_t>(row.Row)], CfgValueText(row.Row, snapshot[row.Row]));
   }

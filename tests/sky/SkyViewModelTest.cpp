@@ -44,7 +44,7 @@ TEST(SkyViewModel, AntennaTargetAndLimitsInTheSkysFrame) {
   s.ElActual = 359;  // an encoder's reading for a degree below its zero
   s.AzTarget = 120;
   s.ElTarget = 30;
-  s.TargetKind = TargetKind::Fixpoint;
+  s.TargetKind = TargetKind::FixedPoint;
   s.TrackingActive = true;
   in.TargetShown = true;
   in.Limits = AntennaLimits{-10, 370, 0, 85};

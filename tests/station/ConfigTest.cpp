@@ -97,7 +97,7 @@ TEST_F(ConfigTest, TheMotionDialogTakesItsValuesAtOnceAndSavesThem) {
   const MotionTexts typed = {"8", "0.5", "300", "0.5", "-180", "540", "0", "90", "50-59"};
   ASSERT_TRUE(core->ApplyMotion(typed).Accepted);
   EXPECT_EQ(core->Motion().ReversalMs, 300);
-  EXPECT_EQ(core->Motion().MoveSeconds, MoveWindow::Range(50, 59));
+  EXPECT_EQ(core->Motion().MoveSeconds, QuietSchedule::Range(50, 59));
   EXPECT_EQ(View().ConfigMotion, typed);
   const std::string saved = test::ReadBytes(SettingsPath());
   EXPECT_NE(saved.find("StallSeconds=8\n"), std::string::npos);

@@ -22,7 +22,7 @@ TEST(MotionEntryTest, TheFieldsShowTheSettingsInForce) {
   s.AzMax = 540;
   s.ElMin = 0;
   s.ElMax = 85.5;
-  s.MoveSeconds = MoveWindow::Range(55, 4);
+  s.MoveSeconds = QuietSchedule::Range(55, 4);
   EXPECT_EQ(MotionFieldTexts(s),
             (MotionTexts{"0", "0.25", "800", "0.5", "-180", "540", "0", "85.5", "0-4,55-59"}));
   // The guards' "all off" has limits beyond any range; the fields show the ranges' ends.

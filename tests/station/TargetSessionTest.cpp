@@ -112,9 +112,9 @@ TEST_F(TargetSessionTest, EachCommandTakesOverByItsRule) {
       // The fixed point keeps the last target until its "Go".
       {"Fixpoint after the Moon",
        moonTracked,
-       [](StationCore& c) { c.ChooseFixpoint(); },
-       Mark::Fixpoint,
-       TargetKind::Fixpoint,
+       [](StationCore& c) { c.ChooseFixedPoint(); },
+       Mark::FixedPoint,
+       TargetKind::FixedPoint,
        "Object = Moon",
        true,
        false,
@@ -122,11 +122,11 @@ TEST_F(TargetSessionTest, EachCommandTakesOverByItsRule) {
        false,
        "Status = not tracking",
        {WindowRequest::CloseTrackingTable, WindowRequest::ShowFixedPointWindow}},
-      // The satellite tracker keeps the Fixpoint mark; its target comes with a poll.
+      // The satellite tracker keeps the FixedPoint mark; its target comes with a poll.
       {"WinOrbit after the fixed point",
-       [](StationCore& c) { c.ChooseFixpoint(); },
+       [](StationCore& c) { c.ChooseFixedPoint(); },
        [](StationCore& c) { c.ChooseWinOrbit(); },
-       Mark::Fixpoint,
+       Mark::FixedPoint,
        TargetKind::WinOrbit,
        "Object = WinOrbit",
        false,
@@ -198,9 +198,9 @@ TEST_F(TargetSessionTest, EachCommandTakesOverByItsRule) {
        "Status = tracking",
        {}},
       {"a network client keeps the Fixpoint mark",
-       [](StationCore& c) { c.ChooseFixpoint(); },
+       [](StationCore& c) { c.ChooseFixedPoint(); },
        [](StationCore& c) { c.NetworkTarget(150, 30); },
-       Mark::Fixpoint,
+       Mark::FixedPoint,
        TargetKind::Network,
        "Object = Network",
        true,
@@ -426,7 +426,7 @@ TEST(TrackingTable, NoTargetNoRow) {
   ASSERT_TRUE(table.Start(station, AstronomySettings{}, TargetKind::Sun, 46000.5));
   const TrackResult sun = table.Last();
   EXPECT_FALSE(table.Next(station, AstronomySettings{}, TargetKind::None, 46000.6));
-  EXPECT_FALSE(table.Next(station, AstronomySettings{}, TargetKind::Fixpoint, 46000.6));
+  EXPECT_FALSE(table.Next(station, AstronomySettings{}, TargetKind::FixedPoint, 46000.6));
   EXPECT_EQ(table.Rows().size(), 1u);
   EXPECT_EQ(table.Last().Azimuth, sun.Azimuth);
   EXPECT_FALSE(table.Start(station, AstronomySettings{}, TargetKind::None, 46000.7));
@@ -434,7 +434,7 @@ TEST(TrackingTable, NoTargetNoRow) {
 }
 
 TEST_F(TargetSessionTest, TheFixedPointIsUsedOnlyWhileBothCoordinatesAreAccepted) {
-  core->ChooseFixpoint();
+  core->ChooseFixedPoint();
   FixedPointEntry& entry = core->FixedPoint();
   struct Step {
     const char* lon;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "DdeTestServer.h"
-#include "link/DdeClientConv.h"
+#include "link/DdeConversation.h"
 #include "link/WinOrbitLink.h"
 
 namespace zabs {
@@ -42,7 +42,7 @@ class DdeFixture : public ::testing::Test {
 
   testing::DdeTestServer server{
       "WinOrbit", "TrackingInfo", {{"SatelliteName", "AO-7"}, {"AzEl", "123,4|45,6"}, {"Empty", ""}}};
-  DdeClientConv conv;
+  DdeConversation conv;
 };
 
 TEST_F(DdeFixture, ConnectsGetsItemsAsTextAndCloses) {
@@ -110,7 +110,7 @@ TEST(DdeLink, PollsNameAndPositionFromTheServer) {
   station.TrackingActive = true;
   const WinOrbitPoll name = link.Poll(station);
   EXPECT_EQ(name.Status, "WinOrbit connected!");
-  EXPECT_EQ(name.ObjektText, "Object = ISS");
+  EXPECT_EQ(name.TargetName, "Object = ISS");
   PumpMessages();  // the poll timer's tick comes from the event loop
   const WinOrbitPoll position = link.Poll(station);
   EXPECT_EQ(position.Status, "WinOrbit connected!");

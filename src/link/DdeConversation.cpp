@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/DdeClientConv.h"
+#include "link/DdeConversation.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -61,12 +61,12 @@ DWORD TimeLimit(std::chrono::milliseconds limit) {
 
 }  // namespace
 
-DdeClientConv::~DdeClientConv() {
+DdeConversation::~DdeConversation() {
   Close();
   if (instance_ != 0) DdeUninitialize(instance_);
 }
 
-bool DdeClientConv::Initialise() {
+bool DdeConversation::Initialise() {
   if (instance_ != 0) return true;
   DWORD instance = 0;
   if (DdeInitializeA(&instance, ClientCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
@@ -76,7 +76,7 @@ bool DdeClientConv::Initialise() {
   return true;
 }
 
-bool DdeClientConv::Connect(std::string_view service, std::string_view topic) {
+bool DdeConversation::Connect(std::string_view service, std::string_view topic) {
   Close();
   if (!Initialise()) return false;
   const StringHandle serviceName(instance_, service);
@@ -86,8 +86,8 @@ bool DdeClientConv::Connect(std::string_view service, std::string_view topic) {
   return conversation_ != nullptr;
 }
 
-std::optional<std::string> DdeClientConv::Request(std::string_view item,
-                                                  std::chrono::milliseconds timeLimit) {
+std::optional<std::string> DdeConversation::Request(std::string_view item,
+                                                    std::chrono::milliseconds timeLimit) {
   if (!conversation_) return std::nullopt;
   const StringHandle itemName(instance_, item);
   if (!itemName.get()) return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<std::string> DdeClientConv::Request(std::string_view item,
   return AnsiToUtf8(text);
 }
 
-void DdeClientConv::Close() {
+void DdeConversation::Close() {
   if (!conversation_) return;
   DdeDisconnect(static_cast<HCONV>(conversation_));
   conversation_ = nullptr;

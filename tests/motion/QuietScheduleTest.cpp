@@ -8,7 +8,7 @@
 namespace zabs {
 namespace {
 
-TEST(MoveWindow, TextForms) {
+TEST(QuietSchedule, TextForms) {
   struct Case {
     const char* text;
     bool valid;
@@ -40,16 +40,16 @@ TEST(MoveWindow, TextForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto window = MoveWindow::Parse(c.text);
+    const auto window = QuietSchedule::Parse(c.text);
     ASSERT_EQ(window.has_value(), c.valid);
     if (!window) continue;
     EXPECT_EQ(window->Text(), c.canonical);
-    EXPECT_EQ(MoveWindow::Parse(window->Text()), window);  // the saved text reads back
+    EXPECT_EQ(QuietSchedule::Parse(window->Text()), window);  // the saved text reads back
   }
 }
 
-TEST(MoveWindow, AllowsAndTheNextAllowedSecond) {
-  const MoveWindow eme = *MoveWindow::Parse("50-59");
+TEST(QuietSchedule, AllowsAndTheNextAllowedSecond) {
+  const QuietSchedule eme = *QuietSchedule::Parse("50-59");
   EXPECT_FALSE(eme.Allows(49));
   EXPECT_TRUE(eme.Allows(50));
   EXPECT_TRUE(eme.Allows(59));
@@ -57,14 +57,14 @@ TEST(MoveWindow, AllowsAndTheNextAllowedSecond) {
   EXPECT_FALSE(eme.Allows(60));
   EXPECT_EQ(eme.NextAllowed(10), 50);
   EXPECT_EQ(eme.NextAllowed(55), 55);
-  const MoveWindow wrapped = *MoveWindow::Parse("55-4");
+  const QuietSchedule wrapped = *QuietSchedule::Parse("55-4");
   EXPECT_EQ(wrapped.NextAllowed(5), 55);
   EXPECT_EQ(wrapped.NextAllowed(58), 58);
-  EXPECT_EQ(MoveWindow::Range(0, 9), *MoveWindow::Parse("0-9"));
-  EXPECT_TRUE(MoveWindow::Range(0, 60).Always());
+  EXPECT_EQ(QuietSchedule::Range(0, 9), *QuietSchedule::Parse("0-9"));
+  EXPECT_TRUE(QuietSchedule::Range(0, 60).Always());
 }
 
-TEST(MoveWindow, SecondOfTheUtcMinute) {
+TEST(QuietSchedule, SecondOfTheUtcMinute) {
   // 46000.5 is 2025-12-09 12:00:00 UTC.
   const double noon = 46000.5;
   const double second = 1.0 / 86400;

@@ -10,12 +10,12 @@
 
 namespace zabs {
 
-class DdeClientConv final : public TrackerConversation {
+class DdeConversation final : public TrackerConversation {
  public:
-  DdeClientConv() = default;
-  ~DdeClientConv() override;
-  DdeClientConv(const DdeClientConv&) = delete;
-  DdeClientConv& operator=(const DdeClientConv&) = delete;
+  DdeConversation() = default;
+  ~DdeConversation() override;
+  DdeConversation(const DdeConversation&) = delete;
+  DdeConversation& operator=(const DdeConversation&) = delete;
 
   bool Connect(std::string_view service, std::string_view topic) override;
   // Requests the item as CF_TEXT and gives it converted from the ANSI code page to
