@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How often the relays switch in thirty minutes of simulated Moon tracking with a
-// noisy encoder, with the motion guards off and with hysteresis; and the time one
-// guarded poll tick's logic takes. The counts are the figures of interest; they do
+// noisy encoder, run by the real station core, with the motion guards off and with
+// hysteresis. The counts are the figures of interest; they do
 // not depend on the machine.
 
 #include <benchmark/benchmark.h>
 
-#include "MoonSession.h"
+#include "common/NumberText.h"
+#include "support/MoonSession.h"
 
 namespace {
 
-using zabs::MotionSettings;
 using zabs::SimulatorFaults;
 
 // state.range(0): tolerance in hundredths of a degree (both axes);
@@ -18,13 +18,14 @@ using zabs::SimulatorFaults;
 void BM_MoonHalfHour(benchmark::State& state) {
   const double tolerance = static_cast<double>(state.range(0)) / 100;
   const double hysteresis = static_cast<double>(state.range(1)) / 100;
-  MotionSettings motion = MotionSettings::AllOff();
-  motion.HysteresisDegrees = hysteresis;
+  // Every guard off, or hysteresis on top of the default watchdog.
+  const std::string motion = hysteresis > 0 ? "HysteresisDegrees=" + zabs::FormatFixed(hysteresis, 2) + "\n"
+                                            : "StallSeconds=0\nAzMin=-360\nAzMax=720\nElMin=-90\nElMax=180\n";
   SimulatorFaults noise;
   noise.EncoderNoiseDegrees = 0.2;
   zabs::test::MoonSessionResult r;
   for (auto _ : state) {
-    r = zabs::test::RunMoonSession(motion, noise, tolerance, tolerance);
+    r = zabs::test::RunMoonSession(motion, noise, tolerance);
     benchmark::DoNotOptimize(r);
   }
   state.counters["relay_switches"] = r.relaySwitches;

@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "port/PortFactory.h"
+#include "station/NetworkRotator.h"
 #include "station/StationCore.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/RotctlServer.h"

@@ -32,7 +32,7 @@ void BM_PollTickLogic(benchmark::State& state) {
   zabs::ParallelPort port(rotator, clock);
   zabs::DecodeState work;
   for (auto _ : state) {
-    const zabs::EncoderLines lines = zabs::RunReadCycle(port, clock, station.DriveWord);
+    const zabs::EncoderLines lines = zabs::RunReadCycle(port, clock, 0);
     benchmark::DoNotOptimize(zabs::DecodeEncoders(station, lines, work));
   }
   ReportRatio(state);

@@ -14,6 +14,7 @@
 
 #include "settings/EncoderRules.h"
 #include "settings/Prompts.h"
+#include "station/NetworkRotator.h"
 #include "station/StationCore.h"
 
 class QGroupBox;

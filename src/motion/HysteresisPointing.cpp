@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "rotor/Frames.h"
+
 namespace zabs {
 
 void HysteresisPointing::SetHysteresis(double degrees) { hysteresis_ = degrees > 0 ? degrees : 0; }
@@ -12,13 +14,10 @@ void HysteresisPointing::Reset() {
   el_ = AxisMemory{};
 }
 
-HysteresisPointing::AxisLines HysteresisPointing::DecideAxis(AxisMemory& memory, double target, double offset,
-                                                             double precision, double actual) const {
-  // The design's comparisons (strict, no wrap-around at 0/360, the tolerance's
-  // absolute value) with the band and the fast threshold widened while the axis
-  // rests. With hysteresis 0 the widening adds exactly 0, so the comparisons are
-  // the design's own.
-  const double t = target + offset;
+HysteresisPointing::AxisLines HysteresisPointing::DecideAxis(AxisMemory& memory, double t, double precision,
+                                                             double actual) const {
+  // The plain comparisons with the band and the fast threshold widened while the
+  // axis rests. With hysteresis 0 the widening adds exactly 0.
   const double p = std::fabs(precision) + (memory.settled ? hysteresis_ : 0.0);
   const double fastFrom = kFastThreshold + (memory.fast ? 0.0 : hysteresis_);
   AxisLines lines{t - p > actual, t + p<actual, std::fabs(actual - t)> fastFrom};
@@ -32,21 +31,14 @@ HysteresisPointing::Decision HysteresisPointing::Decide(const StationState& st) 
     Reset();
     return {false, 0};
   }
-  const AxisLines az = DecideAxis(az_, st.AzTarget, st.AzOffset, st.AzPrecision, st.AzActual);
-  const AxisLines el = DecideAxis(el_, st.ElTarget, st.ElOffset, st.ElPrecision, st.ElActual);
+  const AzEl target = TargetInAntennaFrame(st);
+  const AxisLines az = DecideAxis(az_, target.Az, st.AzPrecision, st.AzActual);
+  const AxisLines el = DecideAxis(el_, target.El, st.ElPrecision, st.ElActual);
   const auto word = static_cast<std::uint16_t>(
       (az.increase ? DriveBit::AzRight : 0) | (az.decrease ? DriveBit::AzLeft : 0) |
       (el.decrease ? DriveBit::ElDown : 0) | (el.increase ? DriveBit::ElUp : 0) |
       (az.fast ? DriveBit::AzFast : 0) | (el.fast ? DriveBit::ElFast : 0));
   return {true, word};
-}
-
-bool HysteresisPointing::Step(StationState& st, Indicators& ind, const DriveWrite& write) {
-  const Decision d = Decide(st);
-  st.DriveWord = d.Word;
-  write();
-  ind = d.Pointed ? IndicatorsFor(st.DriveWord) : Indicators{};
-  return d.Pointed;
 }
 
 }  // namespace zabs

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pointing step with hysteresis: the design's pointing step (PointingStep in
-// rotor/DriveControl.h) plus a memory per axis, so that an axis that has come into
-// its tolerance band rests there until the target is more than tolerance +
+// The pointing rule: the target (turned into the antenna's frame) against the
+// reading, axis by axis, inside or outside the tolerance band (strict comparisons,
+// no wrap-around at 0/360, the tolerance's absolute value, so that a negative
+// tolerance from the settings file can never switch two opposite lines on
+// together), fast beyond 10 degrees; plus a memory per axis, so that an axis that
+// has come into its band rests there until the target is more than tolerance +
 // hysteresis away, and a fast line that went off at 10 degrees comes on again only
 // beyond 10 + hysteresis. The relays then no longer chatter at the band's edge when
 // the reading jitters or the target creeps.
 //
-// With hysteresis 0 every decision equals PointingStep's, bit for bit, whatever
-// the memory holds. The first decision after construction or Reset() is always the
-// design's (an axis counts as not yet in its band, a fast line as on).
+// With hysteresis 0 it is the plain rule: every decision depends on the station
+// alone, whatever the memory holds. The first decision after construction or
+// Reset() is always the plain one (an axis counts as not yet in its band, a fast
+// line as on).
 
 #include <cstdint>
 
@@ -33,7 +37,7 @@ class HysteresisPointing {
   void SetHysteresis(double degrees);
   double Hysteresis() const { return hysteresis_; }
 
-  // Forgets what the axes did: the next decision is the design's. Call it when a
+  // Forgets what the axes did: the next decision is the plain one. Call it when a
   // new pointing begins (start tracking, park).
   void Reset();
 
@@ -41,9 +45,11 @@ class HysteresisPointing {
   // the memory brought up to this decision. Changes nothing in the station.
   Decision Decide(const StationState& station);
 
-  // PointingStep's contract with this step's decision: assigns DriveWord, writes,
-  // sets the indicators to match; returns Pointed.
-  bool Step(StationState& station, Indicators& indicators, const DriveWrite& write);
+  // What the decision wants: its word, and bold captions to match (none when not
+  // pointed).
+  static DriveWant Want(const Decision& d) {
+    return {d.Word, d.Pointed ? IndicatorsFor(d.Word) : Indicators{}};
+  }
 
  private:
   struct AxisMemory {
@@ -55,8 +61,7 @@ class HysteresisPointing {
     bool decrease;
     bool fast;
   };
-  AxisLines DecideAxis(AxisMemory& memory, double target, double offset, double precision,
-                       double actual) const;
+  AxisLines DecideAxis(AxisMemory& memory, double target, double precision, double actual) const;
 
   double hysteresis_ = 0;
   AxisMemory az_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/NumberText.h"
+#include "rotor/Frames.h"
 
 namespace zabs {
 
@@ -18,8 +19,6 @@ struct AxisBits {
 };
 constexpr AxisBits kAz{DriveBit::AzRight, DriveBit::AzLeft, DriveBit::AzFast};
 constexpr AxisBits kEl{DriveBit::ElUp, DriveBit::ElDown, DriveBit::ElFast};
-constexpr std::uint16_t kDirectionBits =
-    DriveBit::AzRight | DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElDown;
 
 // +1 when only the increasing line is on, -1 when only the decreasing one is, 0 when
 // neither or both are (both on leave the axis standing).
@@ -41,6 +40,7 @@ std::string GuardStatusText(GuardAction action, MotionAxis axis, int quietUntilS
   switch (action) {
     case GuardAction::Stalled: return std::string("Status = ") + AxisName(axis) + " motor stalled!";
     case GuardAction::WrongWay: return std::string("Status = ") + AxisName(axis) + " moves the wrong way!";
+    case GuardAction::EncoderFault: return std::string("Status = ") + AxisName(axis) + " encoder fault";
     case GuardAction::TargetOutsideLimits: return "Status = Target outside limits!";
     case GuardAction::AtLimit: return std::string("Status = ") + AxisName(axis) + " limit reached!";
     case GuardAction::Quiet: return "Status = Quiet until second " + IntegerText(quietUntilSecond);
@@ -50,11 +50,19 @@ std::string GuardStatusText(GuardAction action, MotionAxis axis, int quietUntilS
   return {};
 }
 
-void MotionGuard::Clear() {
+void MotionGuard::Release() {
   latch_ = GuardAction::None;
   latchReported_ = false;
-  az_.watch = Watch{};
-  el_.watch = Watch{};
+  for (AxisState* axis : {&az_, &el_}) {
+    const Watch old = axis->watch;
+    axis->watch = Watch{};
+    axis->watch.known = old.known;
+    axis->watch.lastReading = old.lastReading;
+  }
+}
+
+void MotionGuard::SetEncoderFault(MotionAxis axis, bool fault) {
+  (axis == MotionAxis::Az ? az_ : el_).encoderFault = fault;
 }
 
 void MotionGuard::Latch(GuardAction reason, MotionAxis axis) {
@@ -64,39 +72,82 @@ void MotionGuard::Latch(GuardAction reason, MotionAxis axis) {
   latchReported_ = false;
 }
 
-void MotionGuard::Observe(AxisState& axis, MotionAxis which, int previousDir, double reading,
-                          std::int64_t elapsed) {
+void MotionGuard::Account(std::int64_t now) {
+  const std::int64_t elapsed = called_ && now > lastMicros_ ? now - lastMicros_ : 0;
+  called_ = true;
+  lastMicros_ = now;
+  auto account = [&](AxisState& axis, const AxisBits& bits) {
+    const int dir = Direction(output_, bits);
+    if (dir != 0) {
+      axis.watch.drivenMicros += elapsed;
+      axis.watch.lastDir = dir;
+    } else {
+      axis.watch.restMicros += elapsed;
+    }
+  };
+  account(az_, kAz);
+  account(el_, kEl);
+}
+
+// A minute at rest forgives the driven time that made no progress: short
+// corrections of a working axis then never add up to a stall over a long session,
+// while a jammed axis that is driven on and on, in whatever direction, never rests.
+constexpr std::int64_t kRestForgivesMicros = 60'000'000;
+
+void MotionGuard::Judge(AxisState& axis, MotionAxis which, double reading) {
   Watch& w = axis.watch;
-  if (w.dir == 0) return;
-  // Only time with the watched line on counts: a pause for the reversal delay or the
-  // quiet schedule neither stalls an axis nor forgives it.
-  if (previousDir == w.dir) w.drivenMicros += elapsed;
-  const double moved = (reading - w.reference) * w.dir;
-  if (moved >= settings_.StallDegrees) {
-    w.reference = reading;
+  if (!w.known) {
+    w.known = true;
+    w.lastReading = reading;
+  }
+  // Movement counts the way the lines drove it since the last judgement (coasting
+  // after a reversal counts against the new direction, as it should).
+  if (w.lastDir != 0) w.progress += (reading - w.lastReading) * w.lastDir;
+  w.lastReading = reading;
+  w.lastDir = 0;
+  if (w.progress >= settings_.StallDegrees || w.restMicros >= kRestForgivesMicros) {
+    w.progress = 0;
     w.drivenMicros = 0;
+    w.restMicros = 0;
     return;
   }
   if (!(settings_.StallSeconds > 0)) return;
   if (static_cast<double>(w.drivenMicros) >= settings_.StallSeconds * 1e6) {
     // The reason is judged when the time is up, not before: right after a reversal
     // the antenna may still coast the old way for a moment before its motor wins.
-    Latch(moved <= -settings_.StallDegrees ? GuardAction::WrongWay : GuardAction::Stalled, which);
+    Latch(w.progress <= -settings_.StallDegrees ? GuardAction::WrongWay : GuardAction::Stalled, which);
   }
 }
 
-GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::int64_t now, double utcDays) {
-  const std::uint16_t wanted = st.DriveWord;
-  const std::int64_t elapsed = called_ && now > lastMicros_ ? now - lastMicros_ : 0;
-  called_ = true;
-  lastMicros_ = now;
+std::uint16_t MotionGuard::Switch(std::uint16_t out, std::int64_t now) {
+  auto record = [&](const AxisBits& bits, AxisState& axis) {
+    if ((output_ & bits.increase) != 0 && (out & bits.increase) == 0) {
+      axis.increaseWentOff = true;
+      axis.increaseOffAt = now;
+    }
+    if ((output_ & bits.decrease) != 0 && (out & bits.decrease) == 0) {
+      axis.decreaseWentOff = true;
+      axis.decreaseOffAt = now;
+    }
+    if (Direction(out, bits) != 0) axis.watch.restMicros = 0;
+  };
+  record(kAz, az_);
+  record(kEl, el_);
+  output_ = out;
+  return out;
+}
 
+std::uint16_t MotionGuard::TakeAway(std::uint16_t wanted, std::int64_t now) {
+  Account(now);
+  return Switch(static_cast<std::uint16_t>(output_ & wanted), now);
+}
+
+GuardResult MotionGuard::Apply(std::uint16_t wanted, const StationState& st, DriveSource source,
+                               std::int64_t now, double utcDays) {
+  Account(now);
   if (!Latched()) {
-    Observe(az_, MotionAxis::Az, Direction(output_, kAz), st.AzActual, elapsed);
-    Observe(el_, MotionAxis::El, Direction(output_, kEl), st.ElActual, elapsed);
-  }
-  if (Latched() && source == DriveSource::Manual && (wanted & ~lastWanted_ & kDirectionBits) != 0) {
-    Clear();
+    Judge(az_, MotionAxis::Az, st.AzActual);
+    Judge(el_, MotionAxis::El, st.ElActual);
   }
 
   GuardResult r;
@@ -114,8 +165,14 @@ GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::
     r.JustLatched = !latchReported_;
     latchReported_ = true;
   } else {
-    if (source != DriveSource::Manual &&
-        !TargetWithinLimits(settings_, st.AzTarget, st.ElTarget, st.AzOffset, st.ElOffset)) {
+    auto fault = [&](const AxisBits& bits, const AxisState& axis, MotionAxis which) {
+      if (!axis.encoderFault) return;
+      note(GuardAction::EncoderFault, which);
+      out = Without(out, bits.all());
+    };
+    fault(kAz, az_, MotionAxis::Az);
+    fault(kEl, el_, MotionAxis::El);
+    if (source != DriveSource::Manual && !settings_.Limits().Contains(TargetInAntennaFrame(st))) {
       out = 0;
       note(GuardAction::TargetOutsideLimits, MotionAxis::Az);
     }
@@ -161,26 +218,7 @@ GuardResult MotionGuard::Apply(const StationState& st, DriveSource source, std::
     }
   }
 
-  auto record = [&](const AxisBits& bits, AxisState& axis, double reading) {
-    if ((output_ & bits.increase) != 0 && (out & bits.increase) == 0) {
-      axis.increaseWentOff = true;
-      axis.increaseOffAt = now;
-    }
-    if ((output_ & bits.decrease) != 0 && (out & bits.decrease) == 0) {
-      axis.decreaseWentOff = true;
-      axis.decreaseOffAt = now;
-    }
-    const int dir = Direction(out, bits);
-    if (dir != 0 && dir != axis.watch.dir) axis.watch = Watch{dir, reading, 0};
-  };
-  record(kAz, az_, st.AzActual);
-  record(kEl, el_, st.ElActual);
-
-  output_ = out;
-  // A latch from tracking or parking stops it and every wanted line goes (the
-  // caller zeroes DriveWord), so a key pressed right afterwards is a new press.
-  lastWanted_ = r.JustLatched && source != DriveSource::Manual ? 0 : wanted;
-  r.Word = out;
+  r.Word = Switch(out, now);
   r.Status = GuardStatusText(r.Action, r.Axis, quietUntil);
   return r;
 }

@@ -120,14 +120,4 @@ MotionSettings MotionSettings::AllOff() {
   return s;
 }
 
-SoftLimits TargetFrameLimits(const MotionSettings& s, double azOffset, double elOffset) {
-  return {s.AzMin - azOffset, s.AzMax - azOffset, s.ElMin - elOffset, s.ElMax - elOffset};
-}
-
-bool TargetWithinLimits(const MotionSettings& s, double az, double el, double azOffset, double elOffset) {
-  const double a = az + azOffset;
-  const double e = el + elOffset;
-  return a >= s.AzMin && a <= s.AzMax && e >= s.ElMin && e <= s.ElMax;
-}
-
 }  // namespace zabs

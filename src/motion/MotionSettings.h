@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "rotor/Frames.h"
+
 namespace zabs {
 
 // The seconds of each UTC minute in which automatic tracking may move the antenna:
@@ -83,6 +85,9 @@ struct MotionSettings {
   // never bind, no quiet schedule. The guard then passes every drive word unchanged.
   static MotionSettings AllOff();
 
+  // The soft limits (antenna's frame). A NaN is outside them.
+  TravelLimits Limits() const { return {AzMin, AzMax, ElMin, ElMax}; }
+
   bool operator==(const MotionSettings&) const = default;
 };
 
@@ -98,20 +103,5 @@ inline constexpr double kHysteresisMin = 0, kHysteresisMax = 10;
 // below ElMax.
 inline constexpr double kAzLimitLowest = -360, kAzLimitHighest = 720;
 inline constexpr double kElLimitLowest = -90, kElLimitHighest = 180;
-
-// The soft limits in the frame of the targets (the frame of the tracking labels and
-// of the network clients): the antenna's limits less the offsets.
-struct SoftLimits {
-  double AzMin = 0;
-  double AzMax = 0;
-  double ElMin = 0;
-  double ElMax = 0;
-};
-SoftLimits TargetFrameLimits(const MotionSettings& settings, double azOffset, double elOffset);
-
-// True when the target (az, el, as its source gives it) plus the offsets lies within
-// the soft limits, bounds included. A NaN is outside.
-bool TargetWithinLimits(const MotionSettings& settings, double az, double el, double azOffset,
-                        double elOffset);
 
 }  // namespace zabs

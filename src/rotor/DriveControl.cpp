@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rotor/DriveControl.h"
 
-#include <cmath>
-
 namespace zabs {
 namespace {
 
@@ -24,83 +22,79 @@ ButtonRule RuleFor(Direction d) {
 
 }  // namespace
 
-void ManualControl::SetBit(std::uint16_t bit, bool on) {
-  st_.DriveWord = static_cast<std::uint16_t>(on ? (st_.DriveWord | bit) : (st_.DriveWord & ~bit));
-  write_();
+namespace {
+
+void SetBit(DriveWant& want, std::uint16_t bit, bool on) {
+  want.Word = static_cast<std::uint16_t>(on ? (want.Word | bit) : (want.Word & ~bit));
 }
 
-void ManualControl::ButtonDown(Direction button) {
-  if (st_.TrackingActive) return;
+}  // namespace
+
+bool ManualControl::ButtonDown(DriveWant& want, Direction button, bool tracking) {
+  if (tracking) return false;
   const ButtonRule r = RuleFor(button);
-  if (ind_.*r.opposite || ind_.*r.self) return;
-  ind_.*r.self = true;
-  ind_.*r.opposite = false;
-  SetBit(r.bit, true);
+  Indicators& ind = want.Bold;
+  if (ind.*r.opposite || ind.*r.self) return false;
+  ind.*r.self = true;
+  ind.*r.opposite = false;
+  SetBit(want, r.bit, true);
+  return true;
 }
 
-void ManualControl::ButtonUp(Direction button) {
-  if (st_.TrackingActive) return;
+void ManualControl::ButtonUp(DriveWant& want, Direction button, bool tracking) {
+  if (tracking) return;
   const ButtonRule r = RuleFor(button);
-  if (!(ind_.*r.self)) return;
-  ind_.*r.self = false;
-  SetBit(r.bit, false);
+  if (!(want.Bold.*r.self)) return;
+  want.Bold.*r.self = false;
+  SetBit(want, r.bit, false);
 }
 
-void ManualControl::KeyDown(int key, bool shift, bool ctrl) {
-  if (key == kKeyL && !ind_.AzRight && !ind_.AzLeft) {
-    ind_.AzLeft = true;
-    SetBit(DriveBit::AzLeft, true);
-  }
-  if (key == kKeyR && !ind_.AzLeft && !ind_.AzRight) {
-    ind_.AzRight = true;
-    SetBit(DriveBit::AzRight, true);
-  }
-  if (key == kKeyU && !ind_.ElDown && !ind_.ElUp) {
-    ind_.ElUp = true;
-    SetBit(DriveBit::ElUp, true);
-  }
-  if (key == kKeyD && !ind_.ElUp && !ind_.ElDown) {
-    ind_.ElDown = true;
-    SetBit(DriveBit::ElDown, true);
-  }
-  if (shift && !AzFastKeyHeld && (ind_.AzRight || ind_.AzLeft)) {
+bool ManualControl::KeyDown(DriveWant& want, int key, bool shift, bool ctrl) {
+  Indicators& ind = want.Bold;
+  bool pressed = false;
+  auto direction = [&](int k, bool Indicators::*self, bool Indicators::*opposite, std::uint16_t bit) {
+    if (key != k || ind.*opposite || ind.*self) return;
+    ind.*self = true;
+    SetBit(want, bit, true);
+    pressed = true;
+  };
+  direction(kKeyL, &Indicators::AzLeft, &Indicators::AzRight, DriveBit::AzLeft);
+  direction(kKeyR, &Indicators::AzRight, &Indicators::AzLeft, DriveBit::AzRight);
+  direction(kKeyU, &Indicators::ElUp, &Indicators::ElDown, DriveBit::ElUp);
+  direction(kKeyD, &Indicators::ElDown, &Indicators::ElUp, DriveBit::ElDown);
+  if (shift && !AzFastKeyHeld && (ind.AzRight || ind.AzLeft)) {
     AzFastKeyHeld = true;
-    ind_.AzFast = true;
-    SetBit(DriveBit::AzFast, true);
+    ind.AzFast = true;
+    SetBit(want, DriveBit::AzFast, true);
   }
-  if (ctrl && !ElFastKeyHeld && (ind_.ElUp || ind_.ElDown)) {
+  if (ctrl && !ElFastKeyHeld && (ind.ElUp || ind.ElDown)) {
     ElFastKeyHeld = true;
-    ind_.ElFast = true;
-    SetBit(DriveBit::ElFast, true);
+    ind.ElFast = true;
+    SetBit(want, DriveBit::ElFast, true);
   }
+  return pressed;
 }
 
-void ManualControl::KeyUp(int key, bool shift, bool ctrl) {
-  if (ind_.AzLeft && key == kKeyL) {
-    ind_.AzLeft = false;
-    SetBit(DriveBit::AzLeft, false);
-  }
-  if (ind_.AzRight && key == kKeyR) {
-    ind_.AzRight = false;
-    SetBit(DriveBit::AzRight, false);
-  }
-  if (ind_.ElUp && key == kKeyU) {
-    ind_.ElUp = false;
-    SetBit(DriveBit::ElUp, false);
-  }
-  if (ind_.ElDown && key == kKeyD) {
-    ind_.ElDown = false;
-    SetBit(DriveBit::ElDown, false);
-  }
+void ManualControl::KeyUp(DriveWant& want, int key, bool shift, bool ctrl) {
+  Indicators& ind = want.Bold;
+  auto direction = [&](int k, bool Indicators::*self, std::uint16_t bit) {
+    if (!(ind.*self) || key != k) return;
+    ind.*self = false;
+    SetBit(want, bit, false);
+  };
+  direction(kKeyL, &Indicators::AzLeft, DriveBit::AzLeft);
+  direction(kKeyR, &Indicators::AzRight, DriveBit::AzRight);
+  direction(kKeyU, &Indicators::ElUp, DriveBit::ElUp);
+  direction(kKeyD, &Indicators::ElDown, DriveBit::ElDown);
   if (!shift && AzFastKeyHeld) {
     AzFastKeyHeld = false;
-    ind_.AzFast = false;
-    SetBit(DriveBit::AzFast, false);
+    ind.AzFast = false;
+    SetBit(want, DriveBit::AzFast, false);
   }
   if (!ctrl && ElFastKeyHeld) {
     ElFastKeyHeld = false;
-    ind_.ElFast = false;
-    SetBit(DriveBit::ElFast, false);
+    ind.ElFast = false;
+    SetBit(want, DriveBit::ElFast, false);
   }
 }
 
@@ -115,75 +109,36 @@ Indicators IndicatorsFor(std::uint16_t w) {
   return ind;
 }
 
-namespace {
-
-// Lines of one axis: towards increasing values, towards decreasing values, fast.
-struct AxisDrive {
-  bool increase;
-  bool decrease;
-  bool fast;
-};
-
-AxisDrive PointAxis(double target, double offset, double precision, double actual) {
-  const double t = target + offset;
-  const double p = std::fabs(precision);
-  return {t - p > actual, t + p<actual, std::fabs(actual - t)> kFastThreshold};
-}
-
-}  // namespace
-
-bool PointingStep(StationState& st, Indicators& ind, const DriveWrite& write) {
-  if (!(st.ElTarget > kElevationLimit)) {
-    st.DriveWord = 0;
-    write();
-    ind = Indicators{};
-    return false;
-  }
-  const AxisDrive az = PointAxis(st.AzTarget, st.AzOffset, st.AzPrecision, st.AzActual);
-  const AxisDrive el = PointAxis(st.ElTarget, st.ElOffset, st.ElPrecision, st.ElActual);
-  st.DriveWord = static_cast<std::uint16_t>(
-      (az.increase ? DriveBit::AzRight : 0) | (az.decrease ? DriveBit::AzLeft : 0) |
-      (el.decrease ? DriveBit::ElDown : 0) | (el.increase ? DriveBit::ElUp : 0) |
-      (az.fast ? DriveBit::AzFast : 0) | (el.fast ? DriveBit::ElFast : 0));
-  write();
-  ind = IndicatorsFor(st.DriveWord);
-  return true;
-}
-
-void ParkDrive(StationState& st, Indicators& ind, const DriveWrite& write) {
-  st.TargetKind = TargetKind::ParkPosition;
-  st.AzTarget = st.AzParkPosition;
-  st.ElTarget = st.ElParkPosition;
-  st.TrackingActive = true;
-  std::uint16_t w = 0;
+DriveWant ParkWant(const StationState& st, const Indicators& bold) {
+  DriveWant want{0, bold};
   auto line = [&](bool on, std::uint16_t bit, bool Indicators::*self, bool Indicators::*opposite) {
     if (!on) return;
-    w = static_cast<std::uint16_t>(w | bit);
-    ind.*self = true;
-    ind.*opposite = false;
+    want.Word = static_cast<std::uint16_t>(want.Word | bit);
+    want.Bold.*self = true;
+    want.Bold.*opposite = false;
   };
-  line(st.AzActual < st.AzTarget, DriveBit::AzRight, &Indicators::AzRight, &Indicators::AzLeft);
-  line(st.AzActual > st.AzTarget, DriveBit::AzLeft, &Indicators::AzLeft, &Indicators::AzRight);
-  line(st.ElActual < st.ElTarget, DriveBit::ElUp, &Indicators::ElUp, &Indicators::ElDown);
-  line(st.ElActual > st.ElTarget, DriveBit::ElDown, &Indicators::ElDown, &Indicators::ElUp);
-  st.DriveWord = w;
-  write();
+  const double az = st.AzParkPosition;
+  const double el = st.ElParkPosition;
+  line(st.AzActual < az, DriveBit::AzRight, &Indicators::AzRight, &Indicators::AzLeft);
+  line(st.AzActual > az, DriveBit::AzLeft, &Indicators::AzLeft, &Indicators::AzRight);
+  line(st.ElActual < el, DriveBit::ElUp, &Indicators::ElUp, &Indicators::ElDown);
+  line(st.ElActual > el, DriveBit::ElDown, &Indicators::ElDown, &Indicators::ElUp);
+  return want;
 }
 
-void StartTrackingDrive(StationState& st, Indicators& ind, const DriveWrite& write) {
-  std::uint16_t w = 0;
+DriveWant StartTrackingWant(const StationState& st, const Indicators& bold) {
+  DriveWant want{0, bold};
   auto axis = [&](double actual, double target, std::uint16_t up, std::uint16_t down, bool Indicators::*upInd,
                   bool Indicators::*downInd) {
-    ind.*upInd = actual < target;
-    ind.*downInd = actual > target;
-    if (actual < target) w = static_cast<std::uint16_t>(w | up);
-    if (actual > target) w = static_cast<std::uint16_t>(w | down);
+    want.Bold.*upInd = actual < target;
+    want.Bold.*downInd = actual > target;
+    if (actual < target) want.Word = static_cast<std::uint16_t>(want.Word | up);
+    if (actual > target) want.Word = static_cast<std::uint16_t>(want.Word | down);
   };
   axis(st.AzActual, st.AzTarget, DriveBit::AzRight, DriveBit::AzLeft, &Indicators::AzRight,
        &Indicators::AzLeft);
   axis(st.ElActual, st.ElTarget, DriveBit::ElUp, DriveBit::ElDown, &Indicators::ElUp, &Indicators::ElDown);
-  st.DriveWord = w;
-  write();
+  return want;
 }
 
 }  // namespace zabs

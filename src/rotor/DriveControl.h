@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The motor drive word's rules: manual control by mouse and keys, the pointing step
-// that turns a target into motor lines, and the first drive of the park command.
+// The drive word's rules that need no memory of their own: manual control by mouse
+// and keys, the park command's and "Start tracking"'s first lines. (The pointing
+// rule, which remembers what each axis did, is motion/HysteresisPointing.) Every
+// rule returns the lines it wants; none writes the port: the station core passes
+// them through the motion guards, and only the guards' word reaches the data
+// register.
 //
-// The six indicators (the bold captions of the direction and "fast" buttons) are the
-// state the manual handlers read; the window shows them. Every change of DriveWord
-// is followed by a call of `write`, which puts its low byte on the data register.
+// The six indicators (the bold captions of the direction and "fast" buttons) are
+// part of what a rule wants; the manual handlers read them, the window shows them.
 
 #include <cstdint>
-#include <functional>
 
 #include "rotor/StationState.h"
 
@@ -32,30 +34,31 @@ inline constexpr int kKeyR = 0x52;
 inline constexpr int kKeyU = 0x55;
 inline constexpr int kKeyD = 0x44;
 
-using DriveWrite = std::function<void()>;
+// What a rule wants on the data register (DriveBit lines) and the bold captions of
+// the direction and "fast" buttons that go with it. The motion guards decide what
+// of it reaches the port.
+struct DriveWant {
+  std::uint16_t Word = 0;
+  Indicators Bold;
+  bool operator==(const DriveWant&) const = default;
+};
 
+// Manual control by mouse and keys. Each handler changes the wanted lines as the
+// button or key asks and says whether a direction line came on that was off: a new
+// press, the operator acting.
 class ManualControl {
  public:
-  ManualControl(StationState& station, Indicators& indicators, DriveWrite write)
-      : st_(station), ind_(indicators), write_(std::move(write)) {}
-
   // Mouse on a direction button; ignored while tracking.
-  void ButtonDown(Direction button);
-  void ButtonUp(Direction button);
+  bool ButtonDown(DriveWant& want, Direction button, bool tracking);
+  void ButtonUp(DriveWant& want, Direction button, bool tracking);
 
   // Key events of the direction buttons with the modifier state. They act whether
-  // or not tracking is on; the next pointing step overrides them.
-  void KeyDown(int key, bool shift, bool ctrl);
-  void KeyUp(int key, bool shift, bool ctrl);
+  // or not tracking is on; the next pointing decision overrides them.
+  bool KeyDown(DriveWant& want, int key, bool shift, bool ctrl);
+  void KeyUp(DriveWant& want, int key, bool shift, bool ctrl);
 
   bool AzFastKeyHeld = false;
   bool ElFastKeyHeld = false;
-
- private:
-  void SetBit(std::uint16_t bit, bool on);
-  StationState& st_;
-  Indicators& ind_;
-  DriveWrite write_;
 };
 
 // The elevation below (or at) which a target is not pointed at, degrees.
@@ -63,26 +66,17 @@ inline constexpr double kElevationLimit = -5.0;
 // Distance beyond which an axis runs fast, degrees.
 inline constexpr double kFastThreshold = 10.0;
 
-// One pointing step: target plus offset against the reading, inside or outside the
-// tolerance band (strict comparisons, no wrap-around at 0/360), fast beyond 10
-// degrees. Assigns the whole DriveWord, sets the indicators to match and writes.
-// Returns false when the target is at or below the elevation limit: then every
-// line is off and the caller shows "Status = Elevation < 0°".
-// The tolerance's absolute value is used, so that a negative tolerance from the
-// settings file can never switch two opposite lines on together.
-bool PointingStep(StationState& station, Indicators& indicators, const DriveWrite& write);
+// The park command's first lines, without offsets, tolerance or fast lines: each
+// axis toward the park position as the reading stands; the indicators of the lines
+// that come on are bold and their opposites regular, the rest as in `bold`.
+DriveWant ParkWant(const StationState& station, const Indicators& bold);
 
-// The park command's target and first drive, without offsets, tolerance or fast
-// lines: sets TargetKind, AzTarget, ElTarget, TrackingActive, DriveWord and the
-// direction indicators, then writes.
-void ParkDrive(StationState& station, Indicators& indicators, const DriveWrite& write);
-
-// The first drive word of "Start tracking" with a target shown: a plain comparison
-// of reading and target, without offsets, tolerance or fast lines. On each axis the
+// The first lines of "Start tracking" with a target shown: a plain comparison of
+// reading and target, without offsets, tolerance or fast lines. On each axis the
 // line toward the target is on and its indicator bold, the opposite one regular; an
 // axis exactly on target has both lines off and both indicators regular. The fast
-// indicators are left alone. Writes the word.
-void StartTrackingDrive(StationState& station, Indicators& indicators, const DriveWrite& write);
+// indicators are as in `bold`.
+DriveWant StartTrackingWant(const StationState& station, const Indicators& bold);
 
 // Indicators matching a drive word.
 Indicators IndicatorsFor(std::uint16_t driveWord);

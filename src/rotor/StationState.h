@@ -25,7 +25,7 @@ using AxisCode = std::optional<EncoderCode>;
 // control server ("P az el").
 enum class TargetKind { None, Sun, Cassiopeia, Cygnus, FixedPoint, Moon, WinOrbit, ParkPosition, Network };
 
-// Bits of DriveWord: the motor lines on the port's data register.
+// Bits of a drive word: the motor lines on the port's data register.
 namespace DriveBit {
 inline constexpr std::uint16_t AzRight = 1;  // bit 0, azimuth increasing
 inline constexpr std::uint16_t AzLeft = 2;   // bit 1, azimuth decreasing
@@ -68,8 +68,7 @@ struct StationState {
   double ElTarget = 0;
   bool TrackingActive = false;
   zabs::TargetKind TargetKind = zabs::TargetKind::None;
-  std::uint16_t MoonBand = 0;   // MHz
-  std::uint16_t DriveWord = 0;  // motor lines, see DriveBit
+  std::uint16_t MoonBand = 0;  // MHz
 };
 
 // The texts the settings file uses for the codes.

@@ -8,6 +8,7 @@
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
 #include "rotor/DriveControl.h"
+#include "rotor/Frames.h"
 #include "settings/Locator.h"
 
 namespace zabs {
@@ -194,10 +195,9 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   const StationState& st = in.Station;
 
   // --- what moves with every poll tick ---
+  const AzEl antenna = AntennaInSkyFrame(st);
   state_.Antenna =
-      in.AntennaKnown
-          ? SkyMarker{true, NormaliseDirection(st.AzActual - st.AzOffset, st.ElActual - st.ElOffset)}
-          : SkyMarker{};
+      in.AntennaKnown ? SkyMarker{true, NormaliseDirection(antenna.Az, antenna.El)} : SkyMarker{};
   state_.Target =
       in.TargetShown ? SkyMarker{true, NormaliseDirection(st.AzTarget, st.ElTarget)} : SkyMarker{};
   state_.TargetName =
@@ -207,8 +207,8 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
   state_.ElevationStop = kElevationLimit;
   if (in.Limits) {
     const AntennaLimits& l = *in.Limits;
-    state_.Limits =
-        SkyLimits{l.AzMin - st.AzOffset, l.AzMax - st.AzOffset, l.ElMin - st.ElOffset, l.ElMax - st.ElOffset};
+    const TravelLimits sky = Frames(st).ToSky(TravelLimits{l.AzMin, l.AzMax, l.ElMin, l.ElMax});
+    state_.Limits = SkyLimits{sky.AzMin, sky.AzMax, sky.ElMin, sky.ElMax};
   } else {
     state_.Limits.reset();
   }

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The station core's target session: which source is in force, the tracking table,
+// the satellite tracker, the network clients' commands, the settings and the end.
+// The poll tick and the drive path are in StationDrive.cpp.
 #include "station/StationCore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "astro/AstroMath.h"
 #include "astro/Ephemeris.h"
 #include "common/NumberText.h"
-#include "settings/AstronomySection.h"
-#include "settings/MotionSection.h"
-#include "settings/IniFile.h"
-#include "settings/Settings.h"
 
 namespace zabs {
 
 namespace {
 
-constexpr int kPollIntervalMs = 200;
 constexpr int kClockIntervalMs = 1000;
 
 const char* ObjectName(TargetKind kind) {
@@ -51,11 +48,10 @@ TargetCommand ObjectCommand(TargetKind kind) {
 StationCore::StationCore(const StationSetup& setup)
     : clock_(*setup.Time),
       timers_(*setup.Timers),
-      settingsPath_(setup.SettingsPath),
-      writesSettings_(setup.WritesSettings),
-      waits_(setup.Waits),
+      store_(setup.SettingsPath, setup.WritesSettings),
       port_(*setup.Bus, *setup.Time),
-      manual_(state_, ind_, [this] { WriteDrive(DriveSource::Manual); }),
+      poll_(port_, *setup.Time, *setup.Timers, setup.Waits),
+      config_(state_, view_, port_),
       link_(setup.MakeConversation ? setup.MakeConversation() : MakeTrackerConversation()) {
   // The stored values of the port component, in this order: all motor lines and
   // the group select of LPT1 are off before anything else happens.
@@ -77,50 +73,26 @@ void StationCore::RemoveListener(StationListener* listener) {
 
 void StationCore::Start() {
   ReadSettings();
-  timers_.Start(StationTimer::PollTick, kPollIntervalMs, false);
+  poll_.ScheduleNext();
   timers_.Start(StationTimer::Clock, kClockIntervalMs, true);
   Changed();
 }
 
 void StationCore::ReadSettings() {
-  if (writesSettings_) {
-    // Temporary files of saves that were killed half-way go first.
-    const StaleFileCleanup cleanup = RemoveStaleTemporaryFiles(settingsPath_);
-    if (!cleanup.Problems.empty()) {
-      std::string text;
-      for (const std::string& problem : cleanup.Problems) text += (text.empty() ? "" : "\n") + problem;
-      Notice(NoticeKind::Warning, text);
-    }
-  }
-  const IniFile file = IniFile::Load(settingsPath_);
-  const StationLoadResult loaded = LoadStationSettings(file, state_);
-  if (loaded.LptChosen) {
+  const StationSettingsLoad load = store_.Load(state_);
+  if (load.LptChosen) {
     view_.Port = state_.LptPort;
     port_.SelectPort(state_.LptPort);
   }
   view_.Interval = state_.TrackInterval;
-  view_.NetworkControl = LoadNetworkSettings(file).Enabled;
-  const AstronomyLoad astronomy = LoadAstronomySettings(file);
-  astronomy_ = astronomy.Settings;
+  view_.NetworkControl = load.NetworkControl;
+  astronomy_ = load.Astronomy;
   view_.PreciseAstronomy = astronomy_.Model == AstronomyModel::Precise;
-  const EmeLoad eme = LoadEmeSettings(file);
-  eme_ = eme.Settings;
-  const SkyViewLoad sky = LoadSkyViewGeometry(file);
-  skyPlace_ = sky.Geometry;
-  const MotionLoad motion = LoadMotionSettings(file);
-  guard_.Configure(motion.Settings);
-  pointing_.SetHysteresis(motion.Settings.HysteresisDegrees);
-  if (!loaded.ReadProblem.empty()) Notice(NoticeKind::Warning, loaded.ReadProblem);
-  if (!loaded.Problems.empty()) {
-    // One message for them all: a file written with decimal commas has eight.
-    std::string text;
-    for (const std::string& problem : loaded.Problems) text += (text.empty() ? "" : "\n") + problem;
-    Notice(NoticeKind::Warning, text);
-  }
-  for (const std::string& problem : astronomy.Problems) Notice(NoticeKind::Warning, problem);
-  for (const std::string& problem : motion.Problems) Notice(NoticeKind::Warning, problem);
-  for (const std::string& problem : eme.Problems) Notice(NoticeKind::Warning, problem);
-  for (const std::string& problem : sky.Problems) Notice(NoticeKind::Warning, problem);
+  eme_ = load.Eme;
+  skyPlace_ = load.SkyPlace;
+  guard_.Configure(load.Motion);
+  pointing_.SetHysteresis(load.Motion.HysteresisDegrees);
+  for (const std::string& problem : load.Problems) Notice(NoticeKind::Warning, problem);
 }
 
 // --- timers ------------------------------------------------------------------
@@ -128,17 +100,8 @@ void StationCore::ReadSettings() {
 void StationCore::OnTimer(StationTimer timer) {
   if (shutDown_) return;
   switch (timer) {
-    case StationTimer::PollTick: BeginPollTick(); break;
-    case StationTimer::PollStep: {
-      // A timer may come a little early; the encoders' settling time may not.
-      const std::int64_t early = stepDueMicros_ - clock_.SteadyMicros();
-      if (early > 0) {
-        timers_.Start(StationTimer::PollStep, static_cast<int>((early + 999) / 1000), false);
-        return;
-      }
-      ContinuePollTick();
-      break;
-    }
+    case StationTimer::PollTick: TickDone(poll_.Begin(guard_.Output())); break;
+    case StationTimer::PollStep: TickDone(poll_.Step(guard_.Output())); break;
     case StationTimer::Clock: ClockTick(); break;
     case StationTimer::TrackingTable: TableTimer(); break;
     case StationTimer::TrackerPoll: TrackerPoll(); break;
@@ -147,73 +110,12 @@ void StationCore::OnTimer(StationTimer timer) {
 }
 
 bool StationCore::IdleRead() {
-  if (shutDown_ || tickRunning_) return true;
+  if (shutDown_ || poll_.Running()) return true;
   return port_.IdleRead();
 }
 
 void StationCore::RunPollTick() {
-  const PollWaits waits = waits_;
-  waits_ = PollWaits::Clock;
-  BeginPollTick();
-  waits_ = waits;
-}
-
-void StationCore::BeginPollTick() {
-  timers_.Stop(StationTimer::PollTick);
-  timers_.Stop(StationTimer::PollStep);
-  tickRunning_ = true;
-  cycle_.Begin();
-  ContinuePollTick();
-}
-
-void StationCore::ContinuePollTick() {
-  try {
-    // The word on the port is re-sent as it stands at each step: a key pressed
-    // between two steps is not taken back by the cycle.
-    while (const std::optional<int> wait = cycle_.Next(port_, guard_.Output())) {
-      if (waits_ == PollWaits::Clock) {
-        clock_.SleepMs(*wait);
-        continue;
-      }
-      stepDueMicros_ = clock_.SteadyMicros() + static_cast<std::int64_t>(*wait) * 1000;
-      timers_.Start(StationTimer::PollStep, *wait, false);
-      return;
-    }
-    FinishPollTick();
-  } catch (const std::exception& e) {
-    AbandonPollTick(e.what());
-  } catch (...) {
-    AbandonPollTick("unknown error");
-  }
-}
-
-void StationCore::FinishPollTick() {
-  const DecodeResult shown = DecodeEncoders(state_, cycle_.Lines(), work_);
-  if (shown.AzText) view_.AntennaAz = *shown.AzText;
-  if (shown.ElText) view_.AntennaEl = *shown.ElText;
-  if (state_.TrackingActive) {
-    Point();
-  } else {
-    // The guards judge every tick's readings: a held button on a jammed axis stops.
-    WriteDrive(DriveSource::Manual);
-  }
-  tickRunning_ = false;
-  antennaRead_ = true;
-  timers_.Start(StationTimer::PollTick, kPollIntervalMs, false);
-  Changed();
-  // A device failure after start is said once, after the tick has finished.
-  const std::string failure = port_.Bus().TakeFailure();
-  if (!failure.empty()) Notice(NoticeKind::Warning, failure);
-  for (StationListener* l : listeners_) l->PollTickDone();
-}
-
-void StationCore::AbandonPollTick(const std::string& what) {
-  tickRunning_ = false;
-  timers_.Stop(StationTimer::PollStep);
-  timers_.Start(StationTimer::PollTick, kPollIntervalMs, false);
-  if (tickFailureReported_) return;
-  tickFailureReported_ = true;
-  Notice(NoticeKind::Error, "The position poll failed: " + what + "\nPolling goes on.");
+  if (!shutDown_) TickDone(poll_.RunNow(guard_.Output()));
 }
 
 void StationCore::ClockTick() {
@@ -231,10 +133,9 @@ SkyViewInput StationCore::SkyInput() const {
   in.Station = state_;
   in.Astronomy = astronomy_;
   in.Eme = eme_;
-  const MotionSettings& m = guard_.Settings();
-  const MotionSettings none;
-  if (m.AzMin != none.AzMin || m.AzMax != none.AzMax || m.ElMin != none.ElMin || m.ElMax != none.ElMax) {
-    in.Limits = AntennaLimits{m.AzMin, m.AzMax, m.ElMin, m.ElMax};
+  const TravelLimits limits = guard_.Settings().Limits();
+  if (limits != MotionSettings{}.Limits()) {
+    in.Limits = AntennaLimits{limits.AzMin, limits.AzMax, limits.ElMin, limits.ElMax};
   }
   in.AntennaKnown = antennaRead_;
   in.TargetShown = view_.Target.Shown();
@@ -243,7 +144,7 @@ SkyViewInput StationCore::SkyInput() const {
 
 void StationCore::SaveSkyViewPlace(const SkyViewGeometry& geometry) {
   skyPlace_ = geometry;
-  if (writesSettings_) SaveSkyViewGeometry(settingsPath_, geometry);
+  store_.SaveSkyPlace(geometry);
 }
 
 bool StationCore::ApplyDxLocator(std::string_view typed) {
@@ -251,59 +152,8 @@ bool StationCore::ApplyDxLocator(std::string_view typed) {
   if (!outcome.Accepted) return false;
   eme_.DxLocator = outcome.Locator;
   Changed();
-  if (writesSettings_) SaveEmeSettings(settingsPath_, eme_);
+  store_.SaveEme(eme_);
   return true;
-}
-
-// --- the pointing step and the drive word -------------------------------------
-
-void StationCore::Point() {
-  const DriveSource source = PointingSource();
-  if (!pointing_.Step(state_, ind_, [this, source] { WriteDrive(source); })) {
-    view_.Status = kStatusBelowHorizon;
-  }
-  // The buttons show the lines the port has, which the guards may have held back.
-  if (state_.TrackingActive) ind_ = IndicatorsFor(guard_.Output());
-  view_.Bold = ind_;
-}
-
-DriveSource StationCore::PointingSource() const {
-  return state_.TargetKind == TargetKind::ParkPosition ? DriveSource::Park : DriveSource::Tracking;
-}
-
-void StationCore::WriteDrive(DriveSource source) {
-  // After the shut-down no handler may switch a line on again, whatever calls it.
-  if (shutDown_) {
-    state_.DriveWord = 0;
-    port_.WriteData(0);
-    return;
-  }
-  const GuardResult g = guard_.Apply(state_, source, clock_.SteadyMicros(), CurrentUtc());
-  // Written when it differs from what the port has, and whenever the rules write (a
-  // tick without tracking only lets the guards judge).
-  port_.WriteData(static_cast<std::uint8_t>(g.Word & 0xFF));
-  if (g.Action == GuardAction::AtLimit) {
-    limitAxis_ = g.Axis;
-    const double reading = g.Axis == MotionAxis::Az ? state_.AzActual : state_.ElActual;
-    const double high = g.Axis == MotionAxis::Az ? guard_.Settings().AzMax : guard_.Settings().ElMax;
-    const double low = g.Axis == MotionAxis::Az ? guard_.Settings().AzMin : guard_.Settings().ElMin;
-    limitHigh_ = std::fabs(reading - high) <= std::fabs(reading - low);
-  }
-  if (g.JustLatched && state_.TrackingActive) {
-    // The watchdog ends tracking; the target labels keep the target.
-    state_.TrackingActive = false;
-    state_.DriveWord = 0;
-    ind_ = Indicators{};
-    view_.Bold = ind_;
-  }
-  if (!g.Status.empty()) {
-    view_.Status = g.Status;
-    guardShown_ = g.Action;
-  } else if (guardShown_ != GuardAction::None && !guard_.Latched()) {
-    // A hold that has ended (the quiet seconds are over, a limit left behind).
-    if (state_.TrackingActive) view_.Status = kStatusTracking;
-    guardShown_ = GuardAction::None;
-  }
 }
 
 // --- target sources ----------------------------------------------------------
@@ -328,6 +178,8 @@ void StationCore::TakeOver(TargetCommand command, std::uint16_t ownMark) {
       break;
   }
   view_.Marks = static_cast<std::uint16_t>(view_.Marks | ownMark);
+  // The marks change only here: what the tracking table computes follows them.
+  tableTarget_ = TableTargetOf(view_.Marks);
   if (rule.Kind) state_.TargetKind = *rule.Kind;
   switch (rule.Labels) {
     case LabelEffect::Keep: break;
@@ -392,14 +244,19 @@ void StationCore::ChooseWinOrbit() {
 
 void StationCore::ParkAntenna() {
   TakeOver(TargetCommand::Park, 0);
-  // Parking is the user acting: a stopped watchdog is released.
-  guard_.Clear();
+  // The park position is the target; a watchdog that stopped the motors keeps
+  // them stopped (only an operator's act releases it).
+  state_.TargetKind = TargetKind::ParkPosition;
+  state_.AzTarget = state_.AzParkPosition;
+  state_.ElTarget = state_.ElParkPosition;
+  state_.TrackingActive = true;
   pointing_.Reset();
-  ParkDrive(state_, ind_, [this] { WriteDrive(DriveSource::Park); });
+  want_ = ParkWant(state_, want_.Bold);
+  DriveNow();
   view_.Target.Az = TargetAzText(state_.AzTarget);
   view_.Target.El = TargetElText(state_.ElTarget);
-  view_.Status = kStatusParking;
-  view_.Bold = ind_;
+  if (!guard_.Latched()) view_.Status = kStatusParking;
+  view_.Bold = want_.Bold;
   Changed();
 }
 
@@ -408,7 +265,17 @@ void StationCore::StopCalculation() {
   Changed();
 }
 
-void StationCore::NetworkTarget(double az, double el) {
+// --- network clients ---------------------------------------------------------
+
+bool StationCore::NetworkRefusedByLatch(const char* command) {
+  if (!guard_.Latched()) return false;
+  if (!networkStopSeen_) return true;
+  ReleaseLatch(std::string("a network client (S, then ") + command + ")");
+  return false;
+}
+
+int StationCore::NetworkTarget(double az, double el) {
+  if (NetworkRefusedByLatch("P")) return -RotErr::Io;
   if (!(state_.TargetKind == TargetKind::Network && state_.TrackingActive)) {
     TakeOver(TargetCommand::Network, 0);
   }
@@ -422,19 +289,99 @@ void StationCore::NetworkTarget(double az, double el) {
     state_.TrackingActive = true;
     view_.Status = kStatusTracking;
   }
-  // The motor lines follow in the next poll tick's pointing step, never here: a
-  // client sending targets as fast as it can would otherwise switch relays (and
-  // reverse motors) thousands of times a second.
+  // The motor lines follow in the next poll tick, never here: a client sending
+  // targets as fast as it can would otherwise switch relays (and reverse motors)
+  // thousands of times a second.
   Changed();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkPark() {
+  if (NetworkRefusedByLatch("K")) return -RotErr::Io;
+  if (!guard_.Settings().Limits().Contains(AzEl{state_.AzParkPosition, state_.ElParkPosition})) {
+    return -RotErr::Inval;  // the park position lies beyond the soft limits: nothing would move
+  }
+  ParkAntenna();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkStop() {
+  if (guard_.Latched()) networkStopSeen_ = true;
+  StopTracking();
+  ReleaseManualLines();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkMove(Direction direction, bool fast) {
+  if (NetworkRefusedByLatch("M")) return -RotErr::Io;
+  StopTracking();
+  const bool az = direction == Direction::AzLeft || direction == Direction::AzRight;
+  std::uint16_t word = 0;
+  switch (direction) {
+    case Direction::AzLeft: word = DriveBit::AzLeft; break;
+    case Direction::AzRight: word = DriveBit::AzRight; break;
+    case Direction::ElUp: word = DriveBit::ElUp; break;
+    case Direction::ElDown: word = DriveBit::ElDown; break;
+  }
+  if (fast) word = static_cast<std::uint16_t>(word | (az ? DriveBit::AzFast : DriveBit::ElFast));
+  want_ = {word, IndicatorsFor(word)};
+  DriveNow();  // lines of another move go off now; the new ones come on in the tick
+  view_.Bold = want_.Bold;
+  Changed();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkReset() {
+  StopTracking();
+  ReleaseManualLines();
+  if (guard_.Latched()) ReleaseLatch("a network client (R)");
+  return RotErr::Ok;
 }
 
 RotatorPosition StationCore::NetworkPosition() const {
-  return {state_.AzActual - state_.AzOffset, state_.ElActual - state_.ElOffset};
+  const AzEl sky = AntennaInSkyFrame(state_);
+  return {sky.Az, sky.El};
 }
 
+TravelLimits StationCore::NetworkLimits() const { return Frames(state_).ToSky(guard_.Settings().Limits()); }
+
+std::uint32_t StationCore::NetworkStatus() const {
+  std::uint32_t flags = StatusFromDriveWord(guard_.Output());
+  if (guard_.Latched()) {
+    flags |= guard_.LatchAxis() == MotionAxis::Az ? (RotStatus::LimitLeft | RotStatus::LimitRight)
+                                                  : (RotStatus::LimitUp | RotStatus::LimitDown);
+  } else if (guardShown_ == GuardAction::AtLimit) {
+    if (limitAxis_ == MotionAxis::Az) {
+      flags |= limitHigh_ ? RotStatus::LimitRight : RotStatus::LimitLeft;
+    } else {
+      flags |= limitHigh_ ? RotStatus::LimitUp : RotStatus::LimitDown;
+    }
+  }
+  return flags;
+}
+
+void StationCore::SetNetworkControl(bool on) {
+  view_.NetworkControl = on;
+  Changed();
+  store_.SaveNetworkControl(on);
+}
+
+void StationCore::ReportNetworkProblem(const std::string& text) {
+  view_.Status = text;
+  Changed();
+}
+
+// --- tracking ------------------------------------------------------------------
+
 void StationCore::StartTracking() {
-  // Starting is the user acting: a stopped watchdog is released.
-  guard_.Clear();
+  // Starting is the operator acting: a watchdog that stopped the motors (and with
+  // them tracking) is released.
+  if (guard_.Latched()) ReleaseLatch("Start tracking");
+  BeginTracking();
+}
+
+void StationCore::BeginTracking() {
+  if (guard_.Latched()) return;  // only an operator's act goes on from here
   pointing_.Reset();
   guardShown_ = GuardAction::None;
   state_.TrackingActive = state_.ElTarget >= 0;
@@ -442,18 +389,18 @@ void StationCore::StartTracking() {
     // A target below the horizon is refused, and the command says so from now on.
     view_.Commands.StartTrackingText = "StartTracking";
     view_.Status = kStatusNotTracking;
-    state_.DriveWord = 0;
-    WriteDrive(DriveSource::Manual);
-    ind_ = Indicators{};
-    view_.Bold = ind_;
+    want_ = {};
+    DriveNow();
+    view_.Bold = want_.Bold;
     Changed();
     return;
   }
-  // Without a target shown the pointing step takes over from the next poll tick.
+  // Without a target shown the pointing rule takes over from the next poll tick.
   if (view_.Target.Shown()) {
     view_.Status = kStatusTracking;
-    StartTrackingDrive(state_, ind_, [this, source = PointingSource()] { WriteDrive(source); });
-    view_.Bold = ind_;
+    want_ = StartTrackingWant(state_, want_.Bold);
+    DriveNow();
+    view_.Bold = want_.Bold;
   }
   Changed();
 }
@@ -463,10 +410,9 @@ void StationCore::StopTracking() {
   if (!state_.TrackingActive) return;
   state_.TrackingActive = false;
   view_.Status = kStatusNotTracking;
-  state_.DriveWord = 0;
-  WriteDrive(DriveSource::Manual);
-  ind_ = Indicators{};
-  view_.Bold = ind_;
+  want_ = {};
+  DriveNow();
+  view_.Bold = want_.Bold;
   Changed();
 }
 
@@ -478,7 +424,7 @@ void StationCore::TrackWhenUp(TargetKind target, std::uint16_t band) {
   }
   trackWhenUp_ = true;
   if (state_.ElTarget >= 0 && view_.Target.Shown()) {
-    StartTracking();
+    BeginTracking();
   } else {
     Log("Waiting for the target to rise");
   }
@@ -509,7 +455,7 @@ void StationCore::ShowTargetAngles(int decimals) {
 }
 
 void StationCore::StartTable() {
-  const bool computed = table_.Start(state_, astronomy_, TableTargetOf(view_.Marks), CurrentUtc());
+  const bool computed = table_.Start(state_, astronomy_, tableTarget_, CurrentUtc());
   view_.TableRows = table_.Rows();
   // An interval of 0 (only the settings file can give it) recalculates once a second.
   const int seconds = std::max<int>(1, state_.TrackInterval);
@@ -522,20 +468,21 @@ void StationCore::StartTable() {
 }
 
 void StationCore::TableTimer() {
-  if (!table_.Next(state_, astronomy_, TableTargetOf(view_.Marks), CurrentUtc())) return;
+  if (!table_.Next(state_, astronomy_, tableTarget_, CurrentUtc())) return;
   view_.TableRows = table_.Rows();
   state_.AzTarget = table_.Last().Azimuth;
   state_.ElTarget = table_.Last().Elevation;
   if (table_.Last().Elevation > 0) {
     view_.Target.AboveHorizon = true;
-    if (state_.TrackingActive) Point();
+    // Lines the new target no longer wants go off now; new ones in the next tick.
+    if (state_.TrackingActive) PointNow();
   } else {
     // A target below the horizon is shown but not pointed at.
     view_.Target.AboveHorizon = false;
   }
   ShowTargetAngles(1);
   if (trackWhenUp_ && !state_.TrackingActive && state_.ElTarget >= 0) {
-    StartTracking();
+    BeginTracking();  // never past a watchdog that stopped the motors
   }
   Changed();
 }
@@ -549,7 +496,7 @@ void StationCore::TrackerPoll() {
   if (poll.TargetAz) view_.Target.Az = *poll.TargetAz;
   if (poll.TargetEl) view_.Target.El = *poll.TargetEl;
   if (poll.Colour) view_.Target.AboveHorizon = *poll.Colour == LabelColour::Navy;
-  if (poll.PointingDue) Point();
+  if (poll.PointingDue) PointNow();
   Changed();
 }
 
@@ -561,72 +508,29 @@ void StationCore::StopTrackerLink() {
 
 // --- Config menu ---------------------------------------------------------------
 
-void StationCore::ChoosePort(int lpt) {
-  const int n = lpt == 2 ? 2 : 1;
-  view_.Port = n;
-  port_.SelectPort(n);
-  state_.LptPort = n;
-  if (configTableOpen_) view_.ConfigPort = IntegerText(n);
-  Changed();
-}
-
-void StationCore::OpenConfigMenu() { cfgSnapshot_ = TakeCfgSnapshot(state_); }
-
 void StationCore::SetConfigTableOpen(bool open) {
-  configTableOpen_ = open;
-  if (!open) return;
-  view_.ConfigPort = CfgPortText(view_.Port == 1, view_.Port == 2, view_.ConfigPort);
-  const auto texts = CfgValueTexts(cfgSnapshot_);
-  std::copy(texts.begin(), texts.end(), view_.ConfigValues.begin());
-  view_.ConfigMotion = MotionTableTexts(Motion());
-  Changed();
+  config_.SetTableOpen(open, Motion());
+  if (open) Changed();
 }
-
-std::string StationCore::PromptDefault(NumericPrompt which) const { return PromptDefaultText(which, state_); }
 
 PromptOutcome StationCore::ApplyPrompt(NumericPrompt which, std::string_view typed) {
-  const PromptOutcome outcome = ApplyPromptEntry(which, typed, state_, cfgSnapshot_);
-  if (outcome.Accepted && configTableOpen_) {
-    view_.ConfigValues[static_cast<std::size_t>(NumericPromptFor(which).TableRow)] = outcome.LabelText;
-    Changed();
-  }
+  const PromptOutcome outcome = config_.ApplyPrompt(which, typed);
+  if (outcome.Accepted && config_.TableOpen()) Changed();
   return outcome;
 }
 
 LocatorOutcome StationCore::ApplyLocator(std::string_view typed) {
-  const LocatorOutcome outcome = ApplyLocatorEntry(typed, locatorText_, state_);
-  // Only the texts of an open table window; its copies wait for the next opening
-  // of the Config menu.
-  if (outcome.Accepted && configTableOpen_) {
-    view_.ConfigValues[static_cast<std::size_t>(CfgRow::QthLatitude)] = outcome.LatitudeLabelText;
-    view_.ConfigValues[static_cast<std::size_t>(CfgRow::QthLongitude)] = outcome.LongitudeLabelText;
-    Changed();
-  }
+  const LocatorOutcome outcome = config_.ApplyLocator(typed);
+  if (outcome.Accepted && config_.TableOpen()) Changed();
   return outcome;
 }
 
-EncoderDialogFill StationCore::EncoderFill(EncoderAxis axis) const { return FillEncoderDialog(axis, state_); }
-
-bool StationCore::ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
-  return ApplyEncoderDialog(groupCaption, values, state_);
-}
-
-// --- File menu, network control ------------------------------------------------
-
 void StationCore::SaveSettings() {
-  if (!writesSettings_) return;
+  if (!store_.Writes()) return;
   // The port as the menu shows it.
   state_.LptPort = view_.Port;
-  SaveStationSettings(settingsPath_, state_);
+  store_.SaveStation(state_);
   for (StationListener* l : listeners_) l->SettingsSaved();
-}
-
-NetworkSettings StationCore::Network() const { return LoadNetworkSettings(settingsPath_); }
-
-void StationCore::SetNetworkControl(bool on) {
-  view_.NetworkControl = on;
-  Changed();
-  if (writesSettings_) SaveNetworkEnabled(settingsPath_, on);
 }
 
 void StationCore::SetPreciseAstronomy(bool on) {
@@ -639,84 +543,7 @@ void StationCore::SetPreciseAstronomy(bool on) {
     StartTable();
   }
   Changed();
-  if (writesSettings_) SaveAstronomyModel(settingsPath_, model);
-}
-
-void StationCore::SetMotion(const MotionSettings& settings) {
-  guard_.Configure(settings);
-  pointing_.SetHysteresis(settings.HysteresisDegrees);
-  if (configTableOpen_) view_.ConfigMotion = MotionTableTexts(settings);
-  Changed();
-  if (writesSettings_) SaveMotionSettings(settingsPath_, settings);
-}
-
-MotionEntryOutcome StationCore::ApplyMotion(const MotionTexts& typed) {
-  const MotionEntryOutcome outcome = ApplyMotionEntry(Motion(), typed);
-  if (outcome.Accepted) SetMotion(outcome.Settings);
-  return outcome;
-}
-
-std::uint32_t StationCore::NetworkStatus() const {
-  std::uint32_t flags = StatusFromDriveWord(guard_.Output());
-  if (guard_.Latched()) {
-    flags |= guard_.LatchAxis() == MotionAxis::Az ? (RotStatus::LimitLeft | RotStatus::LimitRight)
-                                                  : (RotStatus::LimitUp | RotStatus::LimitDown);
-  } else if (guardShown_ == GuardAction::AtLimit) {
-    if (limitAxis_ == MotionAxis::Az) {
-      flags |= limitHigh_ ? RotStatus::LimitRight : RotStatus::LimitLeft;
-    } else {
-      flags |= limitHigh_ ? RotStatus::LimitUp : RotStatus::LimitDown;
-    }
-  }
-  return flags;
-}
-
-bool StationCore::NetworkTargetAllowed(double az, double el) const {
-  return TargetWithinLimits(guard_.Settings(), az, el, state_.AzOffset, state_.ElOffset);
-}
-
-void StationCore::ReportNetworkProblem(const std::string& text) {
-  view_.Status = text;
-  Changed();
-}
-
-// --- manual control --------------------------------------------------------------
-
-void StationCore::ButtonDown(Direction button) {
-  manual_.ButtonDown(button);
-  view_.Bold = ind_;
-  Changed();
-}
-
-void StationCore::ButtonUp(Direction button) {
-  manual_.ButtonUp(button);
-  view_.Bold = ind_;
-  Changed();
-}
-
-void StationCore::KeyDown(int key, bool shift, bool ctrl) {
-  manual_.KeyDown(key, shift, ctrl);
-  view_.Bold = ind_;
-  Changed();
-}
-
-void StationCore::KeyUp(int key, bool shift, bool ctrl) {
-  manual_.KeyUp(key, shift, ctrl);
-  view_.Bold = ind_;
-  Changed();
-}
-
-void StationCore::ReleaseManualLines() {
-  if (state_.TrackingActive) return;
-  manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
-  const bool anyLine = state_.DriveWord != 0 || !(ind_ == Indicators{});
-  ind_ = Indicators{};
-  view_.Bold = ind_;
-  if (anyLine) {
-    state_.DriveWord = 0;
-    WriteDrive(DriveSource::Manual);
-  }
-  Changed();
+  store_.SaveAstronomyModel(model);
 }
 
 // --- the end -----------------------------------------------------------------------
@@ -725,17 +552,17 @@ void StationCore::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
   // First nothing may switch a motor line on again: every timer that could run a
-  // pointing step or a poll (while a report box is open the event loop goes on),
-  // every target source and tracking itself stop.
+  // poll tick (while a report box is open the event loop goes on), every target
+  // source and tracking itself stop.
   for (std::size_t i = 0; i < kStationTimerCount; ++i) timers_.Stop(static_cast<StationTimer>(i));
-  tickRunning_ = false;
+  poll_.Halt();
   link_.Stop();
   state_.TrackingActive = false;
   // Then every line off, and the group select.
-  state_.DriveWord = 0;
+  want_ = {};
   manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
-  ind_ = Indicators{};
-  view_.Bold = ind_;
+  view_.Bold = want_.Bold;
+  guard_.LinesWentOff(clock_.SteadyMicros());
   port_.WriteData(0);
   port_.WriteControl(0);
   Request(WindowRequest::CloseTrackingTable);
@@ -749,23 +576,10 @@ std::string StationCore::AbruptShutDown() noexcept {
   if (shutDown_) return {};
   shutDown_ = true;
   state_.TrackingActive = false;
-  state_.DriveWord = 0;
   port_.WriteData(0);
   port_.WriteControl(0);
-  if (!writesSettings_) return {};
-  try {
-    state_.LptPort = view_.Port;
-    SaveStationSettings(settingsPath_, state_);
-  } catch (const std::exception& e) {
-    try {
-      return FailureMessage(e);
-    } catch (...) {
-      return "the settings could not be saved";
-    }
-  } catch (...) {
-    return "the settings could not be saved";
-  }
-  return {};
+  state_.LptPort = view_.Port;
+  return store_.SaveStationNoThrow(state_);
 }
 
 std::uint8_t StationCore::ReadBackDataRegister() { return port_.Bus().PortIn(port_.PortBase()); }
@@ -800,26 +614,5 @@ void StationCore::Notice(NoticeKind kind, const std::string& text) {
 void StationCore::Log(const std::string& text) {
   for (StationListener* l : listeners_) l->Log(text);
 }
-
-// --- the network server's rotator ------------------------------------------------
-
-int NetworkRotator::SetPosition(double az, double el) {
-  if (core_.MotionLatched()) return -RotErr::Io;
-  if (!core_.NetworkTargetAllowed(az, el)) return -RotErr::Inval;
-  core_.NetworkTarget(az, el);
-  return RotErr::Ok;
-}
-
-int NetworkRotator::Stop() {
-  core_.StopTracking();
-  return RotErr::Ok;
-}
-
-int NetworkRotator::Park() {
-  core_.ParkAntenna();
-  return RotErr::Ok;
-}
-
-std::uint32_t NetworkRotator::Status() { return core_.NetworkStatus(); }
 
 }  // namespace zabs

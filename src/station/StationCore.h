@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The station core: the station's run-time state and policy without any window.
-// It owns the station record, the parallel port, manual control, the target
-// session (which source is in force, the check marks, the enabled commands, the
-// status line), the tracking table, the satellite tracker link and the poll tick,
-// and derives everything the windows show (View()). The window program and the
-// headless station both drive one of these; tests drive it on a manual clock with
-// manual timers.
+// It owns the station record, the parallel port, the poll tick, manual control,
+// the pointing rule, the motion guards, the target session (which source is in
+// force, the check marks, the enabled commands, the status line), the tracking
+// table and the satellite tracker link, and derives everything the windows show
+// (View()). The window program and the headless station both drive one of these;
+// tests drive it on a manual clock with manual timers.
 //
-// The poll tick every 200 ms: the encoder read cycle, decoding, and the pointing
-// step while tracking. Its 35 ms of waits are either timer steps (the front ends:
-// the event loop stays free, a network client's request is answered between two
-// steps) or waits on the clock (tests, benchmarks), through the same sequence of
-// port accesses.
+// The drive path: the rules (manual control, park, start tracking, the pointing
+// rule) say which lines they want; the motion guards decide what of it may reach
+// the port; the core writes that. Lines come on only in the poll tick, after the
+// guards, whatever the source; between ticks a command can only switch lines off.
 
 #include <cstdint>
 #include <functional>
@@ -28,30 +27,22 @@
 #include "motion/MotionGuard.h"
 #include "net/RotctlProtocol.h"
 #include "port/ParallelPort.h"
-#include "port/ReadCycle.h"
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
+#include "rotor/Frames.h"
 #include "rotor/StationState.h"
-#include "settings/CfgTable.h"
-#include "settings/EncoderRules.h"
-#include "settings/Locator.h"
 #include "settings/NetworkSettings.h"
-#include "settings/Prompts.h"
-#include "sky/EmeSection.h"
 #include "sky/SkyViewModel.h"
-#include "sky/SkyViewSection.h"
+#include "station/ConfigCommands.h"
 #include "station/FixedPointEntry.h"
 #include "station/MotionEntry.h"
+#include "station/PollTick.h"
+#include "station/StationSettingsStore.h"
 #include "station/StationView.h"
 #include "station/Timers.h"
 #include "station/TrackingTable.h"
 
 namespace zabs {
-
-enum class PollWaits {
-  Timers,  // each wait of the read cycle is a PollStep timer
-  Clock,   // the read cycle waits on the clock (the tick runs to its end at once)
-};
 
 struct StationSetup {
   PortBus* Bus = nullptr;
@@ -86,8 +77,9 @@ class StationCore {
   // For what follows the station's settings from outside (the simulated rotator's
   // encoders).
   const StationState* StateForFollowers() const { return &state_; }
-  ParallelPort& Port() { return port_; }
   const AstronomySettings& Astronomy() const { return astronomy_; }
+  // The word on the data register: the motor lines the guards let through.
+  std::uint16_t DriveOutput() const { return guard_.Output(); }
 
   // --- timers and the idle poll ---
   void OnTimer(StationTimer timer);
@@ -97,56 +89,66 @@ class StationCore {
   // The whole poll tick now, its waits on the clock (tests, benchmarks).
   void RunPollTick();
 
-  // --- Track menu and tool bar ---
+  // --- the target session (Track menu, tool bar, fixed point) ---
   void ChooseMoon(std::uint16_t band);
   void ChooseObject(TargetKind kind);  // Sun, Cassiopeia or Cygnus
   void ChooseFixedPoint();
   void ChooseWinOrbit();
   void ParkAntenna();
   void StopCalculation();
+  // The operator's "Start tracking": also releases a watchdog that stopped the
+  // motors (tracking had ended with it).
   void StartTracking();
   void StopTracking();
   // For a station without anyone at the window: chooses the celestial target (the
   // Moon on `band`, the Sun or a radio source) and starts tracking as soon as it is
   // above the horizon, at this row or a later one, instead of refusing once. Any
-  // other choice of target, or stopping, ends the waiting.
+  // other choice of target, or stopping, ends the waiting. A stopped watchdog is
+  // never released by it.
   void TrackWhenUp(TargetKind target, std::uint16_t band);
   void ChooseInterval(std::uint16_t seconds);
-  // The fixed-point window's fields and its "Go".
   FixedPointEntry& FixedPoint() { return fixedPoint_; }
   void GoToFixedPoint(const std::string& name);
 
-  // --- Config menu ---
-  void ChoosePort(int lpt);
-  // Opening the Config menu: the table's copy of the settings is taken anew.
-  void OpenConfigMenu();
-  // The configuration table window opened (its texts are filled then) or closed.
-  void SetConfigTableOpen(bool open);
-  std::string PromptDefault(NumericPrompt which) const;
-  PromptOutcome ApplyPrompt(NumericPrompt which, std::string_view typed);
-  const std::string& LocatorText() const { return locatorText_; }
-  LocatorOutcome ApplyLocator(std::string_view typed);
-  EncoderDialogFill EncoderFill(EncoderAxis axis) const;
-  bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values);
-
-  // --- File menu and network control ---
-  // Writes the station's settings; throws IniWriteError when the file cannot be
-  // written (nothing happens for a core that does not write settings).
-  void SaveSettings();
+  // --- network clients (the rotctld server's rotator), sky's frame ---
+  // Where the antenna looks: the encoder reading less the offsets.
+  RotatorPosition NetworkPosition() const;
+  // The soft limits as a client sees them.
+  TravelLimits NetworkLimits() const;
+  // A client's target: the first one (or the first after tracking stopped) takes
+  // over as the satellite tracker command does; every one is stored and shown, and
+  // tracking is on. The motor lines change in the next poll tick only. While the
+  // watchdog has stopped the motors the target, the park and a move are refused
+  // (-RotErr::Io) until a client has said "S" (then the next command releases it)
+  // or "R".
+  int NetworkTarget(double az, double el);
+  int NetworkPark();
+  int NetworkStop();
+  // Manual lines from a client ("M"): a direction held (fast or not) until "S", a
+  // new command or a limit.
+  int NetworkMove(Direction direction, bool fast);
+  // Hamlib's reset: stops and releases a stopped watchdog.
+  int NetworkReset();
+  // The rotctld status flags of the motor lines as the port has them, and of an axis
+  // the guards hold: a latched axis counts as at both its limits, an axis at a soft
+  // limit as at that limit.
+  std::uint32_t NetworkStatus() const;
   // The network server's address, port and idle time as the settings file has them.
-  NetworkSettings Network() const;
+  NetworkSettings Network() const { return store_.Network(); }
   // The check mark of "Network control (rotctld)", saved at once (may throw
   // IniWriteError; the mark is set anyway).
   void SetNetworkControl(bool on);
   // A problem of the network server (a port in use), for the status line.
   void ReportNetworkProblem(const std::string& text);
 
-  // --- the astronomy model ---
-  // "Precise astronomy" on (the ERFA model) or off (the classic one), saved at once
-  // as [Astronomy] Model (may throw IniWriteError; the model is switched anyway). A
-  // running tracking table starts anew, so that no row is compared with a row of
-  // the other model.
-  void SetPreciseAstronomy(bool on);
+  // --- manual control ---
+  void ButtonDown(Direction button);
+  void ButtonUp(Direction button);
+  void KeyDown(int key, bool shift, bool ctrl);
+  void KeyUp(int key, bool shift, bool ctrl);
+  // Switches off every line manual control holds (a key or button whose release
+  // cannot reach the direction buttons any more); nothing while tracking.
+  void ReleaseManualLines();
 
   // --- the motion guards ---
   const MotionSettings& Motion() const { return guard_.Settings(); }
@@ -156,14 +158,35 @@ class StationCore {
   // The Motion dialog's OK: all typed values taken (SetMotion) or, when one is not
   // acceptable, none.
   MotionEntryOutcome ApplyMotion(const MotionTexts& typed);
-  // The watchdog has stopped the motors; nothing moves until the user acts.
+  // The watchdog has stopped the motors; nothing moves until an operator acts.
   bool MotionLatched() const { return guard_.Latched(); }
-  // The rotctld status flags of the motor lines as the port has them, and of an axis
-  // the guards hold: a latched axis counts as at both its limits, an axis at a soft
-  // limit as at that limit.
-  std::uint32_t NetworkStatus() const;
-  // Whether a network client's target lies within the soft limits.
-  bool NetworkTargetAllowed(double az, double el) const;
+  // Something outside the core switched every line off (the program was suspended
+  // and resumed): the next tick decides afresh from all lines off.
+  void LinesWereSwitchedOff();
+
+  // --- the Config menu ---
+  void ChoosePort(int lpt) {
+    config_.ChoosePort(lpt);
+    Changed();
+  }
+  void OpenConfigMenu() { config_.OpenConfigMenu(); }
+  void SetConfigTableOpen(bool open);
+  std::string PromptDefault(NumericPrompt which) const { return config_.PromptDefault(which); }
+  PromptOutcome ApplyPrompt(NumericPrompt which, std::string_view typed);
+  const std::string& LocatorText() const { return config_.LocatorText(); }
+  LocatorOutcome ApplyLocator(std::string_view typed);
+  EncoderDialogFill EncoderFill(EncoderAxis axis) const { return config_.EncoderFill(axis); }
+  bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
+    return config_.ApplyEncoder(groupCaption, values);
+  }
+  // "Precise astronomy" on (the ERFA model) or off (the classic one), saved at once
+  // as [Astronomy] Model (may throw IniWriteError; the model is switched anyway). A
+  // running tracking table starts anew, so that no row is compared with a row of
+  // the other model.
+  void SetPreciseAstronomy(bool on);
+  // Writes the station's settings; throws IniWriteError when the file cannot be
+  // written (nothing happens for a core that does not write settings).
+  void SaveSettings();
 
   // --- the sky view ---
   // What the sky view shows now: the station record, the model, the DX station, the
@@ -184,23 +207,6 @@ class StationCore {
   // it (the save may throw IniWriteError; it is taken anyway); false when refused.
   bool ApplyDxLocator(std::string_view typed);
 
-  // --- manual control ---
-  void ButtonDown(Direction button);
-  void ButtonUp(Direction button);
-  void KeyDown(int key, bool shift, bool ctrl);
-  void KeyUp(int key, bool shift, bool ctrl);
-  // Switches off every line manual control holds (a key or button whose release
-  // cannot reach the direction buttons any more); nothing while tracking.
-  void ReleaseManualLines();
-
-  // --- network control (the rotctld server's rotator) ---
-  // The encoder reading minus the offsets.
-  RotatorPosition NetworkPosition() const;
-  // A client's target: the first one (or the first after tracking stopped) takes
-  // over as the satellite tracker command does; every one is stored and shown, and
-  // tracking is on. The motor lines change in the next poll tick only.
-  void NetworkTarget(double az, double el);
-
   // --- the end ---
   // The shut-down, once: stops every timer, target source and tracking, switches
   // every line off, asks the windows to close and saves the settings (which may
@@ -215,23 +221,33 @@ class StationCore {
   std::uint8_t ReadBackDataRegister();
 
  private:
+  // The session.
   void ReadSettings();
   void TakeOver(TargetCommand command, std::uint16_t ownMark);
+  void BeginTracking();
   void StartTable();
   void TableTimer();
   void TrackerPoll();
   void StopTrackerLink();
   void ClockTick();
-  void BeginPollTick();
-  void ContinuePollTick();
-  void FinishPollTick();
-  void AbandonPollTick(const std::string& what);
-  void Point();  // the pointing step, and its status when below the horizon
-  // Puts the drive word the rules want through the motion guards onto the port.
-  void WriteDrive(DriveSource source);
-  DriveSource PointingSource() const;
   void ShowTargetAngles(int decimals);
   std::string TableCaption() const;
+  // The watchdog has stopped the motors: a network command is refused unless the
+  // client has said "S" since (then it releases the watchdog, logged).
+  bool NetworkRefusedByLatch(const char* command);
+
+  // The poll tick and the drive path (StationDrive.cpp).
+  void TickDone(const PollTick::Outcome& outcome);
+  void DriveInTick();
+  void DriveNow();
+  // Between ticks, after a new target: the pointing rule's lines that the target no
+  // longer wants go off now; the others wait for the tick.
+  void PointNow();
+  void ShowGuard(const GuardResult& g);
+  DriveSource PointingSource() const;
+  void ReleaseLatch(const std::string& by);
+
+  // Telling the listeners.
   void Changed();
   void Request(WindowRequest request);
   void Notice(NoticeKind kind, const std::string& text);
@@ -239,62 +255,44 @@ class StationCore {
 
   Clock& clock_;
   TimerService& timers_;
-  std::string settingsPath_;
-  bool writesSettings_;
-  PollWaits waits_;
+  StationSettingsStore store_;
 
   StationState state_;
-  Indicators ind_;
-  DecodeState work_;
+  StationView view_;
   ParallelPort port_;
-  ManualControl manual_;
+  PollTick poll_;
+  ConfigCommands config_;
+  DecodeState work_;
+  bool antennaRead_ = false;  // a poll tick has decoded the encoders
+  bool tickFailureReported_ = false;
+
+  // Session.
   WinOrbitLink link_;
   TrackingTable table_;
+  TargetKind tableTarget_ = TargetKind::None;  // what the tracking table computes
   AstronomySettings astronomy_;
   EmeSettings eme_;
   SkyViewGeometry skyPlace_;
-  bool antennaRead_ = false;  // a poll tick has decoded the encoders
   FixedPointEntry fixedPoint_;
-  CfgSnapshot cfgSnapshot_;
-  std::string locatorText_;  // the QTH locator prompt's default, never saved
-  bool configTableOpen_ = false;
+  bool trackWhenUp_ = false;
+  bool networkStopSeen_ = false;  // a client said "S" while the watchdog held the motors
 
-  MotionGuard guard_;
+  // Manual control, pointing, guards.
+  DriveWant want_;  // what the rules want now
+  ManualControl manual_;
   HysteresisPointing pointing_;
+  MotionGuard guard_;
   GuardAction guardShown_ = GuardAction::None;  // the guard action the status line tells
   MotionAxis limitAxis_ = MotionAxis::Az;       // of an AtLimit action
   bool limitHigh_ = false;                      // ... at its upper limit
 
-  ReadCycle cycle_;
-  bool tickRunning_ = false;
-  std::int64_t stepDueMicros_ = 0;
-  bool tickFailureReported_ = false;
+  // The end and the listeners.
   bool shutDown_ = false;
-  bool trackWhenUp_ = false;
-
-  StationView view_;
   std::vector<StationListener*> listeners_;
   // What the log has said last, to say only changes.
   TargetKind loggedKind_ = TargetKind::None;
   bool loggedTracking_ = false;
   std::string loggedStatus_ = kStatusOk;
-};
-
-// The main window's rotator for the network control server.
-class NetworkRotator : public RotatorControl {
- public:
-  explicit NetworkRotator(StationCore& core) : core_(core) {}
-  RotatorPosition GetPosition() override { return core_.NetworkPosition(); }
-  int SetPosition(double az, double el) override;
-  // Refused with RPRT -6 while the watchdog has stopped the motors, and with
-  // RPRT -1 for a target beyond the soft limits.
-  int Stop() override;
-  int Park() override;
-  std::uint32_t Status() override;
-  std::string Info() override { return std::string("Zentavor ABS ") + ZABS_VERSION; }
-
- private:
-  StationCore& core_;
 };
 
 }  // namespace zabs

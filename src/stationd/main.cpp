@@ -13,6 +13,7 @@
 #include "port/SimulatedRotator.h"
 #include "settings/SimulatorSection.h"
 #include "settings/StartSettings.h"
+#include "station/NetworkRotator.h"
 #include "station/StationCore.h"
 #include "station/StationdOptions.h"
 #include "stationd/StationLog.h"

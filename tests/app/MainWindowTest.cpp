@@ -451,11 +451,13 @@ class MainWindowTest : public QObject {
 
   void lptSwitchLeavesTheOldPortAsItWas() {
     QTest::mousePress(Button("LeftButton"), Qt::LeftButton);
+    core().RunPollTick();  // the line comes on in the tick
     QCOMPARE(bus->Data(kLpt1Base), std::uint8_t{2});
     Action({"Config", "LPT", "LPT2"})->trigger();
     QVERIFY(Action({"Config", "LPT", "LPT2"})->isChecked());
     QVERIFY(!Action({"Config", "LPT", "LPT1"})->isChecked());
-    QCOMPARE(core().Port().SelectedPort(), 2);
+    core().ReadBackDataRegister();
+    QCOMPARE(bus->log.back().address, kLpt2Base);
     QCOMPARE(core().State().LptPort, 2);
     QTest::mouseRelease(Button("LeftButton"), Qt::LeftButton);
     QCOMPARE(bus->Data(kLpt1Base), std::uint8_t{2});
@@ -477,7 +479,6 @@ class MainWindowTest : public QObject {
     Create();
     QVERIFY(Action({"Config", "LPT", "LPT2"})->isChecked());
     QVERIFY(!Action({"Config", "LPT", "LPT1"})->isChecked());
-    QCOMPARE(core().Port().SelectedPort(), 2);
     QVERIFY(bus->log[0].address == 0x378 && bus->log[1].address == 0x37A);
     for (const auto& a : bus->log) QVERIFY(a.address >= 0x378);  // nothing on LPT2 yet
     core().RunPollTick();

@@ -61,7 +61,7 @@ class RotctlStationTest : public QObject {
   bool TickUntilArrived() {
     for (int ticks = 0; ticks < 3000; ++ticks) {
       Tick();
-      if (ticks > 2 && State().DriveWord == 0) return true;
+      if (ticks > 2 && station->core.DriveOutput() == 0) return true;
     }
     return false;
   }
@@ -159,11 +159,11 @@ class RotctlStationTest : public QObject {
     QVERIFY(State().TrackingActive);
     QCOMPARE(test::Status(main), QStringLiteral("Status = tracking"));
     // The motor lines change in the next poll tick: right and up, both fast.
-    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
     Tick();
-    QCOMPARE(State().DriveWord,
+    QCOMPARE(station->core.DriveOutput(),
              std::uint16_t(DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast));
-    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(State().DriveWord));
+    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(station->core.DriveOutput()));
     QVERIFY(test::IsBold(Find<QWidget>(main, "RightButton")));
     QVERIFY(test::IsBold(Find<QWidget>(main, "ElFastButton")));
   }
@@ -180,17 +180,17 @@ class RotctlStationTest : public QObject {
     QCOMPARE(State().AzTarget, 151.0);
     QCOMPARE(test::Text(main, "TargetAzLabel"), test::Utf8("AZ = 151.0\u00B0"));
     QCOMPARE(backend.Simulator->DataRegister(1), driving);
-    QVERIFY(State().DriveWord & DriveBit::AzRight);
+    QVERIFY(station->core.DriveOutput() & DriveBit::AzRight);
     // After a stop, the next target starts tracking again.
     QCOMPARE(rotator->Stop(), 0);
     QVERIFY(!State().TrackingActive);
-    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
     QCOMPARE(test::Status(main), QStringLiteral("Status = not tracking"));
     QCOMPARE(rotator->SetPosition(152, 30), 0);
     QVERIFY(State().TrackingActive);
     QCOMPARE(test::Status(main), QStringLiteral("Status = tracking"));
     Tick();
-    QVERIFY(State().DriveWord & DriveBit::AzRight);
+    QVERIFY(station->core.DriveOutput() & DriveBit::AzRight);
   }
 
   // A client alternating its target as fast as it can: the motor lines change in
@@ -230,14 +230,16 @@ class RotctlStationTest : public QObject {
     core.KeyDown(kKeyL, false, false);
     core.KeyDown(0x11, false, true);  // Ctrl
     core.KeyDown(kKeyU, false, true);
-    QCOMPARE(State().DriveWord, std::uint16_t(DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElFast));
-    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(State().DriveWord));
+    Tick();  // the lines come on in the poll tick
+    QCOMPARE(station->core.DriveOutput(),
+             std::uint16_t(DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElFast));
+    QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t(station->core.DriveOutput()));
     QCOMPARE(rotator->Status(), RotStatus::Moving | RotStatus::MovingAz | RotStatus::MovingLeft |
                                     RotStatus::MovingEl | RotStatus::MovingUp);
     core.KeyUp(kKeyU, false, true);
     core.KeyUp(0x11, false, false);
     core.KeyUp(kKeyL, false, false);
-    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
     QCOMPARE(rotator->Status(), std::uint32_t{0});
   }
 
@@ -310,11 +312,11 @@ class RotctlStationTest : public QObject {
     run = Rotctl({QStringLiteral("P"), QStringLiteral("100"), QStringLiteral("10")});
     QCOMPARE(run.exitCode, 0);
     Tick();
-    QVERIFY(State().DriveWord != 0);
+    QVERIFY(station->core.DriveOutput() != 0);
     run = Rotctl({QStringLiteral("S")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!State().TrackingActive);
-    QCOMPARE(State().DriveWord, std::uint16_t{0});
+    QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
     QCOMPARE(backend.Simulator->DataRegister(1), std::uint8_t{0});
 
     run = Rotctl({QStringLiteral("K")});

@@ -78,7 +78,7 @@ class SimulatorTest : public QObject {
     station->ClockTick();
     test::Action(*main, {"Track", "Park Antenna"})->trigger();
     int ticks = 0;
-    while (ticks < 1000 && !(State().DriveWord == 0 && ticks > 5)) {
+    while (ticks < 1000 && !(backend.Simulator->DataRegister(1) == 0 && ticks > 5)) {
       Tick();
       ++ticks;
     }

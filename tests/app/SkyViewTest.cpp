@@ -14,6 +14,7 @@
 #include "astro/AstroMath.h"
 #include "astro/TrackRow.h"
 #include "common/NumberText.h"
+#include "motion/HysteresisPointing.h"
 #include "port/ParallelPort.h"
 #include "port/ReadCycle.h"
 #include "port/SimulatedRotator.h"
@@ -72,21 +73,24 @@ int CountInChart(const QImage& image, const ui::SkyViewLayout& l, const QColor& 
   return count;
 }
 
-// One poll tick of the simulated rotator as the program runs it: the read cycle,
-// the decoding, the pointing step; then 200 ms until the next.
+// One poll tick of the simulated rotator with the guards off: the read cycle, the
+// decoding, the plain pointing rule's lines; then 200 ms until the next. (The sky
+// view needs a station record that moves; the drive path itself is tested on the
+// real station core.)
 struct SimulatedStation {
   ManualClock clock;
   SimulatedRotator rotator{clock, 1, 60, 10};
   ParallelPort port{rotator, clock};
   DecodeState work;
-  Indicators indicators;
+  HysteresisPointing pointing;
+  std::uint16_t word = 0;
 
   void Tick(StationState& station) {
-    const EncoderLines lines = RunReadCycle(port, clock, station.DriveWord);
+    const EncoderLines lines = RunReadCycle(port, clock, word);
     DecodeEncoders(station, lines, work);
     if (station.TrackingActive) {
-      PointingStep(station, indicators,
-                   [&] { port.WriteData(static_cast<std::uint8_t>(station.DriveWord)); });
+      word = pointing.Decide(station).Word;
+      port.WriteData(static_cast<std::uint8_t>(word));
     }
     clock.Advance(200000);
   }
@@ -177,10 +181,10 @@ class SkyViewTest : public QObject {
     QVERIFY(!Same(image.pixelColor(start), colour::Antenna));
 
     // Until the antenna holds the target: the dot sits inside the target's square.
-    for (int i = 0; i < 600 && st.DriveWord != 0; ++i) sim.Tick(st);
+    for (int i = 0; i < 600 && sim.word != 0; ++i) sim.Tick(st);
     window.SetState(model.Update(in, kNight));
     image = Render(window);
-    QVERIFY(st.DriveWord == 0);
+    QVERIFY(sim.word == 0);
     QVERIFY(antennaAt(image));
     QVERIFY(targetAt(image));
     QVERIFY(std::fabs(st.AzActual - st.AzOffset - st.AzTarget) <= 1.0);

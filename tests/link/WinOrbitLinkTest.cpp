@@ -66,7 +66,7 @@ std::ostream& operator<<(std::ostream& out, const PositionCase& c) { return out 
 
 class PositionReply : public LinkFixture, public ::testing::WithParamInterface<PositionCase> {};
 
-TEST_P(PositionReply, SetsTargetLabelsColourAndPointingStep) {
+TEST_P(PositionReply, SetsTargetLabelsColourAndPointing) {
   const PositionCase& c = GetParam();
   const WinOrbitPoll poll = PollPosition(c.reply);
   EXPECT_EQ(poll.Status, "WinOrbit connected!");
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"123.4|45.6\n", 123.4, 45.6, "AZ = 123.4", "EL = 45.6", LabelColour::Navy, true},
         PositionCase{" 123.4\t| \t45.6 ", 123.4, 45.6, "AZ = 123.4", "EL = 45.6", LabelColour::Navy, true}));
 
-TEST_F(LinkFixture, PositionAboveHorizonWithoutTrackingNeedsNoPointingStep) {
+TEST_F(LinkFixture, PositionAboveHorizonWithoutTrackingNeedsNoPointing) {
   station.TrackingActive = false;
   const WinOrbitPoll poll = PollPosition("123.4|45.6");
   EXPECT_TRUE(poll.TargetSet);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pointing step with hysteresis: the design's decisions without hysteresis, the
-// resting band and the fast line's edge with it.
+// The pointing rule: the plain decisions without hysteresis, the resting band and
+// the fast line's edge with it.
 
 #include "motion/HysteresisPointing.h"
 
@@ -8,51 +8,67 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace zabs {
 namespace {
 
-// Without hysteresis every decision is the design's, whatever came before: random
-// walks of target and readings on a quarter-degree grid (so the band's edges and the
-// 10 degree edge are met exactly), odd tolerances included.
-TEST(HysteresisPointing, WithoutHysteresisEveryDecisionIsTheDesigns) {
-  std::mt19937 rng(20240611);
-  std::uniform_int_distribution<int> quarter(-80, 80);
-  std::uniform_int_distribution<int> pick(0, 9);
-  const double odd[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 15.0};
-  HysteresisPointing step;
-  StationState st;
-  for (int i = 0; i < 20000; ++i) {
-    if (i % 500 == 0) {
-      st = StationState{};
-      st.AzTarget = 180;
-      st.ElTarget = 30;
-      st.AzActual = 170;
-      st.ElActual = 25;
-      st.AzPrecision = pick(rng) < 8 ? 1.0 : odd[pick(rng) % 4];
-      st.ElPrecision = pick(rng) < 8 ? 0.5 : odd[pick(rng) % 4];
-      st.AzOffset = quarter(rng) * 0.05;
-    }
-    // Mostly small moves, sometimes jumps of up to 20 degrees.
-    const double scale = pick(rng) == 0 ? 0.25 : 0.0125;
-    st.AzActual += quarter(rng) * scale;
-    st.ElActual += quarter(rng) * scale;
-    if (pick(rng) == 0) st.AzTarget += quarter(rng) * 0.25;
-    if (pick(rng) == 0) st.ElTarget = quarter(rng) * 0.25;
+struct PointCase {
+  const char* name;
+  double azTarget, azOffset, azPrecision, azActual;
+  double elTarget, elOffset, elPrecision, elActual;
+  bool pointed;
+  std::uint16_t word;
+};
 
-    StationState design = st;
-    Indicators designInd{true, false, true, false, true, false};
-    Indicators ind = designInd;
-    int designWrites = 0;
-    int writes = 0;
-    const bool designPointed = PointingStep(design, designInd, [&] { ++designWrites; });
-    const bool pointed = step.Step(st, ind, [&] { ++writes; });
-    ASSERT_EQ(pointed, designPointed) << "decision " << i;
-    ASSERT_EQ(st.DriveWord, design.DriveWord) << "decision " << i;
-    ASSERT_EQ(ind, designInd) << "decision " << i;
-    ASSERT_EQ(writes, designWrites);
+// Without hysteresis every decision is the plain rule's, whatever the memory holds:
+// each case decided fresh, after a decision that left both axes resting, and after
+// one that left them far and fast.
+TEST(HysteresisPointing, WithoutHysteresisTheDecisionsAreThePlainRules) {
+  const PointCase cases[] = {
+      {"elevation target exactly at the limit", 100, 0, 1, 0, -5.0, 0, 1, 0, false, 0},
+      {"elevation -4.9 above the antenna: down", 0, 0, 1, 0, -4.9, 0, 1, 0, true, 4},
+      {"on the lower edge of the band", 100, 2, 1, 101, 10, 0, 1, 10, true, 0},
+      {"on the upper edge of the band", 100, 2, 1, 103, 10, 0, 1, 10, true, 0},
+      {"far right: right and fast", 100, 0, 1, 85, 10, 0, 1, 10, true, 17},
+      {"359 from 1: right through the circle", 359, 0, 1, 1, 10, 0, 1, 10, true, 17},
+      {"left slow", 100, 0, 1, 105, 10, 0, 1, 10, true, 2},
+      {"up fast", 0, 0, 1, 0, 60, 0, 1, 10, true, 40},
+      {"offset moves the target", 100, -3, 1, 100, 20, 2, 0.5, 20, true, 2 + 8},
+      {"fast inside a wide band", 100, 0, 15, 88, 10, 0, 1, 10, true, 16},
+      {"exactly 10 away is not fast", 100, 0, 1, 90, 10, 0, 1, 10, true, 1},
+      {"negative tolerance never drives both ways", 100, 0, -1, 100, 10, 0, -1, 10, true, 0},
+      {"negative tolerance still points", 100, 0, -1, 90, 10, 0, -1, 20, true, 1 + 4},
+      {"tolerance not a number: no line", 100, 0, std::numeric_limits<double>::quiet_NaN(), 90, 10, 0, 1, 10,
+       true, 0},
+  };
+  for (const auto& c : cases) {
+    StationState st;
+    st.AzTarget = c.azTarget;
+    st.AzOffset = c.azOffset;
+    st.AzPrecision = c.azPrecision;
+    st.AzActual = c.azActual;
+    st.ElTarget = c.elTarget;
+    st.ElOffset = c.elOffset;
+    st.ElPrecision = c.elPrecision;
+    st.ElActual = c.elActual;
+    StationState resting = st;
+    resting.AzActual = resting.AzTarget + resting.AzOffset;
+    resting.ElTarget = 30;
+    resting.ElActual = 30 + resting.ElOffset;
+    StationState far = st;
+    far.AzActual = st.AzActual + 50;
+    far.ElTarget = 30;
+    far.ElActual = 80;
+    const StationState* const befores[] = {nullptr, &resting, &far};
+    for (const StationState* before : befores) {
+      HysteresisPointing rule;
+      if (before) rule.Decide(*before);
+      const HysteresisPointing::Decision d = rule.Decide(st);
+      EXPECT_EQ(d.Pointed, c.pointed) << c.name;
+      EXPECT_EQ(d.Word, c.word) << c.name;
+      EXPECT_EQ(HysteresisPointing::Want(d).Bold, c.pointed ? IndicatorsFor(c.word) : Indicators{}) << c.name;
+    }
   }
 }
 
@@ -87,7 +103,7 @@ TEST(HysteresisPointing, HysteresisAtTheToleranceEdge) {
   // Target 100, tolerance 1, hysteresis 0.5: driven into the band (99), then resting
   // until more than 1.5 away (98.5 / 101.5), on either side.
   const std::vector<EdgeCase> walk = {
-      {98.6, DriveBit::AzRight},  // the first decision is the design's
+      {98.6, DriveBit::AzRight},  // the first decision is the plain one
       {98.9, DriveBit::AzRight},  // still outside the band
       {99.0, 0},                  // on the band's edge: inside (strict comparison)
       {98.7, 0},                  // resting: within 1.5
@@ -102,8 +118,8 @@ TEST(HysteresisPointing, HysteresisAtTheToleranceEdge) {
   };
   EXPECT_EQ(Walk(0.5, walk), Expected(walk));
   // The same walk without hysteresis switches at the band's edge every time.
-  const std::vector<std::uint16_t> design = {1, 1, 0, 1, 1, 1, 1, 0, 2, 2, 2, 0};
-  EXPECT_EQ(Walk(0, walk), design);
+  const std::vector<std::uint16_t> plain = {1, 1, 0, 1, 1, 1, 1, 0, 2, 2, 2, 0};
+  EXPECT_EQ(Walk(0, walk), plain);
 }
 
 TEST(HysteresisPointing, HysteresisAtTheFastEdge) {
@@ -111,7 +127,7 @@ TEST(HysteresisPointing, HysteresisAtTheFastEdge) {
   // on again only beyond 10.5.
   constexpr std::uint16_t R = DriveBit::AzRight, L = DriveBit::AzLeft, F = DriveBit::AzFast;
   const std::vector<EdgeCase> walk = {
-      {89.8, R | F},   // 10.2 away: the design's first decision
+      {89.8, R | F},   // 10.2 away: the plain first decision
       {90.0, R},       // exactly 10: off
       {89.6, R},       // 10.4: stays off
       {89.5, R},       // 10.5: stays off
@@ -133,7 +149,7 @@ TEST(HysteresisPointing, ResetAndTheElevationLimitForgetTheRestingAxes) {
   st.AzActual = 98.5;
   EXPECT_EQ(step.Decide(st).Word, 0);  // within 1 + 2
   step.Reset();
-  EXPECT_EQ(step.Decide(st).Word, DriveBit::AzRight);  // the design's decision again
+  EXPECT_EQ(step.Decide(st).Word, DriveBit::AzRight);  // the plain decision again
 
   st.AzActual = 99.5;
   step.Decide(st);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The motion guard on a manual clock: the watchdog, its latch and what clears it, the
-// reversal delay, the soft limits and the quiet schedule; and that with every guard
-// off it changes nothing.
+// The motion guard on a manual clock: the watchdog and its latch, the encoder fault,
+// the reversal delay, the soft limits and the quiet schedule; lines coming on only
+// in the tick; and that with every guard off it changes nothing.
 
 #include "motion/MotionGuard.h"
+
+#include "rotor/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +45,7 @@ class GuardTest : public ::testing::Test {
   }
 
   GuardResult Apply(std::uint16_t wanted, DriveSource source = DriveSource::Manual) {
-    st.DriveWord = wanted;
-    return guard.Apply(st, source, micros, utc);
+    return guard.Apply(wanted, st, source, micros, utc);
   }
   void Pass(int ms) {
     micros += std::int64_t{ms} * 1000;
@@ -105,7 +106,7 @@ TEST_F(GuardTest, GuardsOnlyTakeLinesAwayAndHoldAWholeAxis) {
     st.AzTarget = angle(rng);
     st.ElTarget = angle(rng) / 3;
     Pass(ms(rng));
-    if (i % 50 == 0) guard.Clear();
+    if (i % 50 == 0) guard.Release();
     const auto wanted = static_cast<std::uint16_t>(word(rng));
     const std::uint16_t out = Apply(wanted, sources[i % 3]).Word;
     ASSERT_EQ(out & ~wanted, 0) << i;
@@ -194,6 +195,7 @@ TEST(GuardStatusText, TheStatusLineSaysWhichAxisAndWhy) {
   EXPECT_EQ(GuardStatusText(GuardAction::Stalled, MotionAxis::El), "Status = EL motor stalled!");
   EXPECT_EQ(GuardStatusText(GuardAction::WrongWay, MotionAxis::Az), "Status = AZ moves the wrong way!");
   EXPECT_EQ(GuardStatusText(GuardAction::WrongWay, MotionAxis::El), "Status = EL moves the wrong way!");
+  EXPECT_EQ(GuardStatusText(GuardAction::EncoderFault, MotionAxis::Az), "Status = AZ encoder fault");
   EXPECT_EQ(GuardStatusText(GuardAction::TargetOutsideLimits, MotionAxis::Az),
             "Status = Target outside limits!");
   EXPECT_EQ(GuardStatusText(GuardAction::AtLimit, MotionAxis::El), "Status = EL limit reached!");
@@ -202,7 +204,7 @@ TEST(GuardStatusText, TheStatusLineSaysWhichAxisAndWhy) {
   EXPECT_EQ(GuardStatusText(GuardAction::None, MotionAxis::Az), "");
 }
 
-TEST_F(GuardTest, OnlyDrivenTimeCountsAndAReversalWatchesAfresh) {
+TEST_F(GuardTest, DrivenTimeWithoutProgressAddsUpAcrossReversals) {
   MotionSettings s = Off();
   s.StallSeconds = 5;
   guard.Configure(s);
@@ -219,39 +221,101 @@ TEST_F(GuardTest, OnlyDrivenTimeCountsAndAReversalWatchesAfresh) {
   Pass(200);
   EXPECT_TRUE(Apply(R).JustLatched);  // 5.0 s
 
-  guard.Clear();
+  // Two clients (or one alternating) wanting the axis both ways: the time adds up.
+  guard.Release();
   runFor(R, 3000);
-  runFor(L, 4800);  // the other way: a new watch
+  runFor(L, 1800);
   EXPECT_FALSE(guard.Latched());
   Pass(200);
   EXPECT_EQ(Apply(L).Action, GuardAction::Stalled);
+
+  // A minute at rest forgives: short corrections of a working axis never add up.
+  guard.Release();
+  for (int minute = 0; minute < 20; ++minute) {
+    runFor(R, 1000);
+    runFor(0, 60000);
+  }
+  EXPECT_FALSE(guard.Latched());
 }
 
-struct ClearCase {
+TEST_F(GuardTest, ProgressCountsTheWayTheLinesDrove) {
+  MotionSettings s = Off();
+  s.StallSeconds = 5;
+  s.StallDegrees = 0.5;
+  guard.Configure(s);
+  // Right then left every 3 s, the antenna following each way: progress both ways.
+  for (int t = 0; t < 60000; t += 200) {
+    const std::uint16_t word = (t / 3000) % 2 == 0 ? R : L;
+    Apply(word);
+    Pass(200);
+    st.AzActual += word == R ? 0.1 : -0.1;
+  }
+  EXPECT_FALSE(guard.Latched());
+}
+
+TEST_F(GuardTest, LinesComeOnOnlyInTheTickAndGoOffAtOnce) {
+  EXPECT_EQ(guard.TakeAway(R | U, micros), 0);  // nothing comes on between ticks
+  EXPECT_EQ(Apply(R | U).Word, R | U);          // the tick lets them on
+  Pass(50);
+  EXPECT_EQ(guard.TakeAway(R | U | AF, micros), R | U);  // a fast line waits too
+  EXPECT_EQ(guard.TakeAway(U, micros), U);               // right goes off at once
+  EXPECT_EQ(guard.Output(), U);
+  guard.LinesWentOff(micros);
+  EXPECT_EQ(guard.Output(), 0);
+  Pass(150);
+  EXPECT_EQ(Apply(U | EF).Word, U | EF);
+}
+
+TEST_F(GuardTest, ReversalDelayCountsLinesTakenAwayBetweenTicks) {
+  MotionSettings s = Off();
+  s.ReversalMs = 500;
+  guard.Configure(s);
+  Apply(R);
+  Pass(100);
+  guard.TakeAway(0, micros);  // "S": right off at 100 ms
+  Pass(100);
+  EXPECT_EQ(Apply(L).Word, 0);  // 100 ms later: held
+  Pass(400);
+  EXPECT_EQ(Apply(L).Word, L);  // 500 ms after right went off
+}
+
+TEST_F(GuardTest, AnAxisWithAnEncoderFaultIsNotDriven) {
+  guard.SetEncoderFault(MotionAxis::El, true);
+  const GuardResult r = Apply(R | U | EF);
+  EXPECT_EQ(r.Word, R);
+  EXPECT_EQ(r.Action, GuardAction::EncoderFault);
+  EXPECT_EQ(r.Status, "Status = EL encoder fault");
+  guard.SetEncoderFault(MotionAxis::El, false);
+  EXPECT_EQ(Apply(R | U | EF).Word, R | U | EF);
+}
+
+struct LatchCase {
   const char* name;
   DriveSource latchedBy;                // the source whose R latched
   std::function<void(GuardTest&)> act;  // after the latch
   std::uint16_t next;                   // the wanted word afterwards
   DriveSource source;
-  bool cleared;
+  bool released;
 };
 
-TEST_F(GuardTest, TheLatchHoldsUntilTheUserActs) {
-  const DriveSource M = DriveSource::Manual, T = DriveSource::Tracking;
+TEST_F(GuardTest, OnlyReleaseEndsTheLatch) {
+  const DriveSource M = DriveSource::Manual, T = DriveSource::Tracking, P = DriveSource::Park;
   auto none = [](GuardTest&) {};
-  const ClearCase cases[] = {
-      {"start tracking or park: Clear()", M, [](GuardTest& t) { t.guard.Clear(); }, R, T, true},
-      {"the button released and pressed again", M, [](GuardTest& t) { t.Apply(0); }, R, M, true},
-      {"another direction button pressed", M, none, R | U, M, true},
+  const LatchCase cases[] = {
+      {"an operator's act: Release()", M, [](GuardTest& t) { t.guard.Release(); }, R, T, true},
+      {"the word off and on again", M, [](GuardTest& t) { t.Apply(0); }, R, M, false},
+      {"another direction wanted", M, none, R | U, M, false},
       {"the held key's auto-repeat", M, none, R, M, false},
-      {"shift pressed with the held key", M, none, R | AF, M, false},
-      {"the pointing step wants another line", M, none, R | U, T, false},
-      {"a network client's target", T, [](GuardTest& t) { t.st.AzTarget = 200; }, R, T, false},
-      {"a key pressed right after tracking latched", T, none, R, M, true},
+      {"shift with the held key", M, none, R | AF, M, false},
+      {"the pointing rule wants another line", M, none, R | U, T, false},
+      {"a new target", T, [](GuardTest& t) { t.st.AzTarget = 200; }, R, T, false},
+      {"parking", T, none, R, P, false},
+      {"manual lines right after tracking latched", T, none, R, M, false},
+      {"lines taken away between ticks", M, [](GuardTest& t) { t.guard.TakeAway(0, t.micros); }, R, M, false},
   };
   MotionSettings s = Off();
   s.StallSeconds = 1;
-  for (const ClearCase& c : cases) {
+  for (const LatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     guard = MotionGuard(s);
     for (int t = 0; t <= 1000; t += 200) {
@@ -261,9 +325,9 @@ TEST_F(GuardTest, TheLatchHoldsUntilTheUserActs) {
     ASSERT_TRUE(guard.Latched());
     c.act(*this);
     const GuardResult r = Apply(c.next, c.source);
-    EXPECT_EQ(guard.Latched(), !c.cleared);
-    EXPECT_EQ(r.Word, c.cleared ? c.next : 0);
-    EXPECT_EQ(r.Status, c.cleared ? "" : "Status = AZ motor stalled!");
+    EXPECT_EQ(guard.Latched(), !c.released);
+    EXPECT_EQ(r.Word, c.released ? c.next : 0);
+    EXPECT_EQ(r.Status, c.released ? "" : "Status = AZ motor stalled!");
     EXPECT_FALSE(r.JustLatched);
   }
 }
@@ -296,7 +360,7 @@ TEST_F(GuardTest, ReversalDelayHoldsTheOppositeLine) {
        {{0, L | AF, L | AF}, {100, R | AF, 0}, {600, R | AF, R | AF}}},
       {"elevation", 300, {{0, U, U}, {100, D | EF, 0}, {400, D | EF, D | EF}}},
       {"a held line that is no longer wanted", 500, {{0, R, R}, {100, L, 0}, {200, 0, 0}, {700, R, R}}},
-      {"without a delay the design reverses at once", 0, {{0, R, R}, {200, L, L}}},
+      {"without a delay it reverses at once", 0, {{0, R, R}, {200, L, L}}},
   };
   for (const ReversalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,8 +448,7 @@ TEST_F(GuardTest, ATargetOutsideTheLimitsIsNotDriven) {
     EXPECT_EQ(r.Word, c.driven ? R | U : 0);
     EXPECT_EQ(r.Status, c.driven ? "" : "Status = Target outside limits!");
     if (c.source != DriveSource::Manual) {
-      EXPECT_EQ(TargetWithinLimits(guard.Settings(), c.azTarget, c.elTarget, c.azOffset, c.elOffset),
-                c.driven);
+      EXPECT_EQ(guard.Settings().Limits().Contains(TargetInAntennaFrame(st)), c.driven);
     }
   }
 }

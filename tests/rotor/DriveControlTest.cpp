@@ -8,63 +8,58 @@
 namespace zabs {
 namespace {
 
-// A station with manual control whose data register writes are recorded.
+// Manual control's wanted lines, and what each handler said of a new press.
 class ManualFixture : public ::testing::Test {
  protected:
-  ManualControl control{st, ind, [this] { port.push_back(static_cast<std::uint8_t>(st.DriveWord)); }};
-  std::uint8_t Data() const { return port.empty() ? 0 : port.back(); }
-  StationState st;
-  Indicators ind;
-  std::vector<std::uint8_t> port;
+  ManualControl control;
+  DriveWant want;
+  std::uint16_t Word() const { return want.Word; }
+  const Indicators& ind = want.Bold;
 };
 
 TEST_F(ManualFixture, MouseOnDirectionButtons) {
-  control.ButtonDown(Direction::ElUp);
-  EXPECT_EQ(Data(), 8);
+  EXPECT_TRUE(control.ButtonDown(want, Direction::ElUp, false));
+  EXPECT_EQ(Word(), 8);
   EXPECT_TRUE(ind.ElUp);
-  control.ButtonUp(Direction::ElUp);
-  EXPECT_EQ(Data(), 0);
+  control.ButtonUp(want, Direction::ElUp, false);
+  EXPECT_EQ(Word(), 0);
   EXPECT_FALSE(ind.ElUp);
-  EXPECT_EQ(port, (std::vector<std::uint8_t>{8, 0}));
 }
 
 TEST_F(ManualFixture, ButtonDownIsRefusedWhileTheOppositeRuns) {
-  control.ButtonDown(Direction::AzRight);
-  control.ButtonDown(Direction::AzLeft);
-  EXPECT_EQ(st.DriveWord, 1);
+  EXPECT_TRUE(control.ButtonDown(want, Direction::AzRight, false));
+  EXPECT_FALSE(control.ButtonDown(want, Direction::AzLeft, false));
+  EXPECT_FALSE(control.ButtonDown(want, Direction::AzRight, false));  // held: no new press
+  EXPECT_EQ(Word(), 1);
   EXPECT_TRUE(ind.AzRight);
   EXPECT_FALSE(ind.AzLeft);
   // Releasing a button that is not active changes nothing either.
-  control.ButtonUp(Direction::AzLeft);
-  EXPECT_EQ(port.size(), 1u);
+  control.ButtonUp(want, Direction::AzLeft, false);
+  EXPECT_EQ(Word(), 1);
 }
 
 TEST_F(ManualFixture, MouseIsIgnoredWhileTracking) {
-  st.TrackingActive = true;
-  st.DriveWord = 5;
-  ind = IndicatorsFor(5);
+  want = {5, IndicatorsFor(5)};
   for (Direction d : {Direction::AzLeft, Direction::AzRight, Direction::ElUp, Direction::ElDown}) {
-    control.ButtonDown(d);
-    control.ButtonUp(d);
+    EXPECT_FALSE(control.ButtonDown(want, d, true));
+    control.ButtonUp(want, d, true);
   }
-  EXPECT_EQ(st.DriveWord, 5);
-  EXPECT_EQ(ind, IndicatorsFor(5));
-  EXPECT_TRUE(port.empty());
+  EXPECT_EQ(want, (DriveWant{5, IndicatorsFor(5)}));
 }
 
 TEST_F(ManualFixture, ShiftThenLeftRunsFastUntilShiftIsReleased) {
-  control.KeyDown(kKeyL, true, false);  // Shift held, then L
-  EXPECT_EQ(Data(), 18);
+  EXPECT_TRUE(control.KeyDown(want, kKeyL, true, false));  // Shift held, then L
+  EXPECT_EQ(Word(), 18);
   EXPECT_TRUE(ind.AzLeft);
   EXPECT_TRUE(ind.AzFast);
-  control.KeyDown(kKeyL, true, false);  // auto-repeat: no change, no write
-  EXPECT_EQ(port.size(), 2u);
-  control.KeyUp(kKeyL, true, false);  // L released, Shift still held
-  EXPECT_EQ(Data(), 16);
+  EXPECT_FALSE(control.KeyDown(want, kKeyL, true, false));  // auto-repeat: no new press
+  EXPECT_EQ(Word(), 18);
+  control.KeyUp(want, kKeyL, true, false);  // L released, Shift still held
+  EXPECT_EQ(Word(), 16);
   EXPECT_FALSE(ind.AzLeft);
   EXPECT_TRUE(ind.AzFast);
-  control.KeyUp(0x10, false, false);  // Shift released
-  EXPECT_EQ(Data(), 0);
+  control.KeyUp(want, 0x10, false, false);  // Shift released
+  EXPECT_EQ(Word(), 0);
   EXPECT_EQ(ind, Indicators{});
 }
 
@@ -88,79 +83,21 @@ TEST_F(ManualFixture, KeyCombinations) {
        32},
   };
   for (const auto& c : cases) {
-    st = StationState{};
-    ind = Indicators{};
-    control.AzFastKeyHeld = control.ElFastKeyHeld = false;
-    port.clear();
+    want = DriveWant{};
+    control = ManualControl{};
     for (const auto& [down, key, shift, ctrl] : c.events) {
       if (down) {
-        control.KeyDown(key, shift, ctrl);
+        control.KeyDown(want, key, shift, ctrl);
       } else {
-        control.KeyUp(key, shift, ctrl);
+        control.KeyUp(want, key, shift, ctrl);
       }
     }
-    EXPECT_EQ(Data(), c.expected) << c.name;
+    EXPECT_EQ(Word(), c.expected) << c.name;
     EXPECT_EQ(ind, IndicatorsFor(c.expected)) << c.name;
   }
 }
 
-TEST_F(ManualFixture, KeysActWhileTrackingUntilTheNextStep) {
-  st.TrackingActive = true;
-  st.AzTarget = st.AzActual = 100;
-  st.ElTarget = st.ElActual = 10;
-  control.KeyDown(kKeyL, false, false);
-  EXPECT_EQ(st.DriveWord, 2);
-  PointingStep(st, ind, [] {});
-  EXPECT_EQ(st.DriveWord, 0);
-  EXPECT_FALSE(ind.AzLeft);
-}
-
-struct PointCase {
-  const char* name;
-  double azTarget, azOffset, azPrecision, azActual;
-  double elTarget, elOffset, elPrecision, elActual;
-  bool pointed;
-  std::uint16_t word;
-};
-
-TEST(PointingStep, Examples) {
-  const PointCase cases[] = {
-      {"elevation target exactly at the limit", 100, 0, 1, 0, -5.0, 0, 1, 0, false, 0},
-      {"elevation -4.9 above the antenna: down", 0, 0, 1, 0, -4.9, 0, 1, 0, true, 4},
-      {"on the lower edge of the band", 100, 2, 1, 101, 10, 0, 1, 10, true, 0},
-      {"on the upper edge of the band", 100, 2, 1, 103, 10, 0, 1, 10, true, 0},
-      {"far right: right and fast", 100, 0, 1, 85, 10, 0, 1, 10, true, 17},
-      {"359 from 1: right through the circle", 359, 0, 1, 1, 10, 0, 1, 10, true, 17},
-      {"left slow", 100, 0, 1, 105, 10, 0, 1, 10, true, 2},
-      {"up fast", 0, 0, 1, 0, 60, 0, 1, 10, true, 40},
-      {"offset moves the target", 100, -3, 1, 100, 20, 2, 0.5, 20, true, 2 + 8},
-      {"fast inside a wide band", 100, 0, 15, 88, 10, 0, 1, 10, true, 16},
-      {"negative tolerance never drives both ways", 100, 0, -1, 100, 10, 0, -1, 10, true, 0},
-      {"negative tolerance still points", 100, 0, -1, 90, 10, 0, -1, 20, true, 1 + 4},
-  };
-  for (const auto& c : cases) {
-    StationState st;
-    st.AzTarget = c.azTarget;
-    st.AzOffset = c.azOffset;
-    st.AzPrecision = c.azPrecision;
-    st.AzActual = c.azActual;
-    st.ElTarget = c.elTarget;
-    st.ElOffset = c.elOffset;
-    st.ElPrecision = c.elPrecision;
-    st.ElActual = c.elActual;
-    st.DriveWord = 63;
-    Indicators ind = IndicatorsFor(63);
-    int writes = 0;
-    EXPECT_EQ(PointingStep(st, ind, [&] { ++writes; }), c.pointed) << c.name;
-    EXPECT_EQ(st.DriveWord, c.word) << c.name;
-    EXPECT_EQ(ind, IndicatorsFor(c.word)) << c.name;
-    EXPECT_EQ(writes, 1) << c.name;
-    EXPECT_FALSE((st.DriveWord & DriveBit::AzRight) && (st.DriveWord & DriveBit::AzLeft)) << c.name;
-    EXPECT_FALSE((st.DriveWord & DriveBit::ElUp) && (st.DriveWord & DriveBit::ElDown)) << c.name;
-  }
-}
-
-TEST(ParkDrive, PlainComparisonWithoutOffsetsOrFastLines) {
+TEST(ParkWant, PlainComparisonWithoutOffsetsOrFastLines) {
   struct Case {
     const char* name;
     double azActual, elActual;
@@ -176,24 +113,17 @@ TEST(ParkDrive, PlainComparisonWithoutOffsetsOrFastLines) {
     StationState st;
     st.AzParkPosition = 180;
     st.ElParkPosition = 45;
-    st.AzOffset = 30;  // not applied by the first drive
+    st.AzOffset = 30;  // not applied by the first lines
     st.AzActual = c.azActual;
     st.ElActual = c.elActual;
-    Indicators ind;
-    int writes = 0;
-    ParkDrive(st, ind, [&] { ++writes; });
-    EXPECT_EQ(st.DriveWord, c.word) << c.name;
-    EXPECT_EQ(st.TargetKind, TargetKind::ParkPosition);
-    EXPECT_TRUE(st.TrackingActive);
-    EXPECT_DOUBLE_EQ(st.AzTarget, 180);
-    EXPECT_DOUBLE_EQ(st.ElTarget, 45);
-    EXPECT_EQ(writes, 1);
-    EXPECT_EQ(ind.AzRight, (c.word & 1) != 0) << c.name;
-    EXPECT_EQ(ind.ElUp, (c.word & 8) != 0) << c.name;
+    const DriveWant want = ParkWant(st, Indicators{});
+    EXPECT_EQ(want.Word, c.word) << c.name;
+    EXPECT_EQ(want.Bold.AzRight, (c.word & 1) != 0) << c.name;
+    EXPECT_EQ(want.Bold.ElUp, (c.word & 8) != 0) << c.name;
   }
 }
 
-TEST(StartTrackingDrive, PlainComparisonAndIndicatorsFollowTheWord) {
+TEST(StartTrackingWant, PlainComparisonAndIndicatorsFollowTheWord) {
   struct Case {
     const char* name;
     double azActual, azTarget, elActual, elTarget;
@@ -207,22 +137,19 @@ TEST(StartTrackingDrive, PlainComparisonAndIndicatorsFollowTheWord) {
   };
   for (const auto& c : cases) {
     StationState st;
-    st.AzOffset = 50;  // not applied by the first drive
+    st.AzOffset = 50;  // not applied by the first lines
     st.AzActual = c.azActual;
     st.AzTarget = c.azTarget;
     st.ElActual = c.elActual;
     st.ElTarget = c.elTarget;
     // Indicators left bold by manual control are put right, fast ones are kept.
-    Indicators ind{true, true, true, true, true, false};
-    int writes = 0;
-    StartTrackingDrive(st, ind, [&] { ++writes; });
-    EXPECT_EQ(st.DriveWord, c.word) << c.name;
-    EXPECT_EQ(writes, 1) << c.name;
-    EXPECT_EQ(ind.AzRight, (c.word & 1) != 0) << c.name;
-    EXPECT_EQ(ind.AzLeft, (c.word & 2) != 0) << c.name;
-    EXPECT_EQ(ind.ElDown, (c.word & 4) != 0) << c.name;
-    EXPECT_EQ(ind.ElUp, (c.word & 8) != 0) << c.name;
-    EXPECT_TRUE(ind.AzFast) << c.name;
+    const DriveWant want = StartTrackingWant(st, Indicators{true, true, true, true, true, false});
+    EXPECT_EQ(want.Word, c.word) << c.name;
+    EXPECT_EQ(want.Bold.AzRight, (c.word & 1) != 0) << c.name;
+    EXPECT_EQ(want.Bold.AzLeft, (c.word & 2) != 0) << c.name;
+    EXPECT_EQ(want.Bold.ElDown, (c.word & 4) != 0) << c.name;
+    EXPECT_EQ(want.Bold.ElUp, (c.word & 8) != 0) << c.name;
+    EXPECT_TRUE(want.Bold.AzFast) << c.name;
   }
 }
 

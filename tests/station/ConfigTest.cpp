@@ -12,6 +12,13 @@
 namespace zabs {
 namespace {
 
+// The port the core reads and writes: the address of its data register.
+std::uint16_t PortInUse(StationCore& core, test::RecordingBus& bus) {
+  bus.log.clear();
+  core.ReadBackDataRegister();
+  return bus.log.empty() ? 0 : bus.log.back().address;
+}
+
 using test::CoreFixture;
 
 class ConfigTest : public CoreFixture {
@@ -43,7 +50,7 @@ TEST_F(ConfigTest, TheTableShowsTheCopyOfTheLastMenuOpeningAndFollowsWhileOpen) 
   EXPECT_EQ(Value(CfgRow::QthLongitude), "348.3750");
   core->ChoosePort(2);
   EXPECT_EQ(View().ConfigPort, "2");
-  EXPECT_EQ(core->Port().SelectedPort(), 2);
+  EXPECT_EQ(PortInUse(*core, bus), kLpt2Base);
 
   // Closed, then opened again without a new menu opening: the old copy.
   core->SetConfigTableOpen(false);
@@ -74,7 +81,7 @@ TEST_F(ConfigTest, TheSettingsFileIsReadAtStartAndSavedWithThePortAsMarked) {
                    "[Zentavor ABS]\nLPT-Port=LPT2\nInterval=30\nAZ-Offset=-1.50\n[Network]\nRotctld=1\n");
   Make();
   EXPECT_EQ(View().Port, 2);
-  EXPECT_EQ(core->Port().SelectedPort(), 2);
+  EXPECT_EQ(PortInUse(*core, bus), kLpt2Base);
   EXPECT_EQ(View().Interval, 30);
   EXPECT_TRUE(View().NetworkControl);
   EXPECT_EQ(State().AzOffset, -1.5);

@@ -14,6 +14,7 @@
 #include "RecordingBus.h"
 #include "link/ScriptedConversation.h"
 #include "settings/TempFolder.h"
+#include "station/NetworkRotator.h"
 #include "station/StationCore.h"
 
 namespace zabs::test {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The motion guards inside the station core, on the simulated rotator with its
 // faults: the watchdog stops the motors within StallSeconds and a poll tick and says
-// why, tracking stops, the user's next act releases it, network clients are refused
-// meanwhile; soft limits and the quiet schedule in tracking.
+// why, tracking stops, network clients are refused meanwhile; soft limits and the
+// quiet schedule in tracking.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "port/SimulatedRotator.h"
 #include "settings/IniFile.h"
 #include "settings/TempFolder.h"
+#include "station/NetworkRotator.h"
 #include "station/StationCore.h"
 
 namespace zabs {
@@ -112,8 +113,8 @@ TEST_F(MotionTest, TheWatchdogStopsAStuckOrReversedAxis) {
       core->ButtonDown(c.button);
     } else {
       core->NetworkTarget(c.button == Direction::AzRight ? 200 : 100, c.button == Direction::ElUp ? 60 : 20);
-      core->RunPollTick();  // the lines come on at its end
     }
+    core->RunPollTick();  // the lines come on at its end
     ASSERT_NE(Data(), 0);
     const std::int64_t on = clock.SteadyMicros();
     TickUntil([&] { return Data() == 0; }, 10);
@@ -136,34 +137,8 @@ TEST_F(MotionTest, TheWatchdogStopsAStuckOrReversedAxis) {
   }
 }
 
-// The user's next act releases the watchdog: starting to track, parking, a
-// direction button; waiting does not.
-TEST_F(MotionTest, TheUsersNextActReleasesTheWatchdog) {
-  struct Case {
-    const char* name;
-    std::function<void(StationCore&)> act;
-  };
-  const Case cases[] = {
-      {"start tracking", [](StationCore& c) { c.StartTracking(); }},
-      {"park", [](StationCore& c) { c.ParkAntenna(); }},
-      {"a direction button", [](StationCore& c) { c.ButtonDown(Direction::AzLeft); }},
-  };
-  SimulatorFaults stuck;
-  stuck.AzStuckAt = 100;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Make("StallSeconds=2\n", stuck);
-    core->NetworkTarget(200, 20);
-    TickUntil([&] { return core->MotionLatched(); }, 5);
-    ASSERT_TRUE(core->MotionLatched());
-    TickUntil([] { return false; }, 1);
-    EXPECT_TRUE(core->MotionLatched());
-    c.act(*core);
-    EXPECT_FALSE(core->MotionLatched());
-    Tick();
-    EXPECT_NE(Data(), 0);
-  }
-}
+// What releases the watchdog (an operator's act, nothing automatic) is tested end to
+// end in DrivePathTest.
 
 TEST_F(MotionTest, SoftLimitsHoldTrackingAndHandAndRefuseClients) {
   Make("AzMin=50\nAzMax=300\nElMin=0\nElMax=80\n", {}, 60, 20);
@@ -176,8 +151,10 @@ TEST_F(MotionTest, SoftLimitsHoldTrackingAndHandAndRefuseClients) {
   core->ButtonUp(Direction::AzLeft);
   // A target outside is shown as such and not driven; a client's is refused.
   NetworkRotator network(*core);
-  EXPECT_EQ(network.SetPosition(320, 20), -RotErr::Inval);
-  EXPECT_EQ(network.SetPosition(200, 20), 0);
+  RotctlSession session(network, network.Limits());
+  std::string reply;
+  session.Feed("P 320 20\nP 200 20\n", reply);
+  EXPECT_EQ(reply, "RPRT -1\nRPRT 0\n");
   Tick();
   EXPECT_NE(Data(), 0);
   core->ChooseObject(TargetKind::Sun);

@@ -72,17 +72,25 @@ TEST_F(PollTickTest, TimerStepsMakeTheSameAccessesAsWaitingOnTheClock) {
   EXPECT_TRUE(timers.IsActive(StationTimer::PollTick));
 }
 
-// Between two steps the event loop runs: a key pressed there goes to the port at
-// once, and the rest of the cycle re-sends it, not the word the tick began with.
-TEST_F(PollTickTest, AKeyBetweenTwoStepsIsNotTakenBack) {
+// Between two steps the event loop runs: a key pressed there switches its line on at
+// the tick's end (lines come on only after the guards); a key released there switches
+// it off at once, and the rest of the cycle re-sends that, not the word the tick
+// began with.
+TEST_F(PollTickTest, AKeyBetweenTwoStepsWaitsForTheTicksEndAndAReleaseIsNotTakenBack) {
   Make(PollWaits::Timers);
   timers.Fired(StationTimer::PollTick);
   core->OnTimer(StationTimer::PollTick);
   core->KeyDown(kKeyR, false, false);
-  EXPECT_EQ(bus.Data(), 1);
+  EXPECT_EQ(bus.Data(), 0);
   while (timers.IsActive(StationTimer::PollStep)) Fire(StationTimer::PollStep);
   EXPECT_EQ(bus.Data(), 1);
-  EXPECT_EQ(State().DriveWord, 1);
+  EXPECT_EQ(core->DriveOutput(), 1);
+
+  Fire(StationTimer::PollTick);
+  core->KeyUp(kKeyR, false, false);
+  EXPECT_EQ(bus.Data(), 0);
+  while (timers.IsActive(StationTimer::PollStep)) Fire(StationTimer::PollStep);
+  EXPECT_EQ(bus.Data(), 0);
 }
 
 TEST_F(PollTickTest, TheIdlePollRestsWhileATickIsInItsSteps) {
@@ -138,13 +146,16 @@ TEST_F(PollTickTest, PortFailuresAreToldOnceAndThePollGoesOn) {
   EXPECT_EQ(View().AntennaAz, "Az= 90.0\u00B0");
 }
 
-// Manual control: the lines follow buttons and keys; a line held by a key or a button
-// whose release cannot arrive any more goes off, unless tracking owns the lines.
+// Manual control: the lines follow buttons and keys (on at the next tick); a line held
+// by a key or a button whose release cannot arrive any more goes off, unless tracking
+// owns the lines.
 TEST_F(PollTickTest, HeldManualLinesGoOffWhenReleased) {
   core->KeyDown(0x10, true, false);
   core->KeyDown(kKeyL, true, false);
+  core->RunPollTick();
   EXPECT_EQ(bus.Data(), DriveBit::AzLeft | DriveBit::AzFast);
   core->ButtonDown(Direction::ElUp);
+  core->RunPollTick();
   EXPECT_EQ(bus.Data(), DriveBit::AzLeft | DriveBit::AzFast | DriveBit::ElUp);
   EXPECT_TRUE(View().Bold.AzLeft && View().Bold.AzFast && View().Bold.ElUp);
   core->ReleaseManualLines();
@@ -152,6 +163,7 @@ TEST_F(PollTickTest, HeldManualLinesGoOffWhenReleased) {
   EXPECT_EQ(View().Bold, Indicators{});
   // A new press works as before (the fast key is no longer thought held).
   core->KeyDown(kKeyR, false, false);
+  core->RunPollTick();
   EXPECT_EQ(bus.Data(), DriveBit::AzRight);
   core->KeyUp(kKeyR, false, false);
 

@@ -280,12 +280,16 @@ TEST_F(TargetSessionTest, StartingTracking) {
   core->StopTracking();
   EXPECT_EQ(View().Status, "Status = not tracking");
 
-  // A target shown: a first plain drive toward it, without offsets or fast lines.
+  // A target shown: the buttons show a first plain comparison toward it, without
+  // offsets or fast lines; the lines come on at the tick's end, by the pointing rule.
   core->NetworkTarget(100, 20);
   core->StopTracking();
   core->StartTracking();
   EXPECT_EQ(View().Status, "Status = tracking");
-  EXPECT_EQ(bus.Data(), DriveBit::AzRight | DriveBit::ElUp);
+  EXPECT_EQ(View().Bold, IndicatorsFor(DriveBit::AzRight | DriveBit::ElUp));
+  EXPECT_EQ(bus.Data(), 0);
+  core->RunPollTick();
+  EXPECT_EQ(bus.Data(), DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast);
 
   // Right on the target: tracking, with every line off; at 0 degrees still taken.
   core->NetworkTarget(10, 5);
@@ -315,8 +319,10 @@ TEST_F(TargetSessionTest, ParkingDrivesToTheParkPositionAndHolds) {
   EXPECT_EQ(State().ElTarget, 45.0);
   EXPECT_EQ(View().Target.Az, "AZ = 180.0" + kDeg);
   EXPECT_EQ(View().Target.El, "EL = 45.0" + kDeg);
-  EXPECT_EQ(bus.Data(), DriveBit::AzLeft | DriveBit::ElUp);
+  EXPECT_EQ(bus.Data(), 0);  // the lines come on at the tick's end
   EXPECT_TRUE(View().Bold.AzLeft && View().Bold.ElUp);
+  core->RunPollTick();
+  EXPECT_EQ(bus.Data(), DriveBit::AzLeft | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast);
 }
 
 TEST_F(TargetSessionTest, TheTrackingTableFollowsTheMoon) {
@@ -334,8 +340,10 @@ TEST_F(TargetSessionTest, TheTrackingTableFollowsTheMoon) {
 
   Fire(StationTimer::Clock);
   core->StartTracking();
-  EXPECT_EQ(bus.Data(), DriveBit::AzRight | DriveBit::ElUp);  // the antenna reads 0/0
-  Fire(StationTimer::TrackingTable);  // with tracking on and the Moon up, it points at once
+  EXPECT_EQ(View().Bold, IndicatorsFor(DriveBit::AzRight | DriveBit::ElUp));  // the antenna reads 0/0
+  Fire(StationTimer::TrackingTable);  // with tracking on and the Moon up, the next tick points
+  EXPECT_EQ(bus.Data(), 0);
+  core->RunPollTick();
   EXPECT_EQ(bus.Data(), DriveBit::AzRight | DriveBit::ElUp | DriveBit::AzFast | DriveBit::ElFast);
   ASSERT_EQ(View().TableRows.size(), 2u);
   EXPECT_NE(View().TableRows[0].Cells.Shift, "******");
@@ -481,6 +489,7 @@ TEST_F(TargetSessionTest, TheSatelliteTrackerSetsTheTargetAndPoints) {
   Fire(StationTimer::TrackerPoll);
   EXPECT_EQ(View().Target.Az, "AZ = 123.4" + kDeg);
   EXPECT_EQ(State().AzTarget, 123.4);
+  core->RunPollTick();
   EXPECT_EQ(bus.Data(), DriveBit::AzRight | DriveBit::AzFast | DriveBit::ElUp | DriveBit::ElFast);
   tracker->ServerRunning = false;
   Fire(StationTimer::TrackerPoll);
@@ -494,13 +503,13 @@ TEST_F(TargetSessionTest, ANetworkClientsFollowingTargets) {
   PutAntennaAt(100, 10);
   core->NetworkTarget(150, 30);
   core->RunPollTick();
-  ASSERT_TRUE(State().DriveWord & DriveBit::AzRight);
+  ASSERT_TRUE(core->DriveOutput() & DriveBit::AzRight);
   core->ChooseObject(TargetKind::Sun);  // not a take-over of its own: a new source
   core->NetworkTarget(150, 30);
   core->RunPollTick();
-  const std::uint16_t word = State().DriveWord;
+  const std::uint16_t word = core->DriveOutput();
   core->NetworkTarget(151, 30);
-  EXPECT_EQ(State().DriveWord, word);
+  EXPECT_EQ(core->DriveOutput(), word);
   EXPECT_EQ(View().Target.Az, "AZ = 151.0" + kDeg);
   NetworkRotator rotator(*core);
   EXPECT_EQ(rotator.Status(), StatusFromDriveWord(word));

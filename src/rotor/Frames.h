@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The two frames a direction is told in, and the one place that converts between
+// them.
+//
+// - The sky's frame: azimuth from north through east, elevation above the horizon,
+//   as the targets come (the Moon, a fixed place, a network client's "P") and as
+//   the station shows where the antenna looks.
+// - The antenna's frame: the encoders' readings. A direction of the sky appears in
+//   it with the station's offsets added: the reading the encoders give when the
+//   antenna looks that way (AZ-Offset, EL-Offset). The pointing rules, the soft
+//   limits and the motion guards work in it.
+
+#include "rotor/StationState.h"
+
+namespace zabs {
+
+struct AzEl {
+  double Az = 0;  // degrees
+  double El = 0;  // degrees
+  bool operator==(const AzEl&) const = default;
+};
+
+// Bounds of the antenna's travel (both included), in one frame or the other.
+struct TravelLimits {
+  double AzMin = 0;
+  double AzMax = 360;
+  double ElMin = -90;
+  double ElMax = 90;
+  bool operator==(const TravelLimits&) const = default;
+  bool Contains(const AzEl& d) const { return d.Az >= AzMin && d.Az <= AzMax && d.El >= ElMin && d.El <= ElMax; }
+};
+
+class Frames {
+ public:
+  explicit Frames(const StationState& station) : azOffset_(station.AzOffset), elOffset_(station.ElOffset) {}
+  Frames(double azOffset, double elOffset) : azOffset_(azOffset), elOffset_(elOffset) {}
+
+  // A direction of the sky as the encoders read it when the antenna looks there.
+  AzEl ToAntenna(const AzEl& sky) const { return {sky.Az + azOffset_, sky.El + elOffset_}; }
+  // Where the antenna looks, for encoder readings.
+  AzEl ToSky(const AzEl& antenna) const { return {antenna.Az - azOffset_, antenna.El - elOffset_}; }
+  // The antenna's limits as a client of the sky's frame sees them.
+  TravelLimits ToSky(const TravelLimits& antenna) const {
+    return {antenna.AzMin - azOffset_, antenna.AzMax - azOffset_, antenna.ElMin - elOffset_,
+            antenna.ElMax - elOffset_};
+  }
+
+ private:
+  double azOffset_;
+  double elOffset_;
+};
+
+// The station's target (AzTarget, ElTarget, sky's frame) as the encoders would read it.
+inline AzEl TargetInAntennaFrame(const StationState& st) { return Frames(st).ToAntenna(AzEl{st.AzTarget, st.ElTarget}); }
+// Where the antenna looks now (AzActual, ElActual turned into the sky's frame).
+inline AzEl AntennaInSkyFrame(const StationState& st) { return Frames(st).ToSky(AzEl{st.AzActual, st.ElActual}); }
+
+}  // namespace zabs

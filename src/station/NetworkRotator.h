@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The rotctld server's rotator: what network clients ask of the station, passed to
+// the station core, in the sky's frame.
+
+#include <string>
+
+#include "net/RotctlProtocol.h"
+#include "station/StationCore.h"
+
+namespace zabs {
+
+class NetworkRotator : public RotatorControl {
+ public:
+  explicit NetworkRotator(StationCore& core) : core_(core) {}
+  RotatorPosition GetPosition() override { return core_.NetworkPosition(); }
+  // Refused with RPRT -6 while the watchdog has stopped the motors (until the
+  // client has said "S" or "R"); the range was checked by the session.
+  int SetPosition(double az, double el) override { return core_.NetworkTarget(az, el); }
+  int Stop() override { return core_.NetworkStop(); }
+  int Park() override { return core_.NetworkPark(); }
+  std::uint32_t Status() override { return core_.NetworkStatus(); }
+  std::string Info() override { return std::string("Zentavor ABS ") + ZABS_VERSION; }
+  // The range every session of this rotator reports and enforces: the soft limits
+  // in the client's frame.
+  RotctlLimits Limits() const;
+
+ private:
+  StationCore& core_;
+};
+
+}  // namespace zabs

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The station core's poll tick and drive path: the readings decoded, the rules'
+// wanted lines (manual control, park, start tracking, the pointing rule), the
+// motion guards, the port. Lines come on only in DriveInTick; everything else may
+// only switch lines off (DriveNow).
+#include <cmath>
+
+#include "station/StationCore.h"
+
+namespace zabs {
+
+// --- the poll tick -------------------------------------------------------------
+
+void StationCore::TickDone(const PollTick::Outcome& outcome) {
+  if (!outcome.Failure.empty()) {
+    poll_.ScheduleNext();
+    if (tickFailureReported_) return;
+    tickFailureReported_ = true;
+    Notice(NoticeKind::Error, "The position poll failed: " + outcome.Failure + "\nPolling goes on.");
+    return;
+  }
+  if (!outcome.Lines) return;  // waiting for the next step
+  const DecodeResult shown = DecodeEncoders(state_, *outcome.Lines, work_);
+  if (shown.AzText) view_.AntennaAz = *shown.AzText;
+  if (shown.ElText) view_.AntennaEl = *shown.ElText;
+  // The guards judge every tick's readings, tracking or not: a held button on a
+  // jammed axis stops.
+  DriveInTick();
+  antennaRead_ = true;
+  poll_.ScheduleNext();
+  Changed();
+  // A device failure after start is said once, after the tick has finished.
+  const std::string failure = port_.Bus().TakeFailure();
+  if (!failure.empty()) Notice(NoticeKind::Warning, failure);
+  for (StationListener* l : listeners_) l->PollTickDone();
+}
+
+// --- the drive path ---------------------------------------------------------------
+
+DriveSource StationCore::PointingSource() const {
+  return state_.TargetKind == TargetKind::ParkPosition ? DriveSource::Park : DriveSource::Tracking;
+}
+
+void StationCore::DriveInTick() {
+  if (shutDown_) return;
+  DriveSource source = DriveSource::Manual;
+  if (state_.TrackingActive) {
+    source = PointingSource();
+    const HysteresisPointing::Decision d = pointing_.Decide(state_);
+    want_ = HysteresisPointing::Want(d);
+    if (!d.Pointed) view_.Status = kStatusBelowHorizon;
+  }
+  const GuardResult g = guard_.Apply(want_.Word, state_, source, clock_.SteadyMicros(), CurrentUtc());
+  port_.WriteData(static_cast<std::uint8_t>(g.Word & 0xFF));
+  ShowGuard(g);
+  // While tracking the buttons show the lines the port has, which the guards may
+  // have held back.
+  if (state_.TrackingActive) want_.Bold = IndicatorsFor(guard_.Output());
+  view_.Bold = want_.Bold;
+}
+
+void StationCore::DriveNow() {
+  if (shutDown_) return;
+  const std::uint16_t before = guard_.Output();
+  const std::uint16_t now = guard_.TakeAway(want_.Word, clock_.SteadyMicros());
+  if (now != before) port_.WriteData(static_cast<std::uint8_t>(now & 0xFF));
+}
+
+void StationCore::PointNow() {
+  if (state_.ElTarget > kElevationLimit) {
+    want_ = HysteresisPointing::Want(pointing_.Decide(state_));
+  } else {
+    want_ = {};
+  }
+  DriveNow();
+  view_.Bold = want_.Bold;
+}
+
+void StationCore::ShowGuard(const GuardResult& g) {
+  if (g.Action == GuardAction::AtLimit) {
+    limitAxis_ = g.Axis;
+    const double reading = g.Axis == MotionAxis::Az ? state_.AzActual : state_.ElActual;
+    const TravelLimits limits = guard_.Settings().Limits();
+    const double high = g.Axis == MotionAxis::Az ? limits.AzMax : limits.ElMax;
+    const double low = g.Axis == MotionAxis::Az ? limits.AzMin : limits.ElMin;
+    limitHigh_ = std::fabs(reading - high) <= std::fabs(reading - low);
+  }
+  if (g.JustLatched) {
+    networkStopSeen_ = false;
+    if (state_.TrackingActive) {
+      // The watchdog ends tracking; the target labels keep the target.
+      state_.TrackingActive = false;
+      trackWhenUp_ = false;
+      want_ = {};
+    }
+  }
+  if (!g.Status.empty()) {
+    view_.Status = g.Status;
+    guardShown_ = g.Action;
+  } else if (guardShown_ != GuardAction::None && !guard_.Latched()) {
+    // A hold that has ended (the quiet seconds are over, a limit left behind).
+    if (state_.TrackingActive) view_.Status = kStatusTracking;
+    guardShown_ = GuardAction::None;
+  }
+}
+
+void StationCore::ReleaseLatch(const std::string& by) {
+  guard_.Release();
+  networkStopSeen_ = false;
+  guardShown_ = GuardAction::None;
+  Log("Watchdog released by " + by);
+}
+
+void StationCore::LinesWereSwitchedOff() {
+  guard_.LinesWentOff(clock_.SteadyMicros());
+  if (!shutDown_) port_.WriteData(0);
+}
+
+// --- manual control --------------------------------------------------------------
+
+void StationCore::ButtonDown(Direction button) {
+  // A new press is the operator acting: a watchdog that stopped the motors is released.
+  if (manual_.ButtonDown(want_, button, state_.TrackingActive) && guard_.Latched()) {
+    ReleaseLatch("a direction button");
+  }
+  DriveNow();
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+void StationCore::ButtonUp(Direction button) {
+  manual_.ButtonUp(want_, button, state_.TrackingActive);
+  DriveNow();
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+void StationCore::KeyDown(int key, bool shift, bool ctrl) {
+  if (manual_.KeyDown(want_, key, shift, ctrl) && guard_.Latched()) ReleaseLatch("a direction key");
+  DriveNow();
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+void StationCore::KeyUp(int key, bool shift, bool ctrl) {
+  manual_.KeyUp(want_, key, shift, ctrl);
+  DriveNow();
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+void StationCore::ReleaseManualLines() {
+  if (state_.TrackingActive) return;
+  manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
+  want_ = {};
+  DriveNow();
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+// --- the motion guards' settings -------------------------------------------------
+
+void StationCore::SetMotion(const MotionSettings& settings) {
+  guard_.Configure(settings);
+  pointing_.SetHysteresis(settings.HysteresisDegrees);
+  config_.MotionChanged(settings);
+  Changed();
+  store_.SaveMotion(settings);
+}
+
+MotionEntryOutcome StationCore::ApplyMotion(const MotionTexts& typed) {
+  const MotionEntryOutcome outcome = ApplyMotionEntry(Motion(), typed);
+  if (outcome.Accepted) SetMotion(outcome.Settings);
+  return outcome;
+}
+
+}  // namespace zabs

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "station/StationSettingsStore.h"
+
+#include <exception>
+
+#include "settings/AstronomySection.h"
+#include "settings/IniFile.h"
+#include "settings/MotionSection.h"
+#include "settings/Settings.h"
+
+namespace zabs {
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& t : texts) text += (text.empty() ? "" : "\n") + t;
+  return text;
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+StationSettingsLoad StationSettingsStore::Load(StationState& state) const {
+  StationSettingsLoad load;
+  if (writes_) {
+    // Temporary files of saves that were killed half-way go first.
+    const StaleFileCleanup cleanup = RemoveStaleTemporaryFiles(path_);
+    if (!cleanup.Problems.empty()) load.Problems.push_back(Lines(cleanup.Problems));
+  }
+  const IniFile file = IniFile::Load(path_);
+  const StationLoadResult station = LoadStationSettings(file, state);
+  load.LptChosen = station.LptChosen;
+  load.NetworkControl = LoadNetworkSettings(file).Enabled;
+  const AstronomyLoad astronomy = LoadAstronomySettings(file);
+  load.Astronomy = astronomy.Settings;
+  const EmeLoad eme = LoadEmeSettings(file);
+  load.Eme = eme.Settings;
+  const SkyViewLoad sky = LoadSkyViewGeometry(file);
+  load.SkyPlace = sky.Geometry;
+  const MotionLoad motion = LoadMotionSettings(file);
+  load.Motion = motion.Settings;
+  if (!station.ReadProblem.empty()) load.Problems.push_back(station.ReadProblem);
+  // One message for the station's values: a file written with decimal commas has eight.
+  if (!station.Problems.empty()) load.Problems.push_back(Lines(station.Problems));
+  Append(load.Problems, astronomy.Problems);
+  Append(load.Problems, motion.Problems);
+  Append(load.Problems, eme.Problems);
+  Append(load.Problems, sky.Problems);
+  return load;
+}
+
+NetworkSettings StationSettingsStore::Network() const { return LoadNetworkSettings(path_); }
+
+void StationSettingsStore::SaveStation(const StationState& state) const {
+  if (writes_) SaveStationSettings(path_, state);
+}
+void StationSettingsStore::SaveNetworkControl(bool on) const {
+  if (writes_) SaveNetworkEnabled(path_, on);
+}
+void StationSettingsStore::SaveAstronomyModel(AstronomyModel model) const {
+  if (writes_) zabs::SaveAstronomyModel(path_, model);
+}
+void StationSettingsStore::SaveMotion(const MotionSettings& settings) const {
+  if (writes_) SaveMotionSettings(path_, settings);
+}
+void StationSettingsStore::SaveSkyPlace(const SkyViewGeometry& geometry) const {
+  if (writes_) SaveSkyViewGeometry(path_, geometry);
+}
+void StationSettingsStore::SaveEme(const EmeSettings& settings) const {
+  if (writes_) SaveEmeSettings(path_, settings);
+}
+
+std::string StationSettingsStore::SaveStationNoThrow(const StationState& state) const noexcept {
+  if (!writes_) return {};
+  try {
+    SaveStationSettings(path_, state);
+  } catch (const std::exception& e) {
+    try {
+      return FailureMessage(e);
+    } catch (...) {
+      return "the settings could not be saved";
+    }
+  } catch (...) {
+    return "the settings could not be saved";
+  }
+  return {};
+}
+
+}  // namespace zabs
