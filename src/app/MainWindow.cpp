@@ -607,11 +607,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       bool ctrl = ke->modifiers().testFlag(Qt::ControlModifier);
       if (key == 0x10) shift = press;
       if (key == 0x11) ctrl = press;
+      // A held key's auto-repeat (the window system's repeated presses, and the
+      // releases between them) is neither a new press nor a release: a repeated
+      // press must not switch on again a line the station has taken away (its
+      // watchdog, a lost focus) while the key stays down.
+      if (ke->isAutoRepeat()) break;
       if (press) {
         core_.KeyDown(key, shift, ctrl);
-      } else if (!ke->isAutoRepeat()) {
-        // Held keys repeat key-down events only; the window system's repeated
-        // releases are not real releases.
+      } else {
         core_.KeyUp(key, shift, ctrl);
       }
       break;

@@ -230,16 +230,25 @@ std::uint16_t SimulatedRotator::EncoderWord(double position, const Encoder& enco
     // Three BCD digits of the whole degree plus 40 (40..399); each of the two low
     // digits is sent as digit + 6. The hundreds digit (0..3) sits on bits 8-9.
     // The reading is never inverted. Position is within 0..360 here, give or take the
-    // encoder noise of the simulated faults.
-    const long value = std::lround(position) % 360 + 40;
+    // encoder noise of the simulated faults; the encoder turns through 0 like any
+    // single-turn encoder (-0.6 degrees reads 359).
+    const long value = (std::lround(position) % 360 + 360) % 360 + 40;
     const unsigned units = static_cast<unsigned>(value % 10) + 6;
     const unsigned tens = static_cast<unsigned>(value / 10 % 10) + 6;
     const unsigned hundreds = static_cast<unsigned>(value / 100);
     return static_cast<std::uint16_t>((units | tens << 4 | hundreds << 8) & mask);
   }
-  // Pulses counted from 0 degrees. A pulses-per-360 of 0 or below gives a count of 0
-  // or below, which is meaningless but harmless.
+  // Pulses counted from 0 degrees. A single-turn encoder counts 0 .. pulses - 1 and
+  // turns through 0 (-0.3 degrees reads 359.7, the 360 degree end stop 0): noise
+  // around 0 must not give the top of the word. A pulses-per-360 of 0 or below gives
+  // a count of 0 or below, which is meaningless but harmless.
   double count = std::floor(position * encoder.pulsesPer360 / 360.0);
+  if (encoder.pulsesPer360 > 0 && std::isfinite(count)) {
+    count = std::fmod(count, encoder.pulsesPer360);
+    if (count < 0) count += encoder.pulsesPer360;
+    // A fractional pulses value: the last, partial pulse before 0 counts as the top one.
+    count = std::floor(count);
+  }
   if (encoder.code == EncoderCode::GrayExcess) count += encoder.excessValue;
   std::uint16_t word = LowBits(count, bits);
   // Binary, and an axis without a code, send the count itself.

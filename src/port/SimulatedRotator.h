@@ -25,7 +25,10 @@
 //
 // The encoders follow the station's encoder settings (code, pulses per 360, excess
 // value, inversion) as they stand at each read, so the program's decoding of the
-// lines gives the true position.
+// lines gives the true position. Like real single-turn encoders they count 0 up to
+// one below the pulses per 360 degrees and turn through 0: a reading a little below
+// 0 degrees (encoder noise at the end stop) is one a little below 360, and the
+// 360 degree end stop reads 0.
 //
 // Faults can be switched on (SimulatorFaults) so that the motion guards can be seen
 // at work without hardware; by default there are none.

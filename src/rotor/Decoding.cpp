@@ -1,11 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rotor/Decoding.h"
 
+#include <limits>
+#include <utility>
+
 #include "common/NumberText.h"
 #include "rotor/GrayCode.h"
 
 namespace zabs {
 namespace {
+
+// What decoding one axis gave this tick.
+struct AxisOutcome {
+  bool read = false;    // the axis has an encoder code and its lines were taken
+  bool glitch = false;  // its word was refused: reading and label stay as they were
+  std::optional<std::string> text;
+};
+
+bool CountBased(const AxisCode& code) {
+  return code == EncoderCode::Binary || code == EncoderCode::Gray || code == EncoderCode::GrayExcess;
+}
 
 // One axis of the count-based decoding (plain binary, Gray, Gray with excess).
 struct AxisParams {
@@ -17,75 +31,107 @@ struct AxisParams {
   double& actual;
 };
 
-std::optional<std::string> DecodeCountAxis(bool azimuth, AxisParams axis, std::uint16_t rawWord,
-                                           std::uint16_t& word, std::int32_t& count) {
+AxisOutcome DecodeCountAxis(bool azimuth, AxisParams axis, std::uint16_t rawWord, std::uint16_t& word,
+                            std::int32_t& count) {
+  AxisOutcome out;
+  out.read = CountBased(axis.code);
   word = axis.inverse ? static_cast<std::uint16_t>(axis.mask - rawWord) : rawWord;
+  std::int32_t decoded = count;  // Bcd360 and an axis without a code keep their count
   if (axis.code == EncoderCode::Gray || axis.code == EncoderCode::GrayExcess) {
-    count = GrayToCount(word);
+    decoded = GrayToCount(word);
   } else if (axis.code == EncoderCode::Binary) {
-    count = word;
+    decoded = word;
   }
-  // Bcd360 and an axis without a code keep their count.
   if (axis.pulses == 0) {
     // No degree value exists for this setting; keep the last position.
-    return PositionText(azimuth, axis.actual, true);
+    count = decoded;
+    out.text = PositionText(azimuth, axis.actual, true);
+    return out;
   }
-  const double step = 360.0 / axis.pulses;
-  if (axis.code == EncoderCode::GrayExcess) {
-    axis.actual = step * (static_cast<double>(count) - axis.excess);
-  } else {
-    axis.actual = step * static_cast<double>(count);
+  // Pulses from 0 degrees.
+  const double steps =
+      static_cast<double>(decoded) - (axis.code == EncoderCode::GrayExcess ? axis.excess : 0.0);
+  if (out.read && !(steps >= 0 && steps < axis.pulses)) {
+    // A single-turn encoder counts 0 .. pulses - 1 (from the excess value on);
+    // anything else on its lines is a fault of the lines, not a position.
+    out.glitch = true;
+    return out;
   }
-  return PositionText(azimuth, axis.actual);
+  count = decoded;
+  axis.actual = 360.0 / axis.pulses * steps;
+  out.text = PositionText(azimuth, axis.actual);
+  return out;
 }
 
 template <std::size_t N>
-std::string DecodeBcdAxis(bool azimuth, const std::array<bool, N>& bits, double& actual) {
-  auto b = [&](std::size_t i) -> std::uint16_t { return bits[i] ? 1 : 0; };
-  std::uint16_t units = static_cast<std::uint16_t>(b(0) + 2 * b(1) + 4 * b(2) + 8 * b(3));
-  std::uint16_t tens = static_cast<std::uint16_t>(10 * b(4) + 20 * b(5) + 40 * b(6) + 80 * b(7));
-  std::uint16_t hundreds = static_cast<std::uint16_t>(100 * b(8) + 200 * b(9));
+AxisOutcome DecodeBcdAxis(bool azimuth, const std::array<bool, N>& bits, double& actual) {
+  auto b = [&](std::size_t i) -> int { return bits[i] ? 1 : 0; };
+  int units = b(0) + 2 * b(1) + 4 * b(2) + 8 * b(3);
+  int tens = 10 * b(4) + 20 * b(5) + 40 * b(6) + 80 * b(7);
+  int hundreds = 100 * b(8) + 200 * b(9);
   if (units == 0 && tens == 0 && hundreds == 0) {
     units = 15;
     tens = 150;
     hundreds = 300;
   }
-  // The low digits are stored as code + 6; a code below 6 wraps around in 16 bits
-  // and yields an implausible reading, shown as "error".
-  units = static_cast<std::uint16_t>(units - 6);
-  tens = static_cast<std::uint16_t>(tens - 60);
-  const std::int32_t value = static_cast<std::int32_t>(units) + static_cast<std::int32_t>(tens) +
-                             static_cast<std::int32_t>(hundreds) - 40;
+  AxisOutcome out;
+  out.read = true;
+  // The low digits are sent as digit + 6: a code below 6 is no digit. The value is
+  // the whole degree plus 40.
+  const int value = units - 6 + tens - 60 + hundreds - 40;
+  if (units < 6 || tens < 60 || value < 0 || value > 359) {
+    out.glitch = true;
+    return out;
+  }
   actual = value;
-  return PositionText(azimuth, actual, value < 0 || value > 360);
+  out.text = PositionText(azimuth, actual);
+  return out;
 }
 
-bool CountBased(const AxisCode& code) {
-  return code == EncoderCode::Binary || code == EncoderCode::Gray || code == EncoderCode::GrayExcess;
+// Counts a refused reading, or the end of a run of them, and fills the result's
+// fields of one axis.
+void Tally(AxisOutcome&& outcome, int& inRow, std::uint64_t& total, std::optional<std::string>& text,
+           bool& glitch, bool& fault) {
+  if (outcome.glitch) {
+    if (inRow < std::numeric_limits<int>::max()) ++inRow;
+    ++total;
+  } else {
+    inRow = 0;  // a good reading, or no encoder to read
+  }
+  text = std::move(outcome.text);
+  glitch = outcome.glitch;
+  fault = inRow >= kEncoderFaultTicks;
 }
 
 }  // namespace
 
 DecodeResult DecodeEncoders(StationState& st, const EncoderLines& lines, DecodeState& work) {
-  DecodeResult result;
-  if (CountBased(st.AzCode) || CountBased(st.ElCode)) {
-    const auto azRaw = static_cast<std::uint16_t>(lines.AzGroups[0] + lines.AzGroups[1] + lines.AzGroups[2]);
-    const auto elRaw = static_cast<std::uint16_t>(lines.ElGroups[0] + lines.ElGroups[1]);
-    result.AzText = DecodeCountAxis(
-        true, {st.AzCode, st.AzPulsesPer360, st.AzExcessValue, st.AzInverse, 32767, st.AzActual}, azRaw,
-        work.AzWord, work.AzCount);
-    result.ElText = DecodeCountAxis(
-        false, {st.ElCode, st.ElPulsesPer360, st.ElExcessValue, st.ElInverse, 1023, st.ElActual}, elRaw,
-        work.ElWord, work.ElCount);
-  }
+  const bool countPass = CountBased(st.AzCode) || CountBased(st.ElCode);
+  AxisOutcome az;
+  AxisOutcome el;
   if (st.AzCode == EncoderCode::Bcd360) {
     std::array<bool, 10> low{};
     for (std::size_t i = 0; i < low.size(); ++i) low[i] = lines.AzBits[i];
-    result.AzText = DecodeBcdAxis(true, low, st.AzActual);
+    az = DecodeBcdAxis(true, low, st.AzActual);
+  } else if (countPass) {
+    const auto azRaw = static_cast<std::uint16_t>(lines.AzGroups[0] + lines.AzGroups[1] + lines.AzGroups[2]);
+    az = DecodeCountAxis(true,
+                         {st.AzCode, st.AzPulsesPer360, st.AzExcessValue, st.AzInverse, 32767, st.AzActual},
+                         azRaw, work.AzWord, work.AzCount);
   }
   if (st.ElCode == EncoderCode::Bcd360) {
-    result.ElText = DecodeBcdAxis(false, lines.ElBits, st.ElActual);
+    el = DecodeBcdAxis(false, lines.ElBits, st.ElActual);
+  } else if (countPass) {
+    const auto elRaw = static_cast<std::uint16_t>(lines.ElGroups[0] + lines.ElGroups[1]);
+    el = DecodeCountAxis(false,
+                         {st.ElCode, st.ElPulsesPer360, st.ElExcessValue, st.ElInverse, 1023, st.ElActual},
+                         elRaw, work.ElWord, work.ElCount);
   }
+  DecodeResult result;
+  Tally(std::move(az), work.AzGlitchesInRow, work.AzGlitchesTotal, result.AzText, result.AzGlitch,
+        result.AzFault);
+  Tally(std::move(el), work.ElGlitchesInRow, work.ElGlitchesTotal, result.ElText, result.ElGlitch,
+        result.ElFault);
   return result;
 }
 

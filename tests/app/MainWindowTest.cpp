@@ -272,6 +272,44 @@ class MainWindowTest : public QObject {
     QCOMPARE(bus->Data(), std::uint8_t{0});
   }
 
+  // A held key's auto-repeat reaches the station once, as the first press: a
+  // repeated press does not switch on again a line the station has taken away
+  // while the key stays down; only a new press does.
+  void autoRepeatedPressesAreNoNewPresses() {
+    ShowActive();
+    QWidget* focused = Button("LeftButton");
+    struct ViewCounter : StationListener {
+      void ViewChanged() override { ++changes; }
+      int changes = 0;
+    } counter;
+    core().AddListener(&counter);
+    auto repeat = [focused] {
+      for (int i = 0; i < 5; ++i) {
+        for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+          QKeyEvent event(type, Qt::Key_R, Qt::NoModifier, QString(), true);
+          QApplication::sendEvent(focused, &event);
+        }
+      }
+    };
+    Press(focused, Qt::Key_R);
+    QCOMPARE(bus->Data(), std::uint8_t{1});
+    const int changes = counter.changes;
+    repeat();
+    QCOMPARE(counter.changes, changes);
+    QCOMPARE(bus->Data(), std::uint8_t{1});
+    core().ReleaseManualLines();  // the station takes the line away
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    repeat();
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QVERIFY(!IsBold(Button("RightButton")));
+    Release(focused, Qt::Key_R);
+    Press(focused, Qt::Key_R);  // pressed anew
+    QCOMPARE(bus->Data(), std::uint8_t{1});
+    Release(focused, Qt::Key_R);
+    QCOMPARE(bus->Data(), std::uint8_t{0});
+    core().RemoveListener(&counter);
+  }
+
   // A key or mouse button held on a direction button whose release will not reach
   // it: every line manual control switched on goes off at once.
   void heldLinesGoOffWhenTheReleaseGoesElsewhere_data() {

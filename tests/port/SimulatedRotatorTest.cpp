@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "port/ParallelPort.h"
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Binary", {kBinary, 32768}, {kBinary, 1024}, 180, 45, 0x4000, 0x080},
         WordCase{"BinaryInverted", {kBinary, 32768, 0, true}, {kBinary, 1024, 0, true}, 0, 0, 0x7FFF, 0x3FF},
         WordCase{"BinaryFullTurnWrapsToZero", {kBinary, 32768}, {kBinary, 4096}, 360, 90, 0, 0},
+        WordCase{"GrayEndStopAt360ReadsZero", {kGray, 360}, {kGrayExcess, 360, 20}, 360, 90, 0, 0x59},
         WordCase{"Gray", {kGray, 32768}, {kGray, 1024}, 180, 90, 0x6000, 0x180},
         WordCase{
             "GrayInverted", {kGray, 360, 0, true}, {kGray, 360, 0, true}, 100, 30, 32767 - 86, 1023 - 17},
@@ -206,6 +208,41 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, SimulatorSweep,
     ::testing::Values(SweepCase{"Binary", {kBinary, 32768}, {kBinary, 4000}},
                       SweepCase{"GrayInverted", {kGray, 360, 0, true}, {kGray, 1024, 0, true}},
+                      SweepCase{"GrayExcess", {kGrayExcess, 4096, 1000}, {kGrayExcess, 360, 20}},
+                      SweepCase{"Bcd360", {kBcd}, {kBcd}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Encoder noise at the 0 degree end stop: the readings just below 0 are those of a
+// real single-turn encoder just below 360 degrees, never a count beyond its pulses
+// (the top of the 15-bit word, read as 32767 degrees).
+class SimulatorNoiseAtZero : public SimulatorTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SimulatorNoiseAtZero, ReadingsTurnThroughZero) {
+  const SweepCase& c = GetParam();
+  Configure(c.az, c.el);
+  SimulatorFaults faults;
+  faults.EncoderNoiseDegrees = 1;
+  sim.SetFaults(faults);
+  sim.SetTruePosition(0, 0);
+  int belowZero = 0;
+  for (int i = 0; i < 200; ++i) {
+    const Words words = ReadWords(lpt);
+    for (const auto& [value, axis, name] : {std::tuple{Decode(words.az, 15, c.az), c.az, "azimuth"},
+                                            std::tuple{Decode(words.el, 10, c.el), c.el, "elevation"}}) {
+      ASSERT_GE(value, 0) << name << " read " << i;
+      ASSERT_LT(value, 360) << name << " read " << i;
+      const double step = axis.code == kBcd ? 1.0 : 360.0 / axis.pulses;
+      EXPECT_LE(std::min(value, 360 - value), 1 + step) << name << " read " << i;
+      if (value > 180) ++belowZero;
+    }
+  }
+  EXPECT_GT(belowZero, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SimulatorNoiseAtZero,
+    ::testing::Values(SweepCase{"Binary", {kBinary, 32768}, {kBinary, 1024}},
+                      SweepCase{"GrayInverted", {kGray, 360, 0, true}, {kGray, 1000, 0, true}},
                       SweepCase{"GrayExcess", {kGrayExcess, 4096, 1000}, {kGrayExcess, 360, 20}},
                       SweepCase{"Bcd360", {kBcd}, {kBcd}}),
     [](const auto& info) { return std::string(info.param.name); });

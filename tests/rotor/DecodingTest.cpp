@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "rotor/GrayCode.h"
 
 namespace zabs {
@@ -69,10 +71,10 @@ TEST_F(DecodingTest, AzimuthCodes) {
       {"gray 0x6000", EncoderCode::Gray, false, 32768, 0, 0x6000, 180.0, "Az= 180.0\u00B0"},
       {"gray inverted", EncoderCode::Gray, true, 32768, 0, static_cast<std::uint16_t>(32767 - 0x6000), 180.0,
        "Az= 180.0\u00B0"},
-      {"gray excess below the excess", EncoderCode::GrayExcess, false, 360, 100,
-       static_cast<std::uint16_t>(40 ^ (40 >> 1)), -60.0, "Az= -60.0\u00B0"},
-      {"binary beyond 360 shown as number", EncoderCode::Binary, false, 360, 0, 12345, 12345.0,
-       "Az= 12345.\u00B0"},
+      {"gray excess", EncoderCode::GrayExcess, false, 360, 100, static_cast<std::uint16_t>(140 ^ (140 >> 1)),
+       40.0, "Az= 40.0\u00B0"},
+      {"binary, fine pulses", EncoderCode::Binary, false, 32768, 0, 12345, 135.626220703125,
+       "Az= 135.6\u00B0"},
   };
   for (const auto& c : cases) {
     st.AzCode = c.code;
@@ -97,11 +99,8 @@ TEST_F(DecodingTest, Bcd360Readings) {
   const BcdCase cases[] = {
       {"all lines 0", 0, 359, "Az= 359.0\u00B0"},
       {"units 6, tens 10, hundreds 0", Bcd(6, 10, 0), 0, "Az= 0.0\u00B0"},
-      {"units code 5", Bcd(5, 10, 1), 65535 + 40 + 100 - 40, "Az= error\u00B0"},
-      {"units 6, tens and hundreds 0", Bcd(6, 0, 0), 65436, "Az= error\u00B0"},
       {"359 written as 15/15/3", Bcd(15, 15, 3), 359, "Az= 359.0\u00B0"},
       {"123 degrees", Bcd(3 + 6, 6 + 6, 1), 123, "Az= 123.0\u00B0"},
-      {"reading 40 below zero", Bcd(6, 6, 0) /* 0 + 0 + 0 - 40 */, -40, "Az= error\u00B0"},
   };
   st.AzCode = EncoderCode::Bcd360;
   st.ElCode = EncoderCode::Bcd360;
@@ -152,6 +151,102 @@ TEST_F(DecodingTest, ZeroPulsesKeepsThePositionAndShowsError) {
   EXPECT_DOUBLE_EQ(st.AzActual, 42.5);
   EXPECT_EQ(r.AzText.value_or(""), "Az= error\u00B0");
   EXPECT_EQ(r.ElText.value_or(""), "El= 20.0\u00B0");
+}
+
+// Words no single-turn encoder gives with its code and settings are refused: the
+// axis keeps its reading and label, and the refusal is counted.
+TEST_F(DecodingTest, WordsOutsideTheEncodersRangeAreRefused) {
+  struct RangeCase {
+    const char* name;
+    AxisCode code;
+    double pulses;
+    double excess;
+    std::uint16_t word;              // the same on both axes
+    std::optional<double> position;  // nullopt: refused
+  };
+  const auto gray = [](int n) { return static_cast<std::uint16_t>(n ^ (n >> 1)); };
+  const RangeCase cases[] = {
+      {"binary, last pulse", EncoderCode::Binary, 360, 0, 359, 359.0},
+      {"binary, at the pulses", EncoderCode::Binary, 360, 0, 360, std::nullopt},
+      {"binary, beyond", EncoderCode::Binary, 360, 0, 1022, std::nullopt},
+      {"binary, pulses below 0 admit none", EncoderCode::Binary, -360, 0, 10, std::nullopt},
+      {"gray, first pulse", EncoderCode::Gray, 360, 0, gray(0), 0.0},
+      {"gray, last pulse", EncoderCode::Gray, 360, 0, gray(359), 359.0},
+      {"gray, at the pulses", EncoderCode::Gray, 360, 0, gray(360), std::nullopt},
+      {"gray, beyond", EncoderCode::Gray, 360, 0, gray(1023), std::nullopt},
+      {"gray, every word of a full-width encoder", EncoderCode::Gray, 1024, 0, gray(1023), 359.6484375},
+      {"gray excess, at the excess", EncoderCode::GrayExcess, 360, 100, gray(100), 0.0},
+      {"gray excess, last pulse", EncoderCode::GrayExcess, 360, 100, gray(459), 359.0},
+      {"gray excess, at the pulses", EncoderCode::GrayExcess, 360, 100, gray(460), std::nullopt},
+      {"gray excess, below the excess", EncoderCode::GrayExcess, 360, 100, gray(40), std::nullopt},
+      {"bcd, 0", EncoderCode::Bcd360, 360, 0, Bcd(6, 4 + 6, 0), 0.0},
+      {"bcd, 319", EncoderCode::Bcd360, 360, 0, Bcd(9 + 6, 5 + 6, 3), 319.0},
+      {"bcd, units code below 6", EncoderCode::Bcd360, 360, 0, Bcd(5, 10, 1), std::nullopt},
+      {"bcd, tens code below 6", EncoderCode::Bcd360, 360, 0, Bcd(6, 0, 1), std::nullopt},
+      {"bcd, below 0 degrees", EncoderCode::Bcd360, 360, 0, Bcd(6, 6, 0), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    st.AzCode = st.ElCode = c.code;
+    st.AzPulsesPer360 = st.ElPulsesPer360 = c.pulses;
+    st.AzExcessValue = st.ElExcessValue = c.excess;
+    st.AzActual = st.ElActual = 12.5;
+    work = DecodeState{};
+    work.AzCount = work.ElCount = 7;
+    const DecodeResult r = DecodeEncoders(st, LinesFor(c.word, c.word), work);
+    if (c.position) {
+      EXPECT_DOUBLE_EQ(st.AzActual, *c.position) << c.name;
+      EXPECT_DOUBLE_EQ(st.ElActual, *c.position) << c.name;
+      EXPECT_TRUE(r.AzText && r.ElText) << c.name;
+      EXPECT_FALSE(r.AzGlitch || r.ElGlitch) << c.name;
+      EXPECT_EQ(work.AzGlitchesTotal + work.ElGlitchesTotal, 0u) << c.name;
+    } else {
+      EXPECT_EQ(st.AzActual, 12.5) << c.name;
+      EXPECT_EQ(st.ElActual, 12.5) << c.name;
+      EXPECT_FALSE(r.AzText || r.ElText) << c.name;
+      EXPECT_TRUE(r.AzGlitch && r.ElGlitch) << c.name;
+      EXPECT_FALSE(r.AzFault || r.ElFault) << c.name;
+      EXPECT_EQ(work.AzCount, 7) << c.name;
+      EXPECT_EQ(work.ElCount, 7) << c.name;
+      EXPECT_EQ(work.AzGlitchesInRow, 1) << c.name;
+      EXPECT_EQ(work.ElGlitchesTotal, 1u) << c.name;
+    }
+  }
+}
+
+// Three refused readings in a row put an axis in fault until a good reading comes;
+// each axis counts its own.
+TEST_F(DecodingTest, ThreeRefusedReadingsInARowAreAFaultUntilAGoodOne) {
+  st.AzCode = st.ElCode = EncoderCode::Binary;
+  constexpr std::uint16_t kBad = 1000;  // beyond 360 pulses
+  struct Tick {
+    std::uint16_t az;
+    std::uint16_t el;
+    bool azFault;
+    bool elFault;
+    int azInRow;
+    double azActual;
+  };
+  const Tick ticks[] = {
+      {100, 10, false, false, 0, 100},   {kBad, 11, false, false, 1, 100},  {kBad, 12, false, false, 2, 100},
+      {kBad, kBad, true, false, 3, 100}, {kBad, kBad, true, false, 4, 100}, {kBad, kBad, true, true, 5, 100},
+      {101, kBad, false, true, 0, 101},  {kBad, 13, false, false, 1, 101},
+  };
+  ASSERT_EQ(kEncoderFaultTicks, 3);
+  int tick = 0;
+  for (const auto& t : ticks) {
+    const DecodeResult r = DecodeEncoders(st, LinesFor(t.az, t.el), work);
+    EXPECT_EQ(r.AzFault, t.azFault) << "tick " << tick;
+    EXPECT_EQ(r.ElFault, t.elFault) << "tick " << tick;
+    EXPECT_EQ(r.AzGlitch, t.az == kBad) << "tick " << tick;
+    EXPECT_EQ(r.AzText.has_value(), t.az != kBad) << "tick " << tick;
+    EXPECT_EQ(work.AzGlitchesInRow, t.azInRow) << "tick " << tick;
+    EXPECT_EQ(st.AzActual, t.azActual) << "tick " << tick;
+    ++tick;
+  }
+  EXPECT_EQ(work.AzGlitchesTotal, 6u);
+  EXPECT_EQ(work.ElGlitchesTotal, 4u);
+  EXPECT_STREQ(EncoderFaultStatus(true), "Status = AZ encoder fault");
+  EXPECT_STREQ(EncoderFaultStatus(false), "Status = EL encoder fault");
 }
 
 TEST(PositionText, Examples) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <unistd.h>
 
 #include "astro/Ephemeris.h"
 #include "common/Clock.h"
@@ -72,6 +73,15 @@ std::optional<std::pair<double, double>> AskPosition(QTcpSocket& socket) {
   const auto el = ParseStrictNumber(lines[1].toStdString());
   if (!az || !el) return std::nullopt;
   return std::pair{*az, *el};
+}
+
+// The state letter of a process ('R', 'S', 'T' stopped, ...), or 0.
+char ProcessState(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close >= 0 && close + 2 < line.size() ? line[close + 2] : 0;
 }
 
 }  // namespace
@@ -188,6 +198,57 @@ class StationdTest : public QObject {
     const QByteArray log = Stop();
     QVERIFY2(log.contains("Target: Network") && log.contains("Client connected: 127.0.0.1:"),
              log.constData());
+    QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
+  }
+
+  // Every signal whose default action would end the station ends it through its
+  // shut-down, as SIGTERM does; a SIGPIPE before it ends nothing.
+  void everyTerminatingSignalEndsThroughTheShutDown() {
+    for (const int sig : {SIGUSR1, SIGALRM, SIGRTMIN}) {
+      QVERIFY(Start({}, ""));
+      const auto pid = static_cast<pid_t>(station.processId());
+      ::kill(pid, SIGPIPE);
+      QVERIFY(!station.waitForFinished(300));
+      ::kill(pid, sig);
+      QVERIFY2(station.waitForFinished(5000), "did not end within 5 s of the signal");
+      QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(station.exitCode(), 0);
+      const QByteArray log = station.readAllStandardError();
+      QVERIFY2(log.contains("Signal " + QByteArray::number(sig) + ": stopping"), log.constData());
+      QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
+    }
+  }
+
+  // Ctrl+Z while the antenna turns: the motors stop with the program. Continued, the
+  // reading shows that the antenna stood still while the program was stopped.
+  void aStopSwitchesTheMotorsOff() {
+    // A process group of its own whose parent is in the session, so that a stop
+    // signal stops it (the system discards those of an orphaned group).
+    station.setChildProcessModifier([] { ::setpgid(0, 0); });
+    QVERIFY(Start({}, ""));
+    station.setChildProcessModifier({});
+    const auto pid = static_cast<pid_t>(station.processId());
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    QVERIFY(client.waitForConnected(5000));
+    client.write("P 300 0\n");
+    QVERIFY(client.waitForReadyRead(5000));
+    QCOMPARE(client.readLine(), QByteArray("RPRT 0\n"));
+    QTest::qWait(1000);  // turning at 6 degrees a second
+    const auto before = AskPosition(client);
+    QVERIFY(before && before->first > 2);
+    ::kill(pid, SIGTSTP);
+    QVERIFY(QTest::qWaitFor([&] { return ProcessState(pid) == 'T'; }, 5000));
+    QTest::qWait(3000);  // 18 degrees, were the motor on
+    ::kill(pid, SIGCONT);
+    QVERIFY(QTest::qWaitFor([&] { return ProcessState(pid) != 'T'; }, 5000));
+    QTest::qWait(600);  // a poll tick's reading after the stop (the antenna turns on)
+    const auto after = AskPosition(client);
+    QVERIFY(after);
+    // At most a second's turn: the readings' lag and the time after the stop.
+    QVERIFY2(after->first - before->first < 10,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before->first).arg(after->first)));
+    const QByteArray log = Stop();
     QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
   }
 
