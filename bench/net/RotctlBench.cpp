@@ -29,10 +29,10 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
-#include "port/PortFactory.h"
 #include "station/NetworkRotator.h"
-#include "station/StationCore.h"
+#include "station/StationAssembly.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/RotctlServer.h"
 
@@ -122,19 +122,14 @@ int main(int argc, char** argv) {
   // The station on the simulated rotator, its poll tick running, parked so that the
   // pointing step runs in every tick.
   zabs::SystemClock clock;
-  zabs::PortInterfaceSettings sim;
-  sim.Driver = "simulator";
-  zabs::PortBackend backend = zabs::CreatePortBackend(sim, 1, clock);
   zabs::QtTimerService timers({});
-  zabs::StationSetup setup;
-  setup.Bus = backend.Bus.get();
-  setup.Time = &clock;
-  setup.Timers = &timers;
-  setup.SettingsPath = "/nonexistent/ZentavorABS.ini";  // defaults, never written
-  setup.WritesSettings = false;
-  zabs::StationCore core(setup);
+  zabs::AssemblyOptions options;
+  options.WritesSettings = false;
+  // Defaults, never written.
+  zabs::StationAssembly station("/nonexistent/ZentavorABS.ini", "simulator", clock, timers,
+                                std::move(options));
+  zabs::StationCore& core = station.Core();
   timers.SetDue([&core](zabs::StationTimer t) { core.OnTimer(t); });
-  backend.Simulator->FollowStation(core.StateForFollowers());
   core.Start();
   core.ParkAntenna();
   zabs::NetworkRotator rotator(core);
@@ -168,7 +163,6 @@ int main(int argc, char** argv) {
   app.exec();
   runner.join();
   benchmark::Shutdown();
-  backend.Simulator->FollowStation(nullptr);
   if (rotctld.state() != QProcess::NotRunning) {
     rotctld.terminate();
     if (!rotctld.waitForFinished(3000)) rotctld.kill();

@@ -27,6 +27,7 @@
 #include "settings/Locator.h"
 #include "settings/Settings.h"
 #include "stationqt/IdlePoller.h"
+#include "stationqt/NetworkControl.h"
 #include "stationqt/RotctlServer.h"
 
 namespace zabs {
@@ -85,7 +86,7 @@ MainWindowSetup SetupForBackend(const PortBackend& backend) {
 }
 
 MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget* parent)
-    : QMainWindow(parent), core_(core), rotator_(core) {
+    : QMainWindow(parent), core_(core) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromLatin1(kCaption) + setup.CaptionNote);
   setWindowIcon(ui::WindowIcon());
@@ -96,8 +97,8 @@ MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget*
   BuildMenu();
   BuildControls();
 
-  server_ = new RotctlServer(rotator_, this);
-  connect(server_, &RotctlServer::ProblemReported, this,
+  network_ = new NetworkControl(core_, this);
+  connect(network_, &NetworkControl::ProblemReported, this,
           [this](const QString& text) { core_.ReportNetworkProblem(text.toStdString()); });
 
   idle_ = new IdlePoller(core_, this);
@@ -113,9 +114,9 @@ MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget*
 
 MainWindow::~MainWindow() {
   core_.RemoveListener(this);
-  // The server goes before the rotator it serves.
-  delete server_;
-  server_ = nullptr;
+  // The network control goes before the core its rotator drives.
+  delete network_;
+  network_ = nullptr;
 }
 
 void MainWindow::BuildMenu() {
@@ -426,7 +427,9 @@ void MainWindow::Render() {
   for (std::size_t i = 0; i < intervalActions_.size(); ++i) {
     intervalActions_[i]->setChecked(v.Interval == kIntervalCommandSeconds[i]);
   }
-  networkAction_->setChecked(v.NetworkControl);
+  // Checked while the server listens: a start that failed leaves it clear, and the
+  // settings file keeps the choice for the next start.
+  networkAction_->setChecked(v.NetworkControl && network_->IsListening());
   preciseAction_->setChecked(v.PreciseAstronomy);
 
   const CommandStates& c = v.Commands;
@@ -460,20 +463,23 @@ void MainWindow::Notice(NoticeKind kind, const std::string& text) {
 }
 
 void MainWindow::StartNetworkControl() {
-  const NetworkSettings net = core_.Network();
-  server_->SetIdleLimit(std::chrono::seconds(net.IdleSeconds));
-  if (core_.View().NetworkControl) server_->Start(Qs(net.Address), net.Port);
+  if (core_.View().NetworkControl) network_->Start();
+  Render();
 }
+
+RotctlServer& MainWindow::NetworkServer() { return network_->Server(); }
 
 void MainWindow::SetNetworkControl(bool on) {
   if (on) {
     // The address and port come from the settings file only (loopback unless the
-    // file names another address).
-    const NetworkSettings net = core_.Network();
-    server_->SetIdleLimit(std::chrono::seconds(net.IdleSeconds));
-    server_->Start(Qs(net.Address), net.Port);
+    // file names another address). A server that cannot listen leaves the mark clear
+    // and the saved choice as it was; the status line says why.
+    if (!network_->Start()) {
+      networkAction_->setChecked(false);
+      return;
+    }
   } else {
-    server_->Stop();
+    network_->Stop();
   }
   try {
     core_.SetNetworkControl(on);
@@ -516,7 +522,7 @@ void MainWindow::FocusLeftButton(Qt::FocusReason reason) { leftButton_->setFocus
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!core_.IsShutDown()) {
     emit ClosingDown();
-    server_->Stop();
+    network_->Stop();
     try {
       core_.ShutDown();
     } catch (const std::exception& e) {

@@ -3,8 +3,8 @@
 // The program's main window: a view of the station core. It shows the target and
 // the antenna's position, carries the menu, the tool bar, the direction buttons and
 // the status bar, forwards every command to the core and renders the core's view
-// after each change. It decides nothing itself; the network control server (the
-// rotctld protocol on the event loop) is the one service it runs.
+// after each change. It decides nothing itself; the network control (the rotctld
+// server on the event loop, stationqt/NetworkControl) is the one service it runs.
 
 #include <QAction>
 #include <QMainWindow>
@@ -27,6 +27,7 @@ class QToolButton;
 namespace zabs {
 
 class IdlePoller;
+class NetworkControl;
 class RotctlServer;
 struct PortBackend;
 
@@ -56,10 +57,11 @@ class MainWindow : public QMainWindow, public StationListener {
   static constexpr const char* kCaption = " Zentavor ABS   Version 1.5";
 
   // Starts the network control server when the settings say so. After the core's
-  // Start, which reads them.
+  // Start, which reads them. The check mark shows whether it listens.
   void StartNetworkControl();
-  // The network control server (to know its port in tests and at start).
-  RotctlServer& NetworkServer() { return *server_; }
+  // The network control and its server (to know its port in tests and at start).
+  NetworkControl& Network() { return *network_; }
+  RotctlServer& NetworkServer();
 
   // A termination signal: the shut-down without any modal box (a failed save goes
   // to standard error), then the end of every event loop, a modal box's included.
@@ -103,8 +105,7 @@ class MainWindow : public QMainWindow, public StationListener {
   bool IsDirectionButton(const QObject* object) const;
 
   StationCore& core_;
-  NetworkRotator rotator_;
-  RotctlServer* server_ = nullptr;
+  NetworkControl* network_ = nullptr;
   IdlePoller* idle_ = nullptr;
   bool endBySignal_ = false;
   bool centred_ = false;

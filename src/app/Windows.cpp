@@ -8,6 +8,7 @@
 #include "app/MotionDialog.h"
 #include "app/SkyViewPresenter.h"
 #include "app/TrackingDataWindow.h"
+#include "station/StationAssembly.h"
 
 namespace zabs {
 
@@ -28,6 +29,21 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   QObject::connect(main.get(), &MainWindow::SkyViewRequested, sky, &SkyViewPresenter::Open);
   QObject::connect(main.get(), &MainWindow::ClosingDown, sky, &SkyViewPresenter::SaveIfOpen);
   return main;
+}
+
+MainWindowSetup SetupForStation(const StationAssembly& station) {
+  MainWindowSetup setup;
+  if (station.Backend()) {
+    setup = SetupForBackend(*station.Backend());
+  } else if (station.Simulator()) {
+    PortBackend simulated;
+    simulated.Kind = PortBackendKind::Simulator;
+    setup = SetupForBackend(simulated);
+  }
+  QStringList problems;
+  for (const std::string& p : station.StartProblems()) problems << QString::fromStdString(p);
+  setup.PortProblem = problems.join(QLatin1Char('\n'));
+  return setup;
 }
 
 }  // namespace zabs

@@ -11,8 +11,14 @@
 
 namespace zabs {
 
+class StationAssembly;
 class StationCore;
 
 std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSetup& setup);
+
+// The main window's setup for an assembled station: the caption note of its backend
+// (SetupForBackend; " [simulated rotator]" on a simulator of the caller's too) and
+// every start-up problem, one a line, shown once after start.
+MainWindowSetup SetupForStation(const StationAssembly& station);
 
 }  // namespace zabs

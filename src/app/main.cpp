@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window program: the safety nets, the application, the port backend, the
-// station core, the windows, the message loop.
+// The window program: the safety nets, the application, the assembled station (the
+// port backend and the core), the windows, the message loop.
 
 #include <QDir>
 #include <algorithm>
@@ -10,13 +10,9 @@
 
 #include "app/Application.h"
 #include "app/Windows.h"
-#include "port/PortFactory.h"
-#include "port/SimulatedRotator.h"
 #include "settings/Settings.h"
-#include "settings/SimulatorSection.h"
-#include "settings/StartSettings.h"
 #include "station/ProgramOptions.h"
-#include "station/StationCore.h"
+#include "station/StationAssembly.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/SafetyNets.h"
 
@@ -40,48 +36,28 @@ int main(int argc, char** argv) {
   }
 
   zabs::SystemClock clock;
-  const std::string folder = QDir::currentPath().toStdString();
-  zabs::StartSettings start = zabs::ReadStartSettings(folder);
-  if (parsed.Options->Driver) start.Interface.Driver = *parsed.Options->Driver;
-  zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
-  zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
-  // The simulated rotator's faults, for seeing the motion guards at work.
-  std::string simulatorProblems;
-  if (backend.Simulator) {
-    const zabs::SimulatorLoad faults = zabs::LoadSimulatorFaults(zabs::SettingsFilePath(folder));
-    backend.Simulator->SetFaults(faults.Faults);
-    for (const std::string& p : faults.Problems)
-      simulatorProblems += (simulatorProblems.empty() ? "" : "\n") + p;
-  }
+  const std::string path = zabs::SettingsFilePath(QDir::currentPath().toStdString());
+  zabs::StationPort port = zabs::OpenStationPort(path, parsed.Options->Driver, clock);
+  zabs::PortBus* bus = port.Backend.Bus.get();
+  zabs::SetSafetyTargets({bus, {}, {}});
 
   int result = 0;
   {
     zabs::QtTimerService timers({});
-    zabs::StationSetup setup;
-    setup.Bus = backend.Bus.get();
-    setup.Time = &clock;
-    setup.Timers = &timers;
-    setup.SettingsPath = zabs::SettingsFilePath(folder);
-    zabs::StationCore core(setup);
+    zabs::StationAssembly station(port, path, clock, timers);
+    zabs::StationCore& core = station.Core();
     timers.SetDue([&core](zabs::StationTimer timer) { core.OnTimer(timer); });
-    if (backend.Simulator) backend.Simulator->FollowStation(core.StateForFollowers());
 
-    zabs::MainWindowSetup windowSetup = zabs::SetupForBackend(backend);
-    if (!simulatorProblems.empty()) {
-      if (!windowSetup.PortProblem.isEmpty()) windowSetup.PortProblem += QStringLiteral("\n");
-      windowSetup.PortProblem += QString::fromStdString(simulatorProblems);
-    }
-    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, windowSetup);
+    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, zabs::SetupForStation(station));
     core.Start();
     main->StartNetworkControl();
     app.SetMainWindow(main.get());
-    zabs::SetSafetyTargets(
-        {backend.Bus.get(), [&main](int) { main->EndBySignal(); }, [&main] { main->SaveOnAbruptExit(); }});
+    zabs::SetSafetyTargets({bus, [&main](int) { main->EndBySignal(); }, [&main] { main->SaveOnAbruptExit(); },
+                            [&core] { core.LinesWereSwitchedOff(); }});
     main->show();
     result = app.exec();
-    zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
+    zabs::SetSafetyTargets({bus, {}, {}});
     app.SetMainWindow(nullptr);
-    if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
   zabs::ClearSafetyTargets();
   return result;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/NumberText.h"
+#include "rotor/Decoding.h"
 #include "rotor/Frames.h"
 
 namespace zabs {
@@ -40,7 +41,7 @@ std::string GuardStatusText(GuardAction action, MotionAxis axis, int quietUntilS
   switch (action) {
     case GuardAction::Stalled: return std::string("Status = ") + AxisName(axis) + " motor stalled!";
     case GuardAction::WrongWay: return std::string("Status = ") + AxisName(axis) + " moves the wrong way!";
-    case GuardAction::EncoderFault: return std::string("Status = ") + AxisName(axis) + " encoder fault";
+    case GuardAction::EncoderFault: return EncoderFaultStatus(axis == MotionAxis::Az);
     case GuardAction::TargetOutsideLimits: return "Status = Target outside limits!";
     case GuardAction::AtLimit: return std::string("Status = ") + AxisName(axis) + " limit reached!";
     case GuardAction::Quiet: return "Status = Quiet until second " + IntegerText(quietUntilSecond);

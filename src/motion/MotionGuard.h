@@ -105,6 +105,7 @@ class MotionGuard {
 
   // An axis's encoder gives no usable reading: its lines stay off until cleared.
   void SetEncoderFault(MotionAxis axis, bool fault);
+  bool EncoderFault(MotionAxis axis) const { return (axis == MotionAxis::Az ? az_ : el_).encoderFault; }
 
   // The watchdog has latched and nothing moves until Release() (network clients'
   // "P", "K" and "M" are refused meanwhile).

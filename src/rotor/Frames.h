@@ -28,7 +28,9 @@ struct TravelLimits {
   double ElMin = -90;
   double ElMax = 90;
   bool operator==(const TravelLimits&) const = default;
-  bool Contains(const AzEl& d) const { return d.Az >= AzMin && d.Az <= AzMax && d.El >= ElMin && d.El <= ElMax; }
+  bool Contains(const AzEl& d) const {
+    return d.Az >= AzMin && d.Az <= AzMax && d.El >= ElMin && d.El <= ElMax;
+  }
 };
 
 class Frames {
@@ -51,9 +53,22 @@ class Frames {
   double elOffset_;
 };
 
+// An elevation encoder turns through its zero when the antenna dips a little below
+// the horizon (a single-turn encoder reads 359.7 at -0.3 degrees). An elevation
+// reading from 270 up to 360 is taken as below the horizon, that many degrees less
+// 360, where the offset keeps the antenna's frame near the sky's (within 90 degrees);
+// a station whose encoder zero lies elsewhere keeps its readings as they are.
+inline double ElevationReading(double reading, double elOffset) {
+  return reading >= 270 && reading < 360 && elOffset >= -90 && elOffset <= 90 ? reading - 360 : reading;
+}
+
 // The station's target (AzTarget, ElTarget, sky's frame) as the encoders would read it.
-inline AzEl TargetInAntennaFrame(const StationState& st) { return Frames(st).ToAntenna(AzEl{st.AzTarget, st.ElTarget}); }
+inline AzEl TargetInAntennaFrame(const StationState& st) {
+  return Frames(st).ToAntenna(AzEl{st.AzTarget, st.ElTarget});
+}
 // Where the antenna looks now (AzActual, ElActual turned into the sky's frame).
-inline AzEl AntennaInSkyFrame(const StationState& st) { return Frames(st).ToSky(AzEl{st.AzActual, st.ElActual}); }
+inline AzEl AntennaInSkyFrame(const StationState& st) {
+  return Frames(st).ToSky(AzEl{st.AzActual, st.ElActual});
+}
 
 }  // namespace zabs

@@ -23,6 +23,16 @@ void StationCore::TickDone(const PollTick::Outcome& outcome) {
   const DecodeResult shown = DecodeEncoders(state_, *outcome.Lines, work_);
   if (shown.AzText) view_.AntennaAz = *shown.AzText;
   if (shown.ElText) view_.AntennaEl = *shown.ElText;
+  if (const double el = ElevationReading(state_.ElActual, state_.ElOffset); el != state_.ElActual) {
+    state_.ElActual = el;
+    view_.AntennaEl = PositionText(false, el);
+  }
+  // An axis whose encoder gives words no encoder could is not driven until it reads
+  // again; the guard says so on the status line.
+  if (shown.AzFault && !guard_.EncoderFault(MotionAxis::Az)) Log("AZ encoder gives impossible readings");
+  if (shown.ElFault && !guard_.EncoderFault(MotionAxis::El)) Log("EL encoder gives impossible readings");
+  guard_.SetEncoderFault(MotionAxis::Az, shown.AzFault);
+  guard_.SetEncoderFault(MotionAxis::El, shown.ElFault);
   // The guards judge every tick's readings, tracking or not: a held button on a
   // jammed axis stops.
   DriveInTick();

@@ -1,49 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zentavor-stationd: the station without a window (see StationdOptions.h). Qt Core
-// and Qt Network only: the event loop, the timers, the rotctld server, the signals.
+// and Qt Network only: the event loop, the timers, the network control, the signals.
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/NumberText.h"
 #include "port/ParallelPort.h"
-#include "port/PortFactory.h"
-#include "port/SimulatedRotator.h"
-#include "settings/SimulatorSection.h"
-#include "settings/StartSettings.h"
-#include "station/NetworkRotator.h"
-#include "station/StationCore.h"
+#include "station/StationAssembly.h"
 #include "station/StationdOptions.h"
 #include "stationd/StationLog.h"
+#include "stationqt/NetworkControl.h"
 #include "stationqt/QtTimerService.h"
-#include "stationqt/RotctlServer.h"
 #include "stationqt/SafetyNets.h"
 
 namespace {
 
-const char* BackendName(zabs::PortBackendKind kind) {
-  switch (kind) {
-    case zabs::PortBackendKind::Simulator: return "simulated rotator";
-    case zabs::PortBackendKind::Ppdev: return "ppdev";
-    case zabs::PortBackendKind::Direct: return "direct port I/O";
-    case zabs::PortBackendKind::Disconnected: return "port not connected";
-  }
-  return "";
-}
-
 // Every motor line of the port off, the data register read back: 0 when it reads 0.
-int LinesOff(zabs::PortBackend& backend, int lpt, zabs::Clock& clock, zabs::StationLog& log) {
-  const std::string where = "LPT" + zabs::IntegerText(lpt) + " (" + BackendName(backend.Kind) + ")";
+int LinesOff(zabs::StationPort& port, zabs::Clock& clock, zabs::StationLog& log) {
+  zabs::PortBackend& backend = port.Backend;
+  const std::string where =
+      "LPT" + zabs::IntegerText(port.Lpt) + " (" + zabs::BackendKindName(backend.Kind) + ")";
   if (backend.Kind == zabs::PortBackendKind::Disconnected) {
     log.Write("Motor lines not switched off: " + where + ". " + backend.Problem);
     return 1;
   }
-  zabs::ParallelPort port(*backend.Bus, clock);
-  port.SelectPort(lpt);
-  port.WriteData(0);
-  const std::uint8_t data = backend.Bus->PortIn(port.PortBase());
+  zabs::ParallelPort parallel(*backend.Bus, clock);
+  parallel.SelectPort(port.Lpt);
+  parallel.WriteData(0);
+  const std::uint8_t data = backend.Bus->PortIn(parallel.PortBase());
   const std::string failure = backend.Bus->TakeFailure();
   if (!failure.empty()) log.Write(failure);
   log.Write("Motor lines off on " + where + "; data register 0x" + (data < 16 ? "0" : "") +
@@ -71,76 +60,59 @@ int main(int argc, char** argv) {
 
   zabs::SystemClock clock;
   zabs::StationLog log(clock);
-  const zabs::StartSettings start = zabs::ReadStartSettingsFile(options.SettingsPath);
-  zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
-  zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
+  zabs::StationPort port = zabs::OpenStationPort(options.SettingsPath, std::nullopt, clock);
+  zabs::PortBus* bus = port.Backend.Bus.get();
+  zabs::SetSafetyTargets({bus, {}, {}});
   if (options.LinesOff) {
-    const int status = LinesOff(backend, start.LptPort, clock, log);
+    const int status = LinesOff(port, clock, log);
     zabs::ClearSafetyTargets();  // the bus goes with this scope
     return status;
   }
-  log.Write("Started with " + options.SettingsPath + " on LPT" + zabs::IntegerText(start.LptPort) + " (" +
-            BackendName(backend.Kind) + ")");
-  if (!backend.Problem.empty()) log.Write(backend.Problem);
-  // The simulated rotator's faults, for seeing the motion guards at work.
-  if (backend.Simulator) {
-    const zabs::SimulatorLoad faults = zabs::LoadSimulatorFaults(options.SettingsPath);
-    backend.Simulator->SetFaults(faults.Faults);
-    for (const std::string& p : faults.Problems) log.Write(p);
-  }
+  log.Write("Started with " + options.SettingsPath + " on LPT" + zabs::IntegerText(port.Lpt) + " (" +
+            zabs::BackendKindName(port.Backend.Kind) + ")");
+  // The port's problem, then the simulated rotator's unusable [Simulator] values.
+  for (const std::string& p : port.Problems) log.Write(p);
 
   int result = 0;
   {
     zabs::QtTimerService timers({});
-    zabs::StationSetup setup;
-    setup.Bus = backend.Bus.get();
-    setup.Time = &clock;
-    setup.Timers = &timers;
-    setup.SettingsPath = options.SettingsPath;
-    setup.WritesSettings = false;  // the settings file belongs to its owner
-    zabs::StationCore core(setup);
+    zabs::AssemblyOptions assembly;
+    assembly.WritesSettings = false;  // the settings file belongs to its owner
+    zabs::StationAssembly station(port, options.SettingsPath, clock, timers, std::move(assembly));
+    zabs::StationCore& core = station.Core();
     timers.SetDue([&core](zabs::StationTimer timer) { core.OnTimer(timer); });
     core.AddListener(&log);
-    if (backend.Simulator) backend.Simulator->FollowStation(core.StateForFollowers());
     core.Start();
 
-    zabs::NetworkRotator rotator(core);
-    zabs::RotctlServer server(rotator);
-    QObject::connect(&server, &zabs::RotctlServer::ProblemReported,
+    zabs::NetworkControl network(core);
+    QObject::connect(&network, &zabs::NetworkControl::Logged,
                      [&log](const QString& text) { log.Write(text.toStdString()); });
-    QObject::connect(&server, &zabs::RotctlServer::ClientConnected,
-                     [&log](const QString& peer) { log.Write("Client connected: " + peer.toStdString()); });
-    QObject::connect(&server, &zabs::RotctlServer::ClientDisconnected,
-                     [&log](const QString& peer) { log.Write("Client gone: " + peer.toStdString()); });
-    if (options.Rotctld) {
-      const zabs::NetworkSettings net = core.Network();
-      server.SetIdleLimit(std::chrono::seconds(net.IdleSeconds));
-      if (server.Start(QString::fromStdString(net.Address), net.Port)) {
-        log.Write("Network control on " + net.Address + " port " + zabs::IntegerText(server.Port()));
-      }
-    }
+    if (options.Rotctld) network.Start();
 
     if (options.Track != zabs::TargetKind::None) core.TrackWhenUp(options.Track, options.Band);
     if (options.Park) core.ParkAntenna();
 
     auto end = [&] {
-      server.Stop();
+      network.Stop();
       core.ShutDown();  // never saves: this station does not write the settings
       const std::uint8_t data = core.ReadBackDataRegister();
       log.Write(std::string("Stopped; data register 0x") + (data < 16 ? "0" : "") + zabs::HexText(data));
     };
-    zabs::SetSafetyTargets({backend.Bus.get(),
+    zabs::SetSafetyTargets({bus,
                             [&](int sig) {
                               log.Write("Signal " + zabs::IntegerText(sig) + ": stopping");
                               end();
                               QCoreApplication::exit(0);
                             },
-                            [&core] { core.AbruptShutDown(); }});
+                            [&core] { core.AbruptShutDown(); },
+                            [&core, &log] {
+                              log.Write("Resumed after a stop signal; the motor lines were switched off");
+                              core.LinesWereSwitchedOff();
+                            }});
     result = app.exec();
-    zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
+    zabs::SetSafetyTargets({bus, {}, {}});
     if (!core.IsShutDown()) end();
     core.RemoveListener(&log);
-    if (backend.Simulator) backend.Simulator->FollowStation(nullptr);
   }
   zabs::ClearSafetyTargets();
   return result;

@@ -19,6 +19,7 @@
 #include "common/NumberText.h"
 #include "port/SimulatedRotator.h"
 #include "settings/NetworkSettings.h"
+#include "stationqt/NetworkControl.h"
 #include "stationqt/RotctlServer.h"
 
 using namespace zabs;
@@ -335,8 +336,7 @@ class RotctlStationTest : public QObject {
   }
 
   // The Track menu's switch of the main window's own server: the choice is saved in
-  // the settings file, the server listens where the file says, a taken port is
-  // reported and the program goes on.
+  // the settings file, the server listens where the file says.
   void menuSwitchStartsStopsAndIsSaved() {
     const std::string path = workDir->settings().toStdString();
     QVERIFY(test::WriteSettingsFile("[Network]\nPort=0\n"));  // any free port
@@ -363,17 +363,87 @@ class RotctlStationTest : public QObject {
     QVERIFY(!own.IsListening());
     QCOMPARE(LoadNetworkSettings(path).Enabled, false);
 
-    // The next start follows the saved choice; a port in use is only reported.
-    QTcpServer occupier;
-    QVERIFY(occupier.listen(QHostAddress::LocalHost, 0));
-    const std::string port = IntegerText(occupier.serverPort());
-    QVERIFY(test::WriteSettingsFile(QByteArray::fromStdString("[Network]\nRotctld=1\nPort=" + port + "\n")));
+    // The next start follows the saved choice.
+    QVERIFY(test::WriteSettingsFile("[Network]\nRotctld=1\nPort=0\n"));
     Create();
     main->StartNetworkControl();
     QVERIFY(Action({"Track", "Network control (rotctld)"})->isChecked());
-    QVERIFY(!main->NetworkServer().IsListening());
-    const QString status = test::Status(main);
-    QVERIFY2(status.contains(QString::fromStdString(port)), qPrintable(status));
+    QVERIFY(main->NetworkServer().IsListening());
+  }
+
+  // The network control on its own, as the headless station runs it: it listens
+  // where [Network] says, keeps a client no longer than the idle limit, tells its
+  // clients in words, and fails truthfully on an address that is none.
+  void networkControlFollowsTheFileAndTellsItsClients() {
+    QVERIFY(test::WriteSettingsFile("[Network]\nAddress=localhost\nPort=0\nIdleSeconds=1\n"));
+    Create();
+    NetworkControl control(station->core);
+    QStringList logged;
+    QStringList problems;
+    connect(&control, &NetworkControl::Logged, [&](const QString& text) { logged << text; });
+    connect(&control, &NetworkControl::ProblemReported, [&](const QString& text) { problems << text; });
+    QVERIFY2(control.Start(), qPrintable(control.Problem()));
+    QVERIFY(control.IsListening());
+    QCOMPARE(logged, QStringList{QStringLiteral("Network control on localhost port ") +
+                                 test::IntText(control.Port())});
+
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), control.Port());
+    QVERIFY(client.waitForConnected(2000));
+    QTRY_COMPARE_WITH_TIMEOUT(logged.size(), 2, 2000);
+    QVERIFY2(logged[1].startsWith(QStringLiteral("Client connected: 127.0.0.1:")), qPrintable(logged[1]));
+    // Silent for the idle limit: closed.
+    QTRY_COMPARE_WITH_TIMEOUT(logged.size(), 3, 5000);
+    QVERIFY2(logged[2].startsWith(QStringLiteral("Client gone: 127.0.0.1:")), qPrintable(logged[2]));
+    control.Stop();
+    QVERIFY(!control.IsListening());
+    QVERIFY(problems.isEmpty());
+
+    QVERIFY(test::WriteSettingsFile("[Network]\nAddress=rotator.example\nPort=0\n"));
+    logged.clear();
+    QVERIFY(!control.Start());
+    QVERIFY(!control.IsListening());
+    QVERIFY2(control.Problem().contains(QStringLiteral("rotator.example")), qPrintable(control.Problem()));
+    QCOMPARE(problems, QStringList{control.Problem()});
+    QCOMPARE(logged, QStringList{control.Problem()});
+  }
+
+  // A port in use: the status line names it and the program goes on; the check mark
+  // stays clear, since nothing listens, whether at start or at the user's click, and
+  // the saved choice stays what it was. Once the port is free, a click starts it.
+  void aTakenPortLeavesTheMarkClear() {
+    const std::string path = workDir->settings().toStdString();
+    QTcpServer occupier;
+    QVERIFY(occupier.listen(QHostAddress::LocalHost, 0));
+    const quint16 taken = occupier.serverPort();
+    const std::string port = IntegerText(taken);
+    struct Case {
+      const char* name;
+      const char* rotctld;  // the saved choice
+      bool atStart;         // the program's start tries, or the user's click
+    };
+    for (const Case& c : {Case{"saved on, at start", "1", true}, Case{"saved off, clicked", "0", false},
+                          Case{"saved on, clicked after a failed start", "1", false}}) {
+      QVERIFY(test::WriteSettingsFile(QByteArray::fromStdString(
+          "[Network]\nRotctld=" + std::string(c.rotctld) + "\nPort=" + port + "\n")));
+      Create();
+      main->StartNetworkControl();
+      QAction* control = Action({"Track", "Network control (rotctld)"});
+      if (!c.atStart) control->trigger();
+      QVERIFY2(!control->isChecked(), c.name);
+      QVERIFY2(!main->NetworkServer().IsListening(), c.name);
+      const QString status = test::Status(main);
+      QVERIFY2(status.contains(QString::fromStdString(port)), qPrintable(status));
+      QCOMPARE(LoadNetworkSettings(path).Enabled, std::string(c.rotctld) == "1");
+    }
+
+    occupier.close();
+    QAction* control = Action({"Track", "Network control (rotctld)"});
+    control->trigger();
+    QVERIFY(control->isChecked());
+    QVERIFY(main->NetworkServer().IsListening());
+    QCOMPARE(main->NetworkServer().Port(), taken);
+    QCOMPARE(LoadNetworkSettings(path).Enabled, true);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "common/NumberText.h"
 #include "app/SkyViewWindow.h"
 #include "port/SimulatedRotator.h"
+#include "station/StationAssembly.h"
 
 using namespace zabs;
 
@@ -55,6 +56,55 @@ class SimulatorTest : public QObject {
 
   void captionSaysTheRotatorIsSimulated() {
     QCOMPARE(main->windowTitle(), QStringLiteral(" Zentavor ABS   Version 1.5  [simulated rotator]"));
+  }
+
+  // The program's own start: the station assembled from the settings file and the
+  // command line's driver, the caption saying what the port is, and every start-up
+  // problem (the port's, then the simulator's unusable values) in one box after start.
+  void anAssembledStationShowsItsPortAndItsProblems_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("problems");  // the start of each line of the one box
+    QTest::newRow("simulator") << QByteArray() << QStringLiteral("simulator")
+                               << QStringLiteral("  [simulated rotator]") << QStringList{};
+    QTest::newRow("simulator with unusable values")
+        << QByteArray("[Simulator]\nElStuckAt=95\nCoastDegrees=x\n") << QStringLiteral("simulator")
+        << QStringLiteral("  [simulated rotator]")
+        << QStringList{QStringLiteral("[Simulator] ElStuckAt=\"95\""),
+                       QStringLiteral("[Simulator] CoastDegrees=\"x\"")};
+    QTest::newRow("unknown driver") << QByteArray("[Simulator]\nElStuckAt=95\n") << QStringLiteral("bogus")
+                                    << QStringLiteral("  [port not connected]")
+                                    << QStringList{QStringLiteral("Unknown value \"bogus\"")};
+  }
+  void anAssembledStationShowsItsPortAndItsProblems() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, driver);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, problems);
+    station.reset();
+    QVERIFY(test::WriteSettingsFile(settings));
+    test::MessageRecorder boxes;
+    ManualTimerService timers;
+    AssemblyOptions options;
+    options.Waits = PollWaits::Clock;
+    StationAssembly assembled(SettingsFilePath(QDir::currentPath().toStdString()), driver.toStdString(),
+                              clock, timers, std::move(options));
+    MainWindowSetup setup = SetupForStation(assembled);
+    setup.IdlePoll = false;
+    const std::unique_ptr<MainWindow> window = CreateWindows(assembled.Core(), setup);
+    assembled.Core().Start();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->windowTitle(), QString::fromLatin1(MainWindow::kCaption) + caption);
+    const QStringList warnings = boxes.Warnings();
+    if (problems.isEmpty()) {
+      QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('|'))));
+      return;
+    }
+    QCOMPARE(warnings.size(), 1);
+    const QStringList lines = warnings.front().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), problems.size());
+    for (int i = 0; i < lines.size(); ++i) QVERIFY2(lines[i].startsWith(problems[i]), qPrintable(lines[i]));
   }
 
   void holdingRightTurnsTheDisplayedAzimuthUp() {

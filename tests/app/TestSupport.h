@@ -35,6 +35,7 @@
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
 #include "settings/Settings.h"
+#include "station/StationAssembly.h"
 #include "station/StationCore.h"
 
 namespace zabs::test {
@@ -102,19 +103,18 @@ struct StationOptions {
   bool GuardsOff = true;
 };
 
-// The window program as its start builds it: the station core on `bus` and `clock`
-// with the settings file of the working folder, every window over it (CreateWindows),
-// then the core's start, which reads the settings.
+// The window program as its start builds it: the station assembled on `bus` and
+// `clock` with the settings file of the working folder, every window over it
+// (CreateWindows), then the core's start, which reads the settings.
 class StationFixture {
  public:
   StationFixture(PortBus& bus, Clock& clock, StationOptions options = {})
       : guardsOff_(options.GuardsOff ? (SwitchGuardsOff(kSettingsFileName), true) : false),
         clock_(clock),
-        follower_(options.Follower),
-        core_(std::make_unique<StationCore>(
-            Setup(bus, clock, options.Timers ? *options.Timers : timers, options))),
-        core(*core_) {
-    if (follower_) follower_->FollowStation(core.StateForFollowers());
+        station_(std::make_unique<StationAssembly>(
+            bus, options.Follower, SettingsFilePath(QDir::currentPath().toStdString()), clock,
+            options.Timers ? *options.Timers : timers, Options(options))),
+        core(station_->Core()) {
     MainWindowSetup setup = options.Window;
     setup.IdlePoll = options.IdlePoll;
     main = CreateWindows(core, setup);
@@ -122,7 +122,6 @@ class StationFixture {
   }
   ~StationFixture() {
     main.reset();  // the windows go before the core they listen to
-    if (follower_) follower_->FollowStation(nullptr);
   }
   StationFixture(const StationFixture&) = delete;
   StationFixture& operator=(const StationFixture&) = delete;
@@ -153,23 +152,19 @@ class StationFixture {
   ManualTimerService timers;
 
  private:
-  static StationSetup Setup(PortBus& bus, Clock& clock, TimerService& timers, const StationOptions& options) {
-    StationSetup setup;
-    setup.Bus = &bus;
-    setup.Time = &clock;
-    setup.Timers = &timers;
-    setup.SettingsPath = SettingsFilePath(QDir::currentPath().toStdString());
-    setup.WritesSettings = true;
+  static AssemblyOptions Options(const StationOptions& options) {
+    AssemblyOptions assembly;
+    assembly.WritesSettings = true;
     // The poll tick waits on the manual clock: a tick runs to its end at once.
-    setup.Waits = PollWaits::Clock;
-    setup.MakeConversation = options.MakeConversation;
-    return setup;
+    assembly.Waits = PollWaits::Clock;
+    assembly.MakeConversation = options.MakeConversation;
+    return assembly;
   }
 
   bool guardsOff_;  // set first: the settings file has its [Motion] before the core reads it
   Clock& clock_;
-  SimulatedRotator* follower_;
-  std::unique_ptr<StationCore> core_;
+  // The station on the test's bus; the simulated rotator, if any, follows it.
+  std::unique_ptr<StationAssembly> station_;
 
  public:
   StationCore& core;

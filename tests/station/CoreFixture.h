@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GuardsOff.h"
@@ -15,7 +16,7 @@
 #include "link/ScriptedConversation.h"
 #include "settings/TempFolder.h"
 #include "station/NetworkRotator.h"
-#include "station/StationCore.h"
+#include "station/StationAssembly.h"
 
 namespace zabs::test {
 
@@ -48,21 +49,20 @@ class CoreFixture : public ::testing::Test {
   // settings file as it stands, with the motion guards off unless the file has a
   // [Motion] section.
   void Make(PollWaits waits = PollWaits::Clock) {
-    core.reset();
+    core = nullptr;
+    station.reset();
     SwitchGuardsOff(SettingsPath());
     events = RecordedEvents{};
-    StationSetup setup;
-    setup.Bus = &bus;
-    setup.Time = &clock;
-    setup.Timers = &timers;
-    setup.SettingsPath = SettingsPath();
-    setup.Waits = waits;
-    setup.MakeConversation = [this] {
+    AssemblyOptions options;
+    options.Waits = waits;
+    options.MakeConversation = [this] {
       auto conversation = std::make_unique<ScriptedConversation>();
       tracker = conversation.get();
       return conversation;
     };
-    core = std::make_unique<StationCore>(setup);
+    station =
+        std::make_unique<StationAssembly>(bus, nullptr, SettingsPath(), clock, timers, std::move(options));
+    core = &station->Core();
     core->AddListener(&events);
     core->Start();
   }
@@ -90,7 +90,8 @@ class CoreFixture : public ::testing::Test {
   ManualTimerService timers;
   RecordedEvents events;
   ScriptedConversation* tracker = nullptr;
-  std::unique_ptr<StationCore> core;
+  std::unique_ptr<StationAssembly> station;
+  StationCore* core = nullptr;  // the assembly's
 };
 
 }  // namespace zabs::test

@@ -70,7 +70,8 @@ TEST(DrivePath, RecordedMoonSessionWithTheGuardsOffIsUnchanged) {
 
 // --- the guards on the real core ---------------------------------------------------
 
-constexpr std::uint8_t kDirectionLines = DriveBit::AzRight | DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElDown;
+constexpr std::uint8_t kDirectionLines =
+    DriveBit::AzRight | DriveBit::AzLeft | DriveBit::ElUp | DriveBit::ElDown;
 constexpr double kTickSeconds = 0.235;  // 35 ms read cycle + 200 ms until the next
 constexpr double kNoon = 46000.5;       // 2025-12-09 12:00:00 UTC
 
@@ -99,16 +100,16 @@ SimulatorFaults StuckAz(double at) {
 struct FaultCase {
   const char* name;
   SimulatorFaults faults;
-  double az, el;                               // where the antenna stands
-  std::function<void(StationCore&)> start;     // switches a motor line on
+  double az, el;                            // where the antenna stands
+  std::function<void(StationCore&)> start;  // switches a motor line on
   const char* status;
   bool tracking;
 };
 
 TEST(DrivePath, EachFaultStopsTheMotorsWithinStallSecondsAndOneTick) {
   const FaultCase cases[] = {
-      {"stuck azimuth encoder, tracking", StuckAz(180), 180, 20, [](StationCore& c) { c.NetworkTarget(200, 20); },
-       "Status = AZ motor stalled!", true},
+      {"stuck azimuth encoder, tracking", StuckAz(180), 180, 20,
+       [](StationCore& c) { c.NetworkTarget(200, 20); }, "Status = AZ motor stalled!", true},
       {"stuck elevation encoder, tracking", Fault([](SimulatorFaults& f) { f.ElStuckAt = 45; }), 180, 45,
        [](StationCore& c) { c.NetworkTarget(180, 50); }, "Status = EL motor stalled!", true},
       {"reversed azimuth motor, tracking", Fault([](SimulatorFaults& f) { f.AzReversed = true; }), 180, 20,
@@ -118,7 +119,8 @@ TEST(DrivePath, EachFaultStopsTheMotorsWithinStallSecondsAndOneTick) {
       {"stuck azimuth encoder, key held", StuckAz(180), 180, 20,
        [](StationCore& c) { c.KeyDown(kKeyR, false, false); }, "Status = AZ motor stalled!", false},
       {"reversed elevation motor, button held", Fault([](SimulatorFaults& f) { f.ElReversed = true; }), 180,
-       45, [](StationCore& c) { c.ButtonDown(Direction::ElDown); }, "Status = EL moves the wrong way!", false},
+       45, [](StationCore& c) { c.ButtonDown(Direction::ElDown); }, "Status = EL moves the wrong way!",
+       false},
       {"azimuth against its end stop, key held", SimulatorFaults{}, 0, 20,
        [](StationCore& c) { c.KeyDown(kKeyL, false, false); }, "Status = AZ motor stalled!", false},
   };
@@ -225,7 +227,11 @@ TEST(DrivePath, OnlyAnOperatorsActReleasesTheWatchdog) {
       {"Start tracking", [](SimCore& s) { s.core->StartTracking(); }, true},
       {"a direction key pressed anew", [](SimCore& s) { s.core->KeyDown(kKeyL, false, false); }, true},
       {"a direction button pressed anew", [](SimCore& s) { s.core->ButtonDown(Direction::ElUp); }, true},
-      {"a network client's R", [](SimCore& s) { EXPECT_EQ(s.core->NetworkReset(), 0); s.core->NetworkTarget(170, 20); },
+      {"a network client's R",
+       [](SimCore& s) {
+         EXPECT_EQ(s.core->NetworkReset(), 0);
+         s.core->NetworkTarget(170, 20);
+       },
        true},
       {"a network client's S, then P",
        [](SimCore& s) {
@@ -237,8 +243,8 @@ TEST(DrivePath, OnlyAnOperatorsActReleasesTheWatchdog) {
       {"park", [](SimCore& s) { s.core->ParkAntenna(); }, false},
       {"a client's P", [](SimCore& s) { EXPECT_EQ(s.core->NetworkTarget(170, 20), -RotErr::Io); }, false},
       {"a client's K", [](SimCore& s) { EXPECT_EQ(s.core->NetworkPark(), -RotErr::Io); }, false},
-      {"a client's M", [](SimCore& s) { EXPECT_EQ(s.core->NetworkMove(Direction::AzLeft, false), -RotErr::Io); },
-       false},
+      {"a client's M",
+       [](SimCore& s) { EXPECT_EQ(s.core->NetworkMove(Direction::AzLeft, false), -RotErr::Io); }, false},
   };
   for (const ReleaseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,7 +428,8 @@ TEST(DrivePath, ReversalDelayWithACoastingAntenna) {
     // Each direction line switched on, against the last time its opposite went off.
     int reversals = 0;
     double shortest = 1e9;
-    const std::uint8_t lines[][2] = {{DriveBit::AzRight, DriveBit::AzLeft}, {DriveBit::AzLeft, DriveBit::AzRight}};
+    const std::uint8_t lines[][2] = {{DriveBit::AzRight, DriveBit::AzLeft},
+                                     {DriveBit::AzLeft, DriveBit::AzRight}};
     for (const auto& pair : lines) {
       double oppositeOff = -1;
       std::uint8_t previous = 0;

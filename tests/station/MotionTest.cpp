@@ -11,13 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/SimulatedRotator.h"
 #include "settings/IniFile.h"
 #include "settings/TempFolder.h"
 #include "station/NetworkRotator.h"
-#include "station/StationCore.h"
+#include "station/StationAssembly.h"
 
 namespace zabs {
 namespace {
@@ -27,27 +28,25 @@ class MotionTest : public ::testing::Test {
   // A station on the simulated rotator (Gray encoders, 360 pulses) with the guards of
   // `motion` (a [Motion] section's lines) and the simulator's `faults`.
   void Make(const std::string& motion, const SimulatorFaults& faults = {}, double az = 100, double el = 20) {
-    core.reset();
+    core = nullptr;
+    station.reset();
     test::WriteBytes(folder.File("ZentavorABS.ini"), "[Motion]\n" + motion);
     rotator = std::make_unique<SimulatedRotator>(clock, 1, az, el);
     rotator->SetFaults(faults);
-    StationSetup setup;
-    setup.Bus = rotator.get();
-    setup.Time = &clock;
-    setup.Timers = &timers;
-    setup.SettingsPath = folder.File("ZentavorABS.ini");
-    setup.Waits = PollWaits::Clock;
-    core = std::make_unique<StationCore>(setup);
+    AssemblyOptions options;
+    options.Waits = PollWaits::Clock;
+    station = std::make_unique<StationAssembly>(*rotator, rotator.get(), folder.File("ZentavorABS.ini"),
+                                                clock, timers, std::move(options));
+    core = &station->Core();
     logs.lines.clear();
     core->AddListener(&logs);
-    rotator->FollowStation(core->StateForFollowers());
     core->Start();
     Tick();
   }
   void TearDown() override {
-    if (rotator) rotator->FollowStation(nullptr);
     if (core) core->RemoveListener(&logs);
-    core.reset();
+    core = nullptr;
+    station.reset();
   }
   // One poll period: the tick's 35 ms and the 200 ms until the next.
   void Tick() {
@@ -72,7 +71,8 @@ class MotionTest : public ::testing::Test {
   ManualClock clock{46000.5, 0};
   ManualTimerService timers;
   std::unique_ptr<SimulatedRotator> rotator;
-  std::unique_ptr<StationCore> core;
+  std::unique_ptr<StationAssembly> station;  // on the rotator
+  StationCore* core = nullptr;               // the assembly's
   // What the headless station would write to its log.
   struct LogLines : StationListener {
     void Log(const std::string& text) override { lines.push_back(text); }

@@ -31,10 +31,11 @@ struct MoonSessionResult {
 inline MoonSessionResult RunMoonSession(const std::string& motion, const SimulatorFaults& faults,
                                         double tolerance) {
   const std::string t = FormatFixed(tolerance, 2);
-  SimCore s("[Zentavor ABS]\nAZ-Puls/360=32768\nEL-Puls/360=1024\nAZ-Code=Gray\nEL-Code=Gray\n"
-            "AZ-Precision=" + t + "\nEL-Precision=" + t +
-                "\nQTH-Lat.=46.729\nQTH-Lon.=-11.625\nInterval=60\n[Motion]\n" + motion,
-            94, 43, kMoonSessionStartUtc);
+  SimCore s(
+      "[Zentavor ABS]\nAZ-Puls/360=32768\nEL-Puls/360=1024\nAZ-Code=Gray\nEL-Code=Gray\n"
+      "AZ-Precision=" +
+          t + "\nEL-Precision=" + t + "\nQTH-Lat.=46.729\nQTH-Lon.=-11.625\nInterval=60\n[Motion]\n" + motion,
+      94, 43, kMoonSessionStartUtc);
   s.rotator.sim.SetFaults(faults);
   s.core->ChooseMoon(1296);
   s.core->StartTracking();
@@ -43,8 +44,10 @@ inline MoonSessionResult RunMoonSession(const std::string& motion, const Simulat
     s.RunFor(1);
     if (s.Seconds() > 60) {
       const StationState& st = s.core->State();
-      result.worstAzError = std::max(result.worstAzError, std::fabs(s.rotator.sim.TrueAzimuth() - st.AzTarget));
-      result.worstElError = std::max(result.worstElError, std::fabs(s.rotator.sim.TrueElevation() - st.ElTarget));
+      result.worstAzError =
+          std::max(result.worstAzError, std::fabs(s.rotator.sim.TrueAzimuth() - st.AzTarget));
+      result.worstElError =
+          std::max(result.worstElError, std::fabs(s.rotator.sim.TrueElevation() - st.ElTarget));
     }
   }
   std::uint8_t previous = 0;

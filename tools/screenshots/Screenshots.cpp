@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/AboutBox.h"
 #include "app/ConfigTableWindow.h"
@@ -21,10 +22,9 @@
 #include "app/TrackingDataWindow.h"
 #include "app/Windows.h"
 #include "astro/Ephemeris.h"
-#include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
 #include "settings/Settings.h"
-#include "station/StationCore.h"
+#include "station/StationAssembly.h"
 
 int main(int argc, char** argv) {
   // Dates as day/month/year, which fit the table's date column.
@@ -46,21 +46,15 @@ int main(int argc, char** argv) {
     if (moon.Elevation > 25) break;
   }
   zabs::ManualClock clock(utc, 0.0);
-  zabs::PortInterfaceSettings simulator;
-  simulator.Driver = "simulator";
-  zabs::PortBackend backend = zabs::CreatePortBackend(simulator, 1, clock);
   zabs::ManualTimerService timers;
-  zabs::StationSetup setup;
-  setup.Bus = backend.Bus.get();
-  setup.Time = &clock;
-  setup.Timers = &timers;
-  setup.SettingsPath = zabs::SettingsFilePath(work.path().toStdString());
-  setup.Waits = zabs::PollWaits::Clock;
-  zabs::StationCore core(setup);
-  backend.Simulator->FollowStation(core.StateForFollowers());
-  backend.Simulator->SetTruePosition(150, 10);
+  zabs::AssemblyOptions options;
+  options.Waits = zabs::PollWaits::Clock;
+  zabs::StationAssembly station(zabs::SettingsFilePath(work.path().toStdString()), "simulator", clock, timers,
+                                std::move(options));
+  zabs::StationCore& core = station.Core();
+  station.Simulator()->SetTruePosition(150, 10);
 
-  zabs::MainWindowSetup windowSetup = zabs::SetupForBackend(backend);
+  zabs::MainWindowSetup windowSetup = zabs::SetupForStation(station);
   windowSetup.CaptionNote.clear();
   windowSetup.IdlePoll = false;
   const std::unique_ptr<zabs::MainWindow> form = zabs::CreateWindows(core, windowSetup);
@@ -103,7 +97,6 @@ int main(int argc, char** argv) {
                   fix->grab().save(out + QStringLiteral("/fixed-point.png")) &&
                   motion->grab().save(out + QStringLiteral("/motion-dialog.png"));
   about->hide();
-  backend.Simulator->FollowStation(nullptr);
   if (!ok) {
     std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(out));
     return 1;
