@@ -15,7 +15,7 @@
 #include "settings/Settings.h"
 #include "settings/SimulatorSection.h"
 #include "settings/StartSettings.h"
-#include "station/ProgramOptions.h"
+#include "options/ProgramOptions.h"
 #include "station/StationCore.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/SafetyNets.h"

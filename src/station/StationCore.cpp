@@ -630,7 +630,7 @@ void StationCore::SetNetworkControl(bool on) {
 }
 
 void StationCore::SetPreciseAstronomy(bool on) {
-  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Design;
+  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Classic;
   const bool switched = astronomy_.Model != model;
   astronomy_.Model = model;
   view_.PreciseAstronomy = on;

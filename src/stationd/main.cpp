@@ -14,7 +14,7 @@
 #include "settings/SimulatorSection.h"
 #include "settings/StartSettings.h"
 #include "station/StationCore.h"
-#include "station/StationdOptions.h"
+#include "options/StationdOptions.h"
 #include "stationd/StationLog.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/RotctlServer.h"
@@ -33,13 +33,13 @@ const char* BackendName(zabs::PortBackendKind kind) {
 }
 
 // Every motor line of the port off, the data register read back: 0 when it reads 0.
-int LinesOff(zabs::PortBackend& backend, int lpt, zabs::Clock& clock, zabs::StationLog& log) {
+int LinesOff(zabs::PortBackend& backend, int lpt, zabs::StationLog& log) {
   const std::string where = "LPT" + zabs::IntegerText(lpt) + " (" + BackendName(backend.Kind) + ")";
   if (backend.Kind == zabs::PortBackendKind::Disconnected) {
     log.Write("Motor lines not switched off: " + where + ". " + backend.Problem);
     return 1;
   }
-  zabs::ParallelPort port(*backend.Bus, clock);
+  zabs::ParallelPort port(*backend.Bus);
   port.SelectPort(lpt);
   port.WriteData(0);
   const std::uint8_t data = backend.Bus->PortIn(port.PortBase());
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   zabs::PortBackend backend = zabs::CreatePortBackend(start.Interface, start.LptPort, clock);
   zabs::SetSafetyTargets({backend.Bus.get(), {}, {}});
   if (options.LinesOff) {
-    const int status = LinesOff(backend, start.LptPort, clock, log);
+    const int status = LinesOff(backend, start.LptPort, log);
     zabs::ClearSafetyTargets();  // the bus goes with this scope
     return status;
   }

@@ -19,7 +19,7 @@
 #include "port/SimulatedRotator.h"
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "sky/SkyViewModel.h"
 
 using namespace zabs;
@@ -77,7 +77,7 @@ int CountInChart(const QImage& image, const ui::SkyViewLayout& l, const QColor& 
 struct SimulatedStation {
   ManualClock clock;
   SimulatedRotator rotator{clock, 1, 60, 10};
-  ParallelPort port{rotator, clock};
+  ParallelPort port{rotator};
   DecodeState work;
   Indicators indicators;
 

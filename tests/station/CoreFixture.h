@@ -13,7 +13,7 @@
 #include "GuardsOff.h"
 #include "RecordingBus.h"
 #include "link/ScriptedConversation.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "station/StationCore.h"
 
 namespace zabs::test {

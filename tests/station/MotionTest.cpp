@@ -15,7 +15,7 @@
 
 #include "port/SimulatedRotator.h"
 #include "settings/IniFile.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "station/StationCore.h"
 
 namespace zabs {
