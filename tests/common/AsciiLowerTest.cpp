@@ -40,11 +40,8 @@ void CheckNames() {
       {"PpDev", "ppdev"},
       {"[Interface] Driver=SIMULATOR", "[interface] driver=simulator"},
       {"Classic-2", "classic-2"},
-      {"@[`{", "@[`{"},  // the neighbours of 'A'..'Z' and 'a'..'z'
-      {"\xC7"
-       "AY",
-       "\xC7"
-       "ay"},                                          // a Latin-9 byte stays as it is
+      {"@[`{", "@[`{"},                                // the neighbours of 'A'..'Z' and 'a'..'z'
+      {"\307AY", "\307ay"},                            // a Latin-1 byte (0xC7) stays as it is
       {"\xC4\xB0ZM\xC4\xB0R", "\xC4\xB0zm\xC4\xB0r"},  // UTF-8 capital dotted I stays
   };
   for (const Case& c : cases) {
