@@ -9,11 +9,13 @@
 
 #include "astro/AstroMath.h"
 #include "astro/TrackRow.h"
+#include "common/AsciiLower.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
+#include "options/CommandLineWord.h"
 #include "settings/AstronomySection.h"
 #include "settings/IniFile.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "settings/Settings.h"
 
 namespace zabs {
@@ -21,12 +23,6 @@ namespace zabs {
 namespace {
 
 constexpr std::array<std::uint16_t, 6> kBands = {144, 432, 1296, 2304, 5760, 10368};
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 bool IsLeapYear(std::int64_t y) { return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0); }
 
@@ -227,7 +223,7 @@ std::string EphemHelpText() {
   return R"(Usage: zentavor-ephem --target moon|sun|cassiopeia|cygnus [--band MHz]
                       (--lat DEG --lon DEG | --locator LOC | --ini FILE)
                       [--start UTC] [--step SECONDS] [--count ROWS]
-                      [--format table|csv|json] [--model design|precise]
+                      [--format table|csv|json] [--model classic|precise]
                       [--height M] [--dut1 S]
                       [--refraction [--pressure HPA] [--temperature C]
                                     [--humidity FRACTION]]
@@ -235,7 +231,7 @@ std::string EphemHelpText() {
 Prints the rows of the tracking data table for a celestial target as seen from
 the station, oldest first: one row every --step seconds from --start on. Each
 value is computed exactly as the tracking data window computes it; in the
-design model each Moon row after the first takes its Doppler shift from the
+classic model each Moon row after the first takes its Doppler shift from the
 change of the Moon's centre distance since the previous row over the step.
 Each option may be given once.
 
@@ -258,7 +254,7 @@ Target:
   --band MHz      for the Moon: 144, 432, 1296, 2304, 5760 or 10368
 
 Model:
-  --model design  the program's original astronomy (default, unless the
+  --model classic the program's original astronomy (default, unless the
                   settings file's [Astronomy] Model says precise)
   --model precise the ERFA-based model: the Moon to 3 arc seconds RMS (15 at
                   worst) and its echo Doppler at 10 GHz to about 1 Hz RMS (5 at
@@ -288,7 +284,7 @@ Output:
   --format table  the table window's cell texts (default): Date and Time in
                   UTC (YYYY-MM-DD, HH:MM:SS), Azimut, Elevation, GHA, DEC,
                   Shift, Attenuation, Distance; "******" marks a cell without
-                  value for the target, and the design model's first Moon
+                  value for the target, and the classic model's first Moon
                   row's Shift
   --format csv    header UTC,Azimuth,Elevation,Gha,Declination,Distance,
                   Attenuation,Shift,MoonCentreDistance (precise model: and
@@ -310,7 +306,7 @@ loss in dB against 350012 km, Shift the Doppler shift of the echo in kHz
 Earth's centre; RangeRate is km/s, the rate of change of the distance from the
 station to the centre of the Moon or Sun, positive while it recedes; the
 precise Shift is -2 * frequency * RangeRate / c.
-Design model: the Moon's DEC is its topocentric declination plus 0.5 degree and
+Classic model: the Moon's DEC is its topocentric declination plus 0.5 degree and
 GHA that of its topocentric direction; the Sun's Distance is the fixed
 149600055 km; no refraction. Precise model: GHA and DEC are the apparent
 geocentric place (as an almanac lists it); the Sun's Distance is km from the
@@ -337,14 +333,8 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   std::optional<std::string> height, dut1, pressure, temperature, humidity;
   bool refraction = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
+    auto [name, value] = SplitCommandLineWord(args[i]);
     if (name.rfind("--", 0) != 0) return fail("unexpected argument \"" + name + "\" (see --help)");
-    const std::size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
     if (name == "--refraction") {
       if (value) return fail("option --refraction takes no value");
       if (refraction) return fail("option --refraction given twice");
@@ -440,7 +430,7 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   }
 
   if (!target) return fail("no target: give --target moon, sun, cassiopeia or cygnus");
-  const std::string t = Lower(*target);
+  const std::string t = AsciiLower(*target);
   if (t == "moon")
     s.TargetKind = TargetKind::Moon;
   else if (t == "sun")
@@ -469,13 +459,13 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
 
   AstronomySettings& a = o.Astronomy;
   if (model) {
-    const std::string m = Lower(*model);
-    if (m == "design")
-      a.Model = AstronomyModel::Design;
+    const std::string m = AsciiLower(*model);
+    if (m == "classic" || m == "design")  // "design": the name of older versions
+      a.Model = AstronomyModel::Classic;
     else if (m == "precise")
       a.Model = AstronomyModel::Precise;
     else
-      return fail("bad --model \"" + *model + "\": design or precise");
+      return fail("bad --model \"" + *model + "\": classic or precise");
   }
   if (refraction) a.Refraction = true;
   const bool filePressure = file && file->ReadString(kAstronomySection, "Pressure").has_value();
@@ -525,7 +515,7 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     return fail("the rows would run past the year 9999");
   }
   if (format) {
-    const std::string f = Lower(*format);
+    const std::string f = AsciiLower(*format);
     if (f == "table")
       o.Format = EphemFormat::Table;
     else if (f == "csv")

@@ -55,7 +55,7 @@ std::optional<double> ParseIsoUtc(const std::string& text);
 std::string IsoUtcText(double utc);
 
 // Writes `options.Count` rows, oldest first, computed as the tracking data window
-// computes them (ComputeTrackTarget with options.Astronomy): in the design model each
+// computes them (ComputeTrackTarget with options.Astronomy): in the classic model each
 // Moon row after the first takes the previous row's centre distance and the step for
 // its radial Doppler term. No row ever holds NaN or infinity: at the first row that
 // cannot be computed, or whose values are not finite, the writing stops and the

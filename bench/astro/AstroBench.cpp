@@ -93,7 +93,7 @@ void BM_PreciseSource(benchmark::State& state) {
 }
 BENCHMARK(BM_PreciseSource);
 
-// A day of one-minute Moon rows through the dispatcher, argument 0 the design model,
+// A day of one-minute Moon rows through the dispatcher, argument 0 the classic model,
 // 1 the precise one.
 void BM_MoonTable1440(benchmark::State& state) {
   zabs::StationState station;
@@ -102,7 +102,7 @@ void BM_MoonTable1440(benchmark::State& state) {
   station.TargetKind = zabs::TargetKind::Moon;
   station.MoonBand = 10368;
   const zabs::AstronomySettings a = state.range(0) == 0 ? zabs::AstronomySettings{} : Precise();
-  state.SetLabel(state.range(0) == 0 ? "design" : "precise");
+  state.SetLabel(state.range(0) == 0 ? "classic" : "precise");
   for (auto _ : state) {
     zabs::TrackResult r;
     double previous = 0;

@@ -12,7 +12,7 @@
 
 #include "app/SkyViewPainter.h"
 #include "astro/AstroMath.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "sky/SkyViewModel.h"
 
 namespace {
@@ -39,7 +39,7 @@ zabs::SkyViewInput Station(zabs::AstronomyModel model) {
 void BM_SkyViewRedraw(benchmark::State& state) {
   const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   zabs::SkyViewModel model;
-  const zabs::SkyViewState sky = model.Update(Station(zabs::AstronomyModel::Design), kStart);
+  const zabs::SkyViewState sky = model.Update(Station(zabs::AstronomyModel::Classic), kStart);
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter painter(&image);

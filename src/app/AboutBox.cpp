@@ -44,8 +44,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void AboutBox::ExecAtDesignedPlace() {
-  move(kDesignedLeft, kDesignedTop);
+void AboutBox::ExecAtDefaultPlace() {
+  move(kDefaultLeft, kDefaultTop);
   exec();
 }
 

@@ -12,10 +12,10 @@ class AboutBox : public QDialog {
   Q_OBJECT
  public:
   explicit AboutBox(QWidget* parent = nullptr);
-  static constexpr int kDesignedLeft = 332;
-  static constexpr int kDesignedTop = 302;
-  // Shows the box at its designed place (not centred) and waits for OK.
-  void ExecAtDesignedPlace();
+  static constexpr int kDefaultLeft = 332;
+  static constexpr int kDefaultTop = 302;
+  // Shows the box at its default place (not centred) and waits for OK.
+  void ExecAtDefaultPlace();
 };
 
 }  // namespace zabs

@@ -76,15 +76,15 @@ ConfigTableWindow::ConfigTableWindow(StationCore& core, QWidget* parent)
   ui::FitRowsIntoGroup(*rows, kFirstRowTop);
   ui::FitRowsIntoGroup(*motion, kFirstRowTop);
 
-  move(kDesignedLeft, kDesignedTop);
+  move(kDefaultLeft, kDefaultTop);
   ui::HoldOuterSize(*this, QSize(kOuterWidth, kOuterHeight));
   core_.AddListener(this);
 }
 
 ConfigTableWindow::~ConfigTableWindow() { core_.RemoveListener(this); }
 
-void ConfigTableWindow::ShowAtDesignedPlace() {
-  if (!isVisible()) move(kDesignedLeft, kDesignedTop);
+void ConfigTableWindow::ShowAtDefaultPlace() {
+  if (!isVisible()) move(kDefaultLeft, kDefaultTop);
   show();
 }
 

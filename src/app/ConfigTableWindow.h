@@ -25,13 +25,13 @@ class ConfigTableWindow : public QWidget, public StationListener {
   static constexpr const char* kCaption = "Config Table";
   static constexpr int kOuterWidth = 155;
   static constexpr int kOuterHeight = 483;
-  static constexpr int kDesignedLeft = 53;
-  static constexpr int kDesignedTop = 143;
+  static constexpr int kDefaultLeft = 53;
+  static constexpr int kDefaultTop = 143;
 
-  // Shows the window; a window that is not open comes up at its designed place,
+  // Shows the window; a window that is not open comes up at its default place,
   // wherever it stood when it was last closed. An open one stays where it is (and
   // is not filled again).
-  void ShowAtDesignedPlace();
+  void ShowAtDefaultPlace();
 
   // StationListener
   void ViewChanged() override;

@@ -75,13 +75,13 @@ EncoderDialog::EncoderDialog(StationCore& core, QWidget* parent) : QDialog(paren
     e->installEventFilter(this);
   }
 
-  // The designed tab order.
+  // The tab order, as it always has been.
   QWidget* const tabOrder[] = {gray_, grayExcess_, binary_, pulses_, excess_, reverse_, apply_, bcd360_};
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
     setTabOrder(tabOrder[i], tabOrder[i + 1]);
   }
 
-  move(kDesignedLeft, kDesignedTop);
+  move(kDefaultLeft, kDefaultTop);
   HoldSize();
 }
 
@@ -112,9 +112,9 @@ void EncoderDialog::OpenFor(EncoderAxis axis) {
   excess_->setText(Qs(fill.ExcessText));
   excess_->setEnabled(fill.ExcessEnabled);
   excessLabel_->setEnabled(fill.ExcessEnabled);
-  // A dialog that is not open comes up at its designed place each time; an open one
+  // A dialog that is not open comes up at its default place each time; an open one
   // is filled anew where the user has put it.
-  if (!isVisible()) move(kDesignedLeft, kDesignedTop);
+  if (!isVisible()) move(kDefaultLeft, kDefaultTop);
   show();
   raise();
   activateWindow();

@@ -26,11 +26,11 @@ class EncoderDialog : public QDialog {
   explicit EncoderDialog(StationCore& core, QWidget* parent = nullptr);
 
   static constexpr const char* kCaption = " Define Encoder";
-  // Outer size the dialog is held at, frame included (it is designed 162 wide).
+  // Outer size the dialog is held at, frame included (162 wide, as it always has been).
   static constexpr int kOuterWidth = 161;
   static constexpr int kOuterHeight = 175;
-  static constexpr int kDesignedLeft = 466;
-  static constexpr int kDesignedTop = 180;
+  static constexpr int kDefaultLeft = 466;
+  static constexpr int kDefaultTop = 180;
 
   // Fills the controls from the station's settings for `axis` and shows the dialog
   // without making it modal (the Config menu's encoder commands).

@@ -80,8 +80,8 @@ FixedPointWindow::FixedPointWindow(StationCore& core, QWidget* parent)
 
 FixedPointWindow::~FixedPointWindow() { core_.RemoveListener(this); }
 
-void FixedPointWindow::ShowAtDesignedPlace() {
-  move(kDesignedLeft, kDesignedTop);
+void FixedPointWindow::ShowAtDefaultPlace() {
+  move(kDefaultLeft, kDefaultTop);
   show();
   ui::HoldOuterSize(*this, QSize(158, 130));
   raise();
@@ -89,7 +89,7 @@ void FixedPointWindow::ShowAtDesignedPlace() {
 }
 
 void FixedPointWindow::WindowRequested(WindowRequest request) {
-  if (request == WindowRequest::ShowFixedPointWindow) ShowAtDesignedPlace();
+  if (request == WindowRequest::ShowFixedPointWindow) ShowAtDefaultPlace();
   if (request == WindowRequest::HideFixedPointWindow) hide();
 }
 

@@ -19,11 +19,11 @@ class FixedPointWindow : public QWidget, public StationListener {
   explicit FixedPointWindow(StationCore& core, QWidget* parent = nullptr);
   ~FixedPointWindow() override;
 
-  static constexpr int kDesignedLeft = 259;
-  static constexpr int kDesignedTop = 177;
+  static constexpr int kDefaultLeft = 259;
+  static constexpr int kDefaultTop = 177;
 
-  // Shows the window at its designed place.
-  void ShowAtDesignedPlace();
+  // Shows the window at its default place.
+  void ShowAtDefaultPlace();
 
   // StationListener
   void WindowRequested(WindowRequest request) override;

@@ -2,7 +2,7 @@
 #pragma once
 // Outer (frame) sizes of the small windows. The window system adds its frame around
 // the client area, and only knows how wide that frame is once the window is shown;
-// these helpers turn a designed outer size into the client size that gives it.
+// these helpers turn a fixed outer size into the client size that gives it.
 
 #include <QSize>
 #include <QWidget>

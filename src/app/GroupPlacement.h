@@ -3,7 +3,7 @@
 // Controls inside group boxes whatever the style draws. The windows' fixed layouts
 // give each control its place counted from the group box's top edge, as for a style
 // that draws the title on the frame line; a style such as Fusion draws the title
-// above the frame and starts the frame's inside lower, where the designed places
+// above the frame and starts the frame's inside lower, where the default places
 // would put the first row on the frame line. These helpers move the rows into the
 // inside the style reports (QGroupBox::contentsRect), leaving every size as it is.
 
@@ -15,10 +15,10 @@
 namespace zabs::ui {
 
 // Moves every child of `group` down by as much as the style's inside starts below
-// `designedTop`, the top the layout gives its first row (nothing when it starts
+// `layoutTop`, the top the layout gives its first row (nothing when it starts
 // higher). The rows keep their spacing.
-inline void FitRowsIntoGroup(QGroupBox& group, int designedTop) {
-  const int shift = group.contentsRect().top() - designedTop;
+inline void FitRowsIntoGroup(QGroupBox& group, int layoutTop) {
+  const int shift = group.contentsRect().top() - layoutTop;
   if (shift <= 0) return;
   for (QWidget* child : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     child->move(child->x(), child->y() + shift);

@@ -19,8 +19,8 @@ SkyViewWindow::SkyViewWindow(QWidget* parent)
   setMinimumSize(kSkyViewMinWidth, kSkyViewMinHeight);
   // Every pixel is painted on each paint: no background fill first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  const SkyViewGeometry designed;
-  resize(designed.Width, designed.Height);
+  const SkyViewGeometry defaults;
+  resize(defaults.Width, defaults.Height);
 }
 
 bool SkyViewWindow::SetState(const SkyViewState& state) {

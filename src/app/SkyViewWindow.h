@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "sky/SkyViewSection.h"
+#include "settings/SkyViewSection.h"
 #include "sky/SkyViewState.h"
 
 namespace zabs::ui {

@@ -46,7 +46,7 @@ TrackingDataWindow::TrackingDataWindow(StationCore& core, QWidget* parent)
   list_->setColumnCount(static_cast<int>(titles.size()));
   list_->setHeaderLabels(titles);
   list_->header()->setStretchLastSection(false);
-  // The designed widths, or a header's own width where its title needs more
+  // The fixed widths, or a header's own width where its title needs more
   // ("Attenuation"); the columns still fit the window's width.
   for (int i = 0; i < titles.size(); ++i) {
     list_->setColumnWidth(i, std::max(widths[i], list_->header()->sectionSizeHint(i)));
@@ -73,7 +73,7 @@ void TrackingDataWindow::WindowRequested(WindowRequest request) {
 
 void TrackingDataWindow::ShowAnew() {
   if (isVisible()) close();
-  move(kDesignedLeft, kDesignedTop);
+  move(kDefaultLeft, kDefaultTop);
   show();
   resize(ui::ClientSizeForOuter(*this, kOuterSize));
 }

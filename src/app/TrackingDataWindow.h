@@ -19,8 +19,8 @@ class TrackingDataWindow : public QWidget, public StationListener {
   explicit TrackingDataWindow(StationCore& core, QWidget* parent = nullptr);
   ~TrackingDataWindow() override;
 
-  static constexpr int kDesignedLeft = 287;
-  static constexpr int kDesignedTop = 61;
+  static constexpr int kDefaultLeft = 287;
+  static constexpr int kDefaultTop = 61;
 
   // StationListener
   void ViewChanged() override;

@@ -21,10 +21,10 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   auto* encoder = new EncoderDialog(core, main.get());
   auto* motion = new MotionDialog(core, main.get());
   QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config,
-                   &ConfigTableWindow::ShowAtDesignedPlace);
+                   &ConfigTableWindow::ShowAtDefaultPlace);
   QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
   QObject::connect(main.get(), &MainWindow::MotionRequested, motion, &MotionDialog::Open);
-  QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDesignedPlace);
+  QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDefaultPlace);
   auto* sky = new SkyViewPresenter(core, main.get());
   QObject::connect(main.get(), &MainWindow::SkyViewRequested, sky, &SkyViewPresenter::Open);
   QObject::connect(main.get(), &MainWindow::ClosingDown, sky, &SkyViewPresenter::SaveIfOpen);

@@ -11,7 +11,7 @@
 #include "app/Application.h"
 #include "app/Windows.h"
 #include "settings/Settings.h"
-#include "station/ProgramOptions.h"
+#include "options/ProgramOptions.h"
 #include "station/StationAssembly.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/SafetyNets.h"

@@ -6,12 +6,12 @@
 
 namespace zabs {
 
-// Design: the program's original low-precision theories (Ephemeris.h), kept bit for
-// bit. Precise: the ERFA-based computations of PreciseEphemeris.h.
-enum class AstronomyModel { Design, Precise };
+// Classic: the program's original low-precision theories (Ephemeris.h), kept bit
+// for bit. Precise: the ERFA-based computations of PreciseEphemeris.h.
+enum class AstronomyModel { Classic, Precise };
 
 struct AstronomySettings {
-  AstronomyModel Model = AstronomyModel::Design;
+  AstronomyModel Model = AstronomyModel::Classic;
   double Height = 0;          // m above the WGS84 ellipsoid
   double Dut1 = 0;            // s, UT1 − UTC (IERS Bulletin A); |DUT1| < 0.9 s by definition
   bool Refraction = false;    // apply the radio refraction of the atmosphere

@@ -3,12 +3,12 @@
 // The precise astronomy model: the Moon, the Sun and the radio sources for the
 // station with the IAU 2006/2000A models of ERFA (Essential Routines for Fundamental
 // Astronomy, the open edition of the IAU's SOFA library), for the 10 GHz EME station
-// whose 0.67 degree beam and tens-of-Hz echo search the design model cannot serve.
+// whose 0.67 degree beam and tens-of-Hz echo search the classic model cannot serve.
 //
 // Shared conventions (as in Ephemeris.h): angles in degrees, station latitude
 // geodetic (WGS84) and north positive, longitude WEST positive, instants are UTC
 // date-times (days since 1899-12-30 00:00 UTC). Results go into the same TrackResult
-// as the design model's, each computation writing only its own fields.
+// as the classic model's, each computation writing only its own fields.
 //
 // Time scales: UTC → TAI with the leap seconds of eraDat (the table of the installed
 // ERFA; instants after its last entry keep the last TAI − UTC), TAI → TT = TAI +
@@ -58,7 +58,7 @@ inline constexpr double kMoonMeanRadiusKm = 1737.4;
 //   Gha, Declination     geocentric apparent, degrees
 //   Distance             km, station to the Moon's near surface: topocentric centre
 //                        distance less kMoonMeanRadiusKm
-//   Attenuation          dB, MoonAttenuation(Distance) (same rule as the design)
+//   Attenuation          dB, MoonAttenuation(Distance) (same rule as the classic model)
 //   Shift                kHz, Doppler shift of the echo at the instant (see below)
 //   MoonCentreDistance   km, Earth's centre to the Moon's centre (geometric)
 //   RangeRate            km/s, ṙ: rate of change of the station-to-centre distance,

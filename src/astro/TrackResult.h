@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last computed celestial position and EME figures. Written in place by the
-// design model (SunPosition, RadioSourcePosition, MoonEphemeris) and the precise model
+// classic model (SunPosition, RadioSourcePosition, MoonEphemeris) and the precise model
 // (PreciseSun, PreciseSource, PreciseMoon); each computation writes only its own
 // fields and leaves the others as an earlier computation left them.
 
@@ -11,9 +11,9 @@ struct TrackResult {
   double Azimuth = 0;             // degrees from north through east, 0..360
   double Elevation = 0;           // degrees above the horizon
   double Gha = 0;                 // Greenwich hour angle, degrees, 0..360
-  double Declination = 0;         // degrees, north positive (design Moon: topocentric + 0.5;
+  double Declination = 0;         // degrees, north positive (classic Moon: topocentric + 0.5;
                                   // precise model: geocentric apparent)
-  double Distance = 0;            // km (design Sun: fixed 149600055, precise Sun: to its
+  double Distance = 0;            // km (classic Sun: fixed 149600055, precise Sun: to its
                                   // centre; Moon: to the near surface)
   double Attenuation = 0;         // dB, extra two-way path loss against 350012 km
   double Shift = 0;               // kHz, Doppler shift of the Moon echo

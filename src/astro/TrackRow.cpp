@@ -19,7 +19,7 @@ std::string NumberCell(double value, int decimals, int minWidth) {
 
 bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy, double utc,
                         double intervalSeconds, double previousMoonCentre, TrackResult& result) {
-  if (astronomy.Model == AstronomyModel::Design) {
+  if (astronomy.Model == AstronomyModel::Classic) {
     return ComputeTrackTarget(station, utc, intervalSeconds, previousMoonCentre, result);
   }
   const double lon = station.QthLongitude;
@@ -36,7 +36,7 @@ bool ComputeTrackTarget(const StationState& station, const AstronomySettings& as
   }
 }
 
-bool ShiftNeedsPreviousRow(AstronomyModel model) { return model == AstronomyModel::Design; }
+bool ShiftNeedsPreviousRow(AstronomyModel model) { return model == AstronomyModel::Classic; }
 
 bool ComputeTrackTarget(const StationState& station, double utc, double intervalSeconds,
                         double previousMoonCentre, TrackResult& result) {

@@ -19,7 +19,7 @@ inline constexpr const char* kNoValueCell = "******";
 // `station.MoonBand`) for the station's QthLongitude and QthLatitude at `utc` with
 // the model `astronomy.Model`, writing the fields of `result` that the target's
 // computation writes:
-//   design   SunPosition, RadioSourcePosition, MoonEphemeris (Ephemeris.h). The Moon's radial
+//   classic  SunPosition, RadioSourcePosition, MoonEphemeris (Ephemeris.h). The Moon's radial
 //            Doppler term uses the centre distance `previousMoonCentre` (km) of the
 //            computation `intervalSeconds` before this one (the window passes
 //            TrackInterval). The other figures of `astronomy` are not read.
@@ -31,11 +31,11 @@ inline constexpr const char* kNoValueCell = "******";
 // or an instant the precise model cannot compute.
 bool ComputeTrackTarget(const StationState& station, const AstronomySettings& astronomy, double utc,
                         double intervalSeconds, double previousMoonCentre, TrackResult& result);
-// The same with the design model.
+// The same with the classic model.
 bool ComputeTrackTarget(const StationState& station, double utc, double intervalSeconds,
                         double previousMoonCentre, TrackResult& result);
 
-// True when the Moon's Doppler shift of a row needs the row before it (the design
+// True when the Moon's Doppler shift of a row needs the row before it (the classic
 // model's radial term), so that the first row of a table has no shift to show.
 bool ShiftNeedsPreviousRow(AstronomyModel model);
 

@@ -2,9 +2,9 @@
 #pragma once
 // The Windows conversation: a DDE client on the DDE management library (DDEML).
 // The DDEML instance is made on first use and belongs to the thread that made it,
-// the GUI thread; every call must come from that thread, which must pump window
-// messages between calls (DDEML runs its own modal loop while a request waits).
-// Compiled only on Windows.
+// the one that runs the station core's event loop; every call must come from that thread, which must pump
+// window messages between calls (DDEML runs its own modal loop while a request waits). Compiled only on
+// Windows.
 
 #include "link/TrackerConversation.h"
 

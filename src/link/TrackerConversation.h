@@ -2,8 +2,8 @@
 #pragma once
 // The conversation with an outside satellite tracker: connect to a service and a
 // topic, request items as text, close. On Windows this is a DDE client conversation;
-// elsewhere no such server exists. Everything runs on the GUI thread, and a request
-// waits (within its time limit) for the server's answer.
+// elsewhere no such server exists. Everything runs on the thread of the station core's
+// event loop, and a request waits (within its time limit) for the server's answer.
 
 #include <chrono>
 #include <memory>

@@ -3,8 +3,8 @@
 // The satellite link to WinOrbit: once a second while WinOrbit is the target, one
 // poll connects to WinOrbit's DDE service, asks alternately for the chosen
 // satellite's name and for its position, and turns the answer into the new target
-// and the texts of the three target labels. The poll decides; the main window
-// applies its result (status line, labels, colours, pointing step).
+// and the texts of the three target labels. The poll decides; the station core
+// applies its result (status line, labels, colours, pointing step) to its view.
 //
 // The conversation: service "WinOrbit", topic "TrackingInfo", items
 // "SatelliteName" (the name) and "AzEl" (azimuth "|" elevation, degrees, with "."
@@ -41,7 +41,7 @@ inline constexpr std::size_t kWinOrbitAngleLength = 10;
 // and after a failed poll, maroon (128, 0, 0) for one at or below it.
 enum class LabelColour { Navy, Maroon };
 
-// What one poll changes in the main window. Empty optionals leave the control as
+// What one poll changes in the station view. Empty optionals leave the control as
 // it is. AzTarget and ElTarget have already been written to the station record
 // when TargetSet is true.
 struct WinOrbitPoll {

@@ -3,7 +3,7 @@
 
 namespace zabs {
 
-ParallelPort::ParallelPort(PortBus& bus, Clock& clock) : bus_(bus), clock_(clock) { SelectPort(1); }
+ParallelPort::ParallelPort(PortBus& bus) : bus_(bus) { SelectPort(1); }
 
 void ParallelPort::SelectPort(int value) {
   if (value == 1) {
@@ -22,29 +22,12 @@ void ParallelPort::WriteControl(std::uint8_t value) {
 }
 
 std::uint8_t ParallelPort::ReadStatus() {
-  std::uint8_t s = bus_.PortIn(static_cast<std::uint16_t>(portBase_ + 1));
-  // The first byte read is a change from "nothing known", whatever its value: a
-  // first 0x00 (every line active) must set the flags too.
-  if (!statusKnown_ || s != lastStatus_) {
-    statusKnown_ = true;
-    lastStatus_ = s;
-    pin10_ = (s & 0x40) == 0;
-    pin11_ = (s & 0x80) == 0;
-    pin12_ = (s & 0x20) == 0;
-    pin13_ = (s & 0x10) == 0;
-    pin15_ = (s & 0x08) == 0;
-    if (OnStatusChange) OnStatusChange(*this, s);
-  }
-  return s;
-}
-
-int ParallelPort::ReadStatusAndWait() {
-  if (!ValidBase()) {
-    clock_.SleepMs(1);
-    return -1;
-  }
-  const std::uint8_t s = ReadStatus();
-  clock_.SleepMs(1);
+  const std::uint8_t s = bus_.PortIn(static_cast<std::uint16_t>(portBase_ + 1));
+  pin10_ = (s & 0x40) == 0;
+  pin11_ = (s & 0x80) == 0;
+  pin12_ = (s & 0x20) == 0;
+  pin13_ = (s & 0x10) == 0;
+  pin15_ = (s & 0x08) == 0;
   return s;
 }
 
@@ -52,12 +35,6 @@ bool ParallelPort::IdleRead() {
   if (!ValidBase()) return true;
   ReadStatus();
   return Pause;
-}
-
-bool ParallelPort::IdlePoll() {
-  const bool done = IdleRead();
-  clock_.SleepMs(1);
-  return done;
 }
 
 }  // namespace zabs

@@ -2,10 +2,10 @@
 #include "port/PortFactory.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "common/AsciiLower.h"
 #include "port/DirectIoBus.h"
 #include "port/DisconnectedBus.h"
 #include "port/PpdevBus.h"
@@ -13,12 +13,6 @@
 namespace zabs {
 
 namespace {
-
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 PortBackend Disconnected(std::string problem) {
   PortBackend backend;
@@ -81,7 +75,7 @@ bool NodeExists(const std::string& path) {
 
 PortBackend CreatePortBackend(const PortInterfaceSettings& settings, int selectedLpt, Clock& clock) {
   const int lpt = selectedLpt == 2 ? 2 : 1;
-  const std::string driver = Lowered(settings.Driver);
+  const std::string driver = AsciiLower(settings.Driver);
   if (driver == "simulator") return Simulator(lpt, clock);
   if (driver == "ppdev") return Ppdev(settings, lpt);
   if (driver == "direct") return Direct();

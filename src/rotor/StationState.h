@@ -2,7 +2,9 @@
 #pragma once
 // The station record shared by every part of the program: the settings kept in the
 // settings file and the runtime values of antenna, target and motor lines. One
-// instance, owned by the main window, read and written in place on the GUI thread.
+// instance, owned by the station core (StationCore), read and written in place on
+// the thread that runs the core's event loop, in the window program and the
+// headless station alike.
 //
 // Angles are degrees. Azimuth counts from north through east and grows in the
 // rotator's "right" direction, on a straight 0..360 scale without wrap-around.

@@ -3,18 +3,12 @@
 
 #include <cmath>
 
+#include "common/AsciiLower.h"
 #include "common/NumberText.h"
 
 namespace zabs {
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string Problem(const char* key, const std::string& value, const std::string& expected) {
   return std::string("[") + kAstronomySection + "] " + key + "=\"" + value + "\": " + expected;
@@ -43,18 +37,18 @@ double PressureFromHeight(double height, double temperature) {
 }
 
 const char* AstronomyModelName(AstronomyModel model) {
-  return model == AstronomyModel::Precise ? "precise" : "design";
+  return model == AstronomyModel::Precise ? "precise" : "classic";
 }
 
 AstronomyLoad LoadAstronomySettings(const IniFile& file) {
   AstronomyLoad load;
   AstronomySettings& s = load.Settings;
   if (const auto model = file.ReadString(kAstronomySection, "Model")) {
-    const std::string m = Lower(*model);
+    const std::string m = AsciiLower(*model);
     if (m == "precise")
       s.Model = AstronomyModel::Precise;
-    else if (m != "design")
-      load.Problems.push_back(Problem("Model", *model, "design or precise"));
+    else if (m != "classic" && m != "design")  // "design": the name older files have
+      load.Problems.push_back(Problem("Model", *model, "classic or precise"));
   }
   ReadNumber(file, "Height", kHeightMin, kHeightMax, "metres", s.Height, load.Problems);
   ReadNumber(file, "DUT1", kDut1Min, kDut1Max, "seconds", s.Dut1, load.Problems);

@@ -4,7 +4,8 @@
 // targets and the station figures of the precise model.
 //
 //   [Astronomy]
-//   Model=design      design (default) or precise, in any case
+//   Model=classic     classic (default) or precise, in any case ("design", the
+//                     name older files have, reads as classic)
 //   Height=0          m above the WGS84 ellipsoid, -1000 to 10000; default 0
 //   DUT1=0            s, UT1 - UTC from IERS Bulletin A, -1 to 1; default 0
 //   Refraction=0      1 applies the radio refraction of the air, 0 does not; default 0
@@ -44,7 +45,7 @@ AstronomyLoad LoadAstronomySettings(const std::string& path);
 // note 9). At 10 degrees C: 1013.25 hPa at sea level, 899 hPa at 1000 m.
 double PressureFromHeight(double height, double temperature);
 
-// The text of a model as the settings file writes it: "design" or "precise".
+// The text of a model as the settings file writes it: "classic" or "precise".
 const char* AstronomyModelName(AstronomyModel model);
 
 // Writes "Model" into the "Astronomy" section of the file at `path`, durably,

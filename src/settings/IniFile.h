@@ -14,25 +14,20 @@
 // Lines end in LF (Unix), CRLF (Windows) or a lone CR (old Macintosh files); a file
 // may mix them. A CR is therefore never part of a value: "a\rb" is two lines.
 //
-// Writing rewrites the whole file at once, however many keys change: the new text
-// goes to a temporary file ".<name>.tmp-<pid>-<n>" in the same folder, which is
-// flushed to the disk and renamed over the old file, and the folder is flushed too.
-// A crash, a kill or a full disk therefore leaves either the old file or the new one,
-// never a mix. Every line the write does not concern stays byte for byte as it was,
-// with its own line ending; a UTF-8 byte-order mark is kept. New lines take the
+// Writing rewrites the whole file at once, however many keys change, through
+// ReplaceFileDurably (FileReplacement.h): a crash, a kill or a full disk leaves
+// either the old file or the new one, and only a regular file this user may write
+// is ever replaced. Every line the write does not concern stays byte for byte as it
+// was, with its own line ending; a UTF-8 byte-order mark is kept. New lines take the
 // ending most lines of the file have (on a tie, the one that comes first); a new file
 // uses LF, the usual ending on Linux.
-//
-// The file is only ever replaced when it is a regular file this user may write: a
-// write-protected file, a dangling symbolic link, and a folder, named pipe (FIFO),
-// device or socket in the file's place are refused with the reason, and never opened
-// for reading or writing (so a FIFO cannot block the program).
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "settings/FileReplacement.h"
 
 namespace zabs {
 
@@ -42,18 +37,8 @@ struct IniEntry {
   std::string Value;
 };
 
-// A write that did not reach the disk. what() is exactly "Unable to write to " and
-// the path the file was opened with; Reason() tells the step and the system's error.
-class IniWriteError : public std::runtime_error {
- public:
-  IniWriteError(const std::string& path, std::string reason);
-  const std::string& Path() const { return path_; }
-  const std::string& Reason() const { return reason_; }
-
- private:
-  std::string path_;
-  std::string reason_;
-};
+// A write of the settings file that did not reach the disk (FileReplacement.h).
+using IniWriteError = FileWriteError;
 
 class IniFile {
  public:
@@ -115,29 +100,5 @@ class IniFile {
   bool bom_ = false;
   std::vector<Line> lines_;
 };
-
-// What RemoveStaleTemporaryFiles did.
-struct StaleFileCleanup {
-  std::vector<std::string> Removed;   // paths of the files removed
-  std::vector<std::string> Problems;  // sentences: path, system's reason, the fix
-};
-
-// Removes the temporary files that saves of the file at `path` left behind when they
-// were killed or lost their power: files named exactly ".<name>.tmp-<pid>-<n>" in
-// the folder the file is saved in (the folder of the file a symbolic link points
-// to), where <name> is that file's name. Nothing else is touched: no other name, no
-// folder, link or other kind of file, nothing in other folders.
-//
-// A temporary file may belong to a save that is running right now in another
-// instance of the program; it is kept while
-//   - a save holds its lock on it (where the file system keeps locks, this is seen
-//     also from other containers and, on a network file system, other machines), or
-//   - the process <pid> runs on this machine (a save that could take no lock, and
-//     the instants before a save takes its lock and after it gives it up to rename
-//     the file), unless the file is unchanged for an hour: a save writes its file in
-//     one go, so by then the pid belongs to another process.
-// A missing folder is no problem; a folder that cannot be read and a file that
-// cannot be removed are.
-StaleFileCleanup RemoveStaleTemporaryFiles(const std::string& path);
 
 }  // namespace zabs

@@ -7,7 +7,7 @@
 // The elevation is sampled at the start, at every whole ten minutes of UTC inside
 // the span, and at the end. Each passage is then refined from its bracket by
 // bisection to 0.5 s of the model's own passage (the model's error is another
-// matter: the design Moon's 0.1 degree is up to about half a minute near the
+// matter: the classic Moon's 0.1 degree is up to about half a minute near the
 // horizon). A graze — the body rising above the elevation and sinking back between
 // two samples — shows as a sampled local highest (or lowest) point near the
 // elevation: around every such point within 2 degrees of it, a golden-section search

@@ -9,9 +9,9 @@ namespace zabs {
 
 namespace {
 
-// The design model forms the Moon's radial Doppler term from the change of the
+// The classic model forms the Moon's radial Doppler term from the change of the
 // centre distance since the computation before; the sky view takes one 60 s back.
-constexpr double kDesignRadialBaseSeconds = 60.0;
+constexpr double kClassicRadialBaseSeconds = 60.0;
 
 }  // namespace
 
@@ -82,9 +82,9 @@ std::optional<MoonEcho> MoonEchoAt(const StationState& station, const AstronomyS
     echo.RangeRate = result.RangeRate;
   } else {
     TrackResult before;
-    const double earlier = utc - kDesignRadialBaseSeconds / 86400.0;
+    const double earlier = utc - kClassicRadialBaseSeconds / 86400.0;
     if (!ComputeTrackTarget(row, astronomy, earlier, 0.0, 0.0, before)) return std::nullopt;
-    if (!ComputeTrackTarget(row, astronomy, utc, kDesignRadialBaseSeconds, before.MoonCentreDistance,
+    if (!ComputeTrackTarget(row, astronomy, utc, kClassicRadialBaseSeconds, before.MoonCentreDistance,
                             result)) {
       return std::nullopt;
     }

@@ -15,7 +15,7 @@
 #include "astro/AstronomySettings.h"
 #include "astro/TrackResult.h"
 #include "rotor/StationState.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "sky/SkyProjection.h"
 
 namespace zabs {
@@ -70,7 +70,7 @@ struct MoonEcho {
 
 // The Moon on `band` MHz (not 0) seen from `station` at `utc`.
 //   precise model: PreciseMoon at the instant; RangeRate its topocentric range rate.
-//   design model:  MoonEphemeris at `utc` with the centre distance of a computation
+//   classic model:  MoonEphemeris at `utc` with the centre distance of a computation
 //                  60 s earlier for the radial term (as the table forms it from the
 //                  row before); RangeRate the range rate that shift stands for,
 //                  −Shift·c / (2·f).

@@ -8,8 +8,8 @@
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
 #include "rotor/DriveControl.h"
+#include "astro/LocatorPosition.h"
 #include "rotor/Frames.h"
-#include "settings/Locator.h"
 
 namespace zabs {
 
@@ -247,7 +247,7 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
 
   state_.Utc = minute;
   state_.TimeText = UtcDateTimeText(minute);
-  state_.ModelText = in.Astronomy.Model == AstronomyModel::Precise ? "precise model" : "design model";
+  state_.ModelText = in.Astronomy.Model == AstronomyModel::Precise ? "precise model" : "classic model";
 
   state_.Bodies.clear();
   for (std::size_t i = 0; i < kSkyBodies.size(); ++i) {

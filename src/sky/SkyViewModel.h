@@ -20,7 +20,7 @@
 
 #include "astro/AstronomySettings.h"
 #include "rotor/StationState.h"
-#include "sky/EmeSection.h"
+#include "astro/EmeSettings.h"
 #include "sky/SkyViewState.h"
 
 namespace zabs {

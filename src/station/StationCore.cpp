@@ -49,7 +49,7 @@ StationCore::StationCore(const StationSetup& setup)
     : clock_(*setup.Time),
       timers_(*setup.Timers),
       store_(setup.SettingsPath, setup.WritesSettings),
-      port_(*setup.Bus, *setup.Time),
+      port_(*setup.Bus),
       poll_(port_, *setup.Time, *setup.Timers, setup.Waits),
       config_(state_, view_, port_),
       link_(setup.MakeConversation ? setup.MakeConversation() : MakeTrackerConversation()) {
@@ -534,7 +534,7 @@ void StationCore::SaveSettings() {
 }
 
 void StationCore::SetPreciseAstronomy(bool on) {
-  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Design;
+  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Classic;
   const bool switched = astronomy_.Model != model;
   astronomy_.Model = model;
   view_.PreciseAstronomy = on;

@@ -12,8 +12,8 @@
 #include "motion/MotionSettings.h"
 #include "rotor/StationState.h"
 #include "settings/NetworkSettings.h"
-#include "sky/EmeSection.h"
-#include "sky/SkyViewSection.h"
+#include "settings/EmeSection.h"
+#include "settings/SkyViewSection.h"
 
 namespace zabs {
 

@@ -55,9 +55,9 @@ struct StationView {
 
 // One-off requests to the windows.
 enum class WindowRequest {
-  ShowTrackingTableAnew,  // close it if open, place it at its designed place, show
+  ShowTrackingTableAnew,  // close it if open, place it at its default place, show
   CloseTrackingTable,     // close it if open
-  ShowFixedPointWindow,   // at its designed place
+  ShowFixedPointWindow,   // at its default place
   HideFixedPointWindow,
   CloseConfigTable,       // close it if open
   FocusDirectionButtons,  // the keyboard focus to the "left" button

@@ -24,7 +24,7 @@ bool TrackingTable::Compute(StationState row, const AstronomySettings& astronomy
   row.TargetKind = target;
   // The radial Doppler term rests on the real time since the previous row, so a
   // changed interval or a late timer never distorts it; the first row has no
-  // previous one (and, in the design model, no shift shown).
+  // previous one (and, in the classic model, no shift shown).
   const double intervalSeconds =
       previousMoonCentre_ > 0 ? (utc - lastUtc_) * 86400.0 : static_cast<double>(row.TrackInterval);
   if (!ComputeTrackTarget(row, astronomy, utc, intervalSeconds, previousMoonCentre_, track_)) return false;

@@ -46,7 +46,7 @@ class TrackingTable {
   // before the first.
   double previousMoonCentre_ = 0;
   double lastUtc_ = 0;       // the instant of the last computed row
-  bool shiftValid_ = false;  // false while the first row is computed (design model)
+  bool shiftValid_ = false;  // false while the first row is computed (classic model)
 };
 
 }  // namespace zabs

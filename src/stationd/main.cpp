@@ -11,8 +11,8 @@
 
 #include "common/NumberText.h"
 #include "port/ParallelPort.h"
+#include "options/StationdOptions.h"
 #include "station/StationAssembly.h"
-#include "station/StationdOptions.h"
 #include "stationd/StationLog.h"
 #include "stationqt/NetworkControl.h"
 #include "stationqt/QtTimerService.h"
@@ -21,7 +21,7 @@
 namespace {
 
 // Every motor line of the port off, the data register read back: 0 when it reads 0.
-int LinesOff(zabs::StationPort& port, zabs::Clock& clock, zabs::StationLog& log) {
+int LinesOff(zabs::StationPort& port, zabs::StationLog& log) {
   zabs::PortBackend& backend = port.Backend;
   const std::string where =
       "LPT" + zabs::IntegerText(port.Lpt) + " (" + zabs::BackendKindName(backend.Kind) + ")";
@@ -29,7 +29,7 @@ int LinesOff(zabs::StationPort& port, zabs::Clock& clock, zabs::StationLog& log)
     log.Write("Motor lines not switched off: " + where + ". " + backend.Problem);
     return 1;
   }
-  zabs::ParallelPort parallel(*backend.Bus, clock);
+  zabs::ParallelPort parallel(*backend.Bus);
   parallel.SelectPort(port.Lpt);
   parallel.WriteData(0);
   const std::uint8_t data = backend.Bus->PortIn(parallel.PortBase());
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   zabs::PortBus* bus = port.Backend.Bus.get();
   zabs::SetSafetyTargets({bus, {}, {}});
   if (options.LinesOff) {
-    const int status = LinesOff(port, clock, log);
+    const int status = LinesOff(port, log);
     zabs::ClearSafetyTargets();  // the bus goes with this scope
     return status;
   }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rotator control server: Hamlib's rotctld protocol on a TCP port, run on the
-// GUI thread's event loop without threads of its own. Each client gets a
+// event loop of the station core's thread (in the window program and the headless
+// station alike) without threads of its own. Each client gets a
 // RotctlSession; what the clients ask of the rotator goes to one RotatorControl.
 //
 // Limits that keep any client from harming the program, and above all from holding

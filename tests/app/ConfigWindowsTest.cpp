@@ -457,7 +457,7 @@ class ConfigWindowsTest : public QObject {
         {enc.excess, "", {88, 120, 57, 17}},
     };
     // The rows keep their places and spacing, moved down as a whole where the style
-    // starts the frame's inside lower than the designed first row (Fusion).
+    // starts the frame's inside lower than the layout's first row (Fusion).
     const int shift = std::max(0, enc.group->contentsRect().top() - 16);
     for (const Row& r : rows) {
       QString text;
@@ -476,7 +476,7 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
 
-    // The designed tab order.
+    // The tab order, as it always has been.
     const QList<QWidget*> order = {enc.gray,   enc.grayExcess, enc.binary, enc.pulses,
                                    enc.excess, enc.reverse,    enc.apply,  enc.bcd360};
     QList<QWidget*> chain;
@@ -513,17 +513,17 @@ class ConfigWindowsTest : public QObject {
     QVERIFY(!encoder->isVisible());
   }
 
-  // Each window comes up at its designed place every time it is opened, wherever
+  // Each window comes up at its default place every time it is opened, wherever
   // the user had dragged it; a window that is open stays where it is.
-  void windowsReopenAtTheirDesignedPlace_data() {
+  void windowsReopenAtTheirDefaultPlace_data() {
     QTest::addColumn<bool>("table");
     QTest::newRow("configuration table") << true;
     QTest::newRow("encoder dialog") << false;
   }
-  void windowsReopenAtTheirDesignedPlace() {
+  void windowsReopenAtTheirDefaultPlace() {
     QFETCH(bool, table);
     QWidget* window = table ? cfg : static_cast<QWidget*>(encoder);
-    const QPoint designed = table ? QPoint(53, 143) : QPoint(466, 180);
+    const QPoint defaultPlace = table ? QPoint(53, 143) : QPoint(466, 180);
     auto open = [&] {
       if (table) {
         OpenTable();
@@ -534,14 +534,14 @@ class ConfigWindowsTest : public QObject {
     main->show();
     open();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->pos(), designed);
+    QCOMPARE(window->pos(), defaultPlace);
     window->move(10, 20);  // dragged by the user
     open();                // the command again while it is open
     QCOMPARE(window->pos(), QPoint(10, 20));
     window->close();
     open();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->pos(), designed);
+    QCOMPARE(window->pos(), defaultPlace);
   }
 
   void encoderNumberForms_data() {
@@ -783,7 +783,7 @@ class ConfigWindowsTest : public QObject {
     OpenTable();
     QVERIFY(QTest::qWaitForWindowExposed(cfg));
     QCOMPARE(cfg->pos(), QPoint(53, 143));
-    // The station's settings as designed, the motion guards' below them.
+    // The station's settings as they always were, the motion guards' below them.
     QCOMPARE(cfg->frameGeometry().size(), QSize(155, 483));
     QVERIFY(!cfg->isModal());
     QVERIFY(!cfg->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

@@ -185,7 +185,7 @@ class MainWindowTest : public QObject {
     QVERIFY(core().Astronomy().Model == AstronomyModel::Precise);
     precise->trigger();
     QVERIFY(!precise->isChecked());
-    QVERIFY(core().Astronomy().Model == AstronomyModel::Design);
+    QVERIFY(core().Astronomy().Model == AstronomyModel::Classic);
   }
 
   void directionButtonsFollowTheMouse() {
@@ -427,6 +427,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!IsBold(Button("UpButton")));
   }
 
+  // What parking does is the core's (its target session tests); the window starts it
+  // from the menu and shows the core's result: labels, bold buttons, status, marks.
   void parkCommand() {
     bus->azWord = Gray(180);
     bus->elWord = Gray(10);
@@ -434,15 +436,20 @@ class MainWindowTest : public QObject {
     station->ClockTick();
     Action({"Track", "Object", "Sun"})->trigger();
     Action({"Track", "Park Antenna"})->trigger();
-    QCOMPARE(bus->Data(), std::uint8_t{8});
-    QVERIFY(IsBold(Button("UpButton")));
-    QCOMPARE(test::Text(main, "TargetNameLabel"), QStringLiteral("Object = ParkPosition"));
-    QCOMPARE(test::Text(main, "TargetAzLabel"), test::Utf8("AZ = 180.0\u00B0"));
-    QCOMPARE(test::Text(main, "TargetElLabel"), test::Utf8("EL = 45.0\u00B0"));
-    QCOMPARE(test::Status(main), QStringLiteral("Status = Find parking position!"));
+    const StationView& view = core().View();
+    QVERIFY(view.Target.Shown());
+    QCOMPARE(test::Text(main, "TargetNameLabel"), QString::fromStdString(view.Target.Name));
+    QCOMPARE(test::Text(main, "TargetAzLabel"), QString::fromStdString(view.Target.Az));
+    QCOMPARE(test::Text(main, "TargetElLabel"), QString::fromStdString(view.Target.El));
+    QCOMPARE(test::Status(main), QString::fromStdString(view.Status));
+    const std::pair<const char*, bool> bold[] = {
+        {"LeftButton", view.Bold.AzLeft},   {"RightButton", view.Bold.AzRight},
+        {"UpButton", view.Bold.ElUp},       {"DownButton", view.Bold.ElDown},
+        {"AzFastButton", view.Bold.AzFast}, {"ElFastButton", view.Bold.ElFast}};
+    for (const auto& [name, on] : bold) QVERIFY2(IsBold(Button(name)) == on, name);
+    QVERIFY(IsBold(Button("UpButton")));  // the antenna reads 10 degrees, below the park elevation
     QVERIFY(Action({"Track", "Object", "Sun"})->isChecked());
     QVERIFY(!Find<QWidget>(main, "TrackingDataWindow")->isVisible());
-    QVERIFY(core().State().TrackingActive);
 
     // Stop tracking: all off, plain captions, status; a second stop does nothing.
     Action({"Track", "Stop tracking"})->trigger();

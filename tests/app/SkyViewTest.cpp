@@ -20,7 +20,7 @@
 #include "port/SimulatedRotator.h"
 #include "rotor/Decoding.h"
 #include "rotor/DriveControl.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "sky/SkyViewModel.h"
 
 using namespace zabs;
@@ -80,7 +80,7 @@ int CountInChart(const QImage& image, const ui::SkyViewLayout& l, const QColor& 
 struct SimulatedStation {
   ManualClock clock;
   SimulatedRotator rotator{clock, 1, 60, 10};
-  ParallelPort port{rotator, clock};
+  ParallelPort port{rotator};
   DecodeState work;
   HysteresisPointing pointing;
   std::uint16_t word = 0;

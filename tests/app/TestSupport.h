@@ -99,7 +99,7 @@ struct StationOptions {
   // timers otherwise.
   TimerService* Timers = nullptr;
   // The motion guards off (unless the settings file has a [Motion] section): the
-  // window tests show the design's rules on a port whose encoders stand still.
+  // window tests show the plain pointing rules on a port whose encoders stand still.
   bool GuardsOff = true;
 };
 

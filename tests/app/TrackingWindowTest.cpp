@@ -339,19 +339,20 @@ class TrackingWindowTest : public QObject {
     QCOMPARE(station->timers.IntervalMs(StationTimer::TrackingTable), 1000);
   }
 
-  void moonShiftRestsOnTheRealTimeBetweenRows() {
+  // How the Moon's shift is computed is the core's (its target session tests); the
+  // window shows the core's shift cells, the first row's "******" included.
+  void moonShiftCellsShowTheCoresRows() {
     SetUtc(test::FindMoon(46000.0, 10, true));
-    Action({"Track", "Interval", "30 Sec."})->trigger();
     Action({"Track", "Moon", "On 10368"})->trigger();
-    Action({"Track", "Interval", "5 Min"})->trigger();  // the running table keeps its 30-second period
-    TrackResult first;
-    MoonEphemeris(10368, Utc(), 2, State().QthLongitude, State().QthLatitude, 0, first);
     TimerTick();
-    QCOMPARE(station->timers.IntervalMs(StationTimer::TrackingTable), 30000);
-    TrackResult expected;
-    MoonEphemeris(10368, Utc(), 0.5, State().QthLongitude, State().QthLatitude, first.MoonCentreDistance,
-                  expected);
-    QCOMPARE(Row(0)->text(6).trimmed(), QString::fromStdString(FormatFixed(expected.Shift, 3)));
+    const auto& rows = station->core.View().TableRows;
+    QCOMPARE(Rows(), 2);
+    QCOMPARE(int(rows.size()), 2);
+    QVERIFY(rows[0].Cells.Shift != "******");
+    QCOMPARE(rows[1].Cells.Shift, std::string("******"));
+    for (int i = 0; i < 2; ++i) {
+      QCOMPARE(Row(i)->text(6).trimmed(), QString::fromStdString(rows[std::size_t(i)].Cells.Shift).trimmed());
+    }
   }
 
   // The window and the ephemeris tool compute their rows in one place: for the same

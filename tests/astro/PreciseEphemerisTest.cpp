@@ -582,7 +582,7 @@ TEST(PreciseFieldsTest, PolesAndUncomputableInput) {
     EXPECT_NEAR(star.Elevation, lat > 0 ? star.Declination : -star.Declination, 0.01);
     // From the station's meridian: the body's local hour angle H (Gha plus the east
     // longitude) decides the azimuth, H + 180 at the north pole and 360 − H at the
-    // south pole, the limits of the azimuth along the meridian (and the design
+    // south pole, the limits of the azimuth along the meridian (and the classic
     // model's HorizontalFromEquatorial at ±90).
     const double H = Mod360(star.Gha + 11.625);
     EXPECT_NEAR(AngleApart(star.Azimuth, lat > 0 ? Mod360(H + 180.0) : Mod360(360.0 - H)), 0.0, 0.01);

@@ -138,7 +138,7 @@ TEST_F(ComputeTrackTargetTest, OtherTargetsLeaveTheResultAlone) {
   EXPECT_EQ(r.Azimuth, 42);
 }
 
-// The model choice: design by default and bit for bit the old dispatcher; precise runs
+// The model choice: classic by default and bit for bit the old dispatcher; precise runs
 // the ERFA computations with the station figures and needs no previous row.
 TEST_F(ComputeTrackTargetTest, TheModelChoosesTheComputation) {
   AstronomySettings precise;
@@ -148,10 +148,10 @@ TEST_F(ComputeTrackTargetTest, TheModelChoosesTheComputation) {
   for (TargetKind k : {TargetKind::Sun, TargetKind::Cassiopeia, TargetKind::Cygnus, TargetKind::Moon}) {
     SCOPED_TRACE(TargetKindName(k));
     station.TargetKind = k;
-    TrackResult design, viaDefault, viaPrecise, direct;
-    ASSERT_TRUE(ComputeTrackTarget(station, utc, 120, 384000, design));
+    TrackResult classic, viaDefault, viaPrecise, direct;
+    ASSERT_TRUE(ComputeTrackTarget(station, utc, 120, 384000, classic));
     ASSERT_TRUE(ComputeTrackTarget(station, AstronomySettings{}, utc, 120, 384000, viaDefault));
-    EXPECT_EQ(std::memcmp(&design, &viaDefault, sizeof design), 0);
+    EXPECT_EQ(std::memcmp(&classic, &viaDefault, sizeof classic), 0);
 
     ASSERT_TRUE(ComputeTrackTarget(station, precise, utc, 120, 384000, viaPrecise));
     const double lon = station.QthLongitude, lat = station.QthLatitude;
@@ -174,7 +174,7 @@ TEST_F(ComputeTrackTargetTest, TheModelChoosesTheComputation) {
   ASSERT_TRUE(ComputeTrackTarget(station, precise, utc, 120, 0, a));
   ASSERT_TRUE(ComputeTrackTarget(station, precise, utc, 30, 370000, b));
   EXPECT_EQ(a.Shift, b.Shift);
-  EXPECT_TRUE(ShiftNeedsPreviousRow(AstronomyModel::Design));
+  EXPECT_TRUE(ShiftNeedsPreviousRow(AstronomyModel::Classic));
   EXPECT_FALSE(ShiftNeedsPreviousRow(AstronomyModel::Precise));
   // No band, other targets: nothing computed.
   station.MoonBand = 0;

@@ -36,17 +36,14 @@ class RecordingBus final : public PortBus {
 class ParallelPortTest : public ::testing::Test {
  protected:
   RecordingBus bus;
-  ManualClock clock;
-  ParallelPort lpt{bus, clock};
+  ParallelPort lpt{bus};
 };
 
 TEST_F(ParallelPortTest, OnlyOneAndTwoSelectAPort) {
-  EXPECT_EQ(lpt.SelectedPort(), 1);
   EXPECT_EQ(lpt.PortBase(), 0x378);
   lpt.SelectPort(2);
   for (int value : {3, 0, -1, 378}) {
     lpt.SelectPort(value);
-    EXPECT_EQ(lpt.SelectedPort(), 2) << "after Lpt := " << value;
     EXPECT_EQ(lpt.PortBase(), 0x278) << "after Lpt := " << value;
   }
   lpt.SelectPort(1);
@@ -64,32 +61,21 @@ TEST_F(ParallelPortTest, RegisterWritesAreOneOutputAtTheSelectedPort) {
   EXPECT_EQ(bus.log, expected);
 }
 
-TEST_F(ParallelPortTest, UnchangedStatusRaisesTheEventOnce) {
-  std::vector<std::uint8_t> seen;
-  lpt.OnStatusChange = [&](ParallelPort& sender, std::uint8_t& status) {
-    EXPECT_EQ(&sender, &lpt);
-    seen.push_back(status);
-    status = 0x99;  // a handler may change what ReadStatusAndWait returns
-  };
+TEST_F(ParallelPortTest, StatusReadsAreOneInputAtTheSelectedPort) {
   bus.status = 0x55;
-  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x99);
-  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x55);  // no change, no handler
+  EXPECT_EQ(lpt.ReadStatus(), 0x55);
+  lpt.SelectPort(2);
   bus.status = 0x56;
-  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x99);
-  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x55, 0x56}));
-  EXPECT_EQ(clock.sleeps(), 3);  // every read waits 1 ms
-  for (const Access& a : bus.log) EXPECT_EQ(a.address, 0x379);
+  EXPECT_EQ(lpt.ReadStatus(), 0x56);
+  const std::vector<Access> expected = {{false, 0x379, 0x55}, {false, 0x279, 0x56}};
+  EXPECT_EQ(bus.log, expected);
 }
 
 TEST_F(ParallelPortTest, TheFirstStatusByteSetsTheFlagsWhateverItsValue) {
-  // 0x00 equals the byte the component starts with, yet nothing has been read:
-  // every line of it is active and the flags must say so.
-  std::vector<std::uint8_t> seen;
-  lpt.OnStatusChange = [&](ParallelPort&, std::uint8_t& status) { seen.push_back(status); };
+  // 0x00: every line active, and the flags must say so from the first read on.
   bus.status = 0x00;
-  EXPECT_EQ(lpt.ReadStatusAndWait(), 0x00);
+  EXPECT_EQ(lpt.ReadStatus(), 0x00);
   EXPECT_TRUE(lpt.Pin10() && lpt.Pin11() && lpt.Pin12() && lpt.Pin13() && lpt.Pin15());
-  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x00}));
 }
 
 struct PinCase {
@@ -104,7 +90,7 @@ class ParallelPortPins : public ParallelPortTest, public ::testing::WithParamInt
 TEST_P(ParallelPortPins, FlagsFollowTheStatusByte) {
   const PinCase& c = GetParam();
   bus.status = c.status;
-  lpt.ReadStatusAndWait();
+  lpt.ReadStatus();
   EXPECT_EQ(lpt.Pin10(), c.pin10);
   EXPECT_EQ(lpt.Pin11(), c.pin11);
   EXPECT_EQ(lpt.Pin12(), c.pin12);
@@ -123,24 +109,15 @@ INSTANTIATE_TEST_SUITE_P(StatusBytes, ParallelPortPins,
                            return std::string(name);
                          });
 
-TEST_F(ParallelPortTest, IdlePollReadsTheStatusAndAnswersPause) {
+TEST_F(ParallelPortTest, IdleReadReadsTheStatusAndAnswersPause) {
   bus.status = 0x40;
-  lpt.Pause = false;
-  EXPECT_FALSE(lpt.IdlePoll());
   lpt.Pause = true;
-  EXPECT_TRUE(lpt.IdlePoll());
-  const std::vector<Access> expected = {{false, 0x379, 0x40}, {false, 0x379, 0x40}};
-  EXPECT_EQ(bus.log, expected);
-  EXPECT_EQ(lpt.LastStatus(), 0x40);
-  EXPECT_EQ(clock.sleeps(), 2);
-
-  // The event loop's variant reads alike and leaves the wait to the loop.
-  bus.log.clear();
   EXPECT_TRUE(lpt.IdleRead());
   lpt.Pause = false;
   EXPECT_FALSE(lpt.IdleRead());
+  EXPECT_FALSE(lpt.Pin10());
+  const std::vector<Access> expected = {{false, 0x379, 0x40}, {false, 0x379, 0x40}};
   EXPECT_EQ(bus.log, expected);
-  EXPECT_EQ(clock.sleeps(), 2);
 }
 
 }  // namespace

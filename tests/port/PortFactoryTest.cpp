@@ -17,28 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace zabs {
 namespace {
 
 using ::testing::HasSubstr;
 
-namespace fs = std::filesystem;
-
 class PortFactoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zabs-port-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    std::ofstream(dir / "present") << "not a port\n";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { test::WriteBytes(folder.File("present"), "not a port\n"); }
 
-  std::string Present() const { return (dir / "present").string(); }
-  std::string Missing() const { return (dir / "missing").string(); }
+  std::string Present() const { return folder.File("present"); }
+  std::string Missing() const { return folder.File("missing"); }
 
   ManualClock clock;
-  fs::path dir;
+  test::TempFolder folder;
 };
 
 struct ChoiceCase {

@@ -26,7 +26,7 @@ struct Words {
 
 // One pass over the five encoder groups, assembling the lines the way the program's
 // read cycle does (Pin11 clear or Pin10/12/13/15 set count as 1).
-Words ReadWords(ParallelPort& lpt) {
+Words ReadWords(ParallelPort& lpt, Clock& clock) {
   struct Step {
     std::uint8_t control;
     bool azimuth;
@@ -36,7 +36,8 @@ Words ReadWords(ParallelPort& lpt) {
   Words words;
   for (const Step& step : steps) {
     lpt.WriteControl(step.control);
-    lpt.ReadStatusAndWait();
+    lpt.ReadStatus();
+    clock.SleepMs(1);
     const unsigned lines = (!lpt.Pin11() ? 16u : 0u) | (lpt.Pin10() ? 8u : 0u) | (lpt.Pin12() ? 4u : 0u) |
                            (lpt.Pin13() ? 2u : 0u) | (lpt.Pin15() ? 1u : 0u);
     std::uint16_t& word = step.azimuth ? words.az : words.el;
@@ -70,7 +71,7 @@ class SimulatorTest : public ::testing::Test {
   ManualClock clock;
   StationState station;
   SimulatedRotator sim{clock};
-  ParallelPort lpt{sim, clock};
+  ParallelPort lpt{sim};
 };
 
 // --- encoders ---
@@ -90,7 +91,7 @@ TEST_P(SimulatorWords, LinesGiveTheEncoderWordOfThePosition) {
   const WordCase& c = GetParam();
   Configure(c.az, c.el);
   sim.SetTruePosition(c.azPos, c.elPos);
-  const Words words = ReadWords(lpt);
+  const Words words = ReadWords(lpt, clock);
   EXPECT_EQ(words.az, c.azWord) << "azimuth " << c.azPos;
   EXPECT_EQ(words.el, c.elWord) << "elevation " << c.elPos;
 }
@@ -122,22 +123,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimulatorTest, WithoutStationTheProgramDefaultsApply) {
   // Gray, 360 pulses, no excess, not inverted.
   sim.SetTruePosition(180, 45);
-  Words words = ReadWords(lpt);
+  Words words = ReadWords(lpt, clock);
   EXPECT_EQ(words.az, 0xEE);
   EXPECT_EQ(words.el, 0x3B);
 
   // Following a station takes its settings as they stand at each read.
   Configure({kBinary}, {kBinary});
-  words = ReadWords(lpt);
+  words = ReadWords(lpt, clock);
   EXPECT_EQ(words.az, 180);
   station.ElCode = kGray;
   station.AzPulsesPer360 = 720;
-  words = ReadWords(lpt);
+  words = ReadWords(lpt, clock);
   EXPECT_EQ(words.az, 360);
   EXPECT_EQ(words.el, 0x3B);
 
   sim.FollowStation(nullptr);
-  EXPECT_EQ(ReadWords(lpt).az, 0xEE);
+  EXPECT_EQ(ReadWords(lpt, clock).az, 0xEE);
 }
 
 TEST_F(SimulatorTest, EveryLineHasItsWeight) {
@@ -145,11 +146,11 @@ TEST_F(SimulatorTest, EveryLineHasItsWeight) {
   Configure({kBinary, 32768}, {kBinary, 4096});
   for (int bit = 0; bit < 15; ++bit) {
     sim.SetTruePosition((std::ldexp(1.0, bit) + 0.5) * 360.0 / 32768.0, 0);
-    EXPECT_EQ(ReadWords(lpt).az, 1u << bit) << "azimuth bit " << bit;
+    EXPECT_EQ(ReadWords(lpt, clock).az, 1u << bit) << "azimuth bit " << bit;
   }
   for (int bit = 0; bit < 10; ++bit) {
     sim.SetTruePosition(0, (std::ldexp(1.0, bit) + 0.5) * 360.0 / 4096.0);
-    EXPECT_EQ(ReadWords(lpt).el, 1u << bit) << "elevation bit " << bit;
+    EXPECT_EQ(ReadWords(lpt, clock).el, 1u << bit) << "elevation bit " << bit;
   }
 }
 
@@ -188,7 +189,7 @@ TEST_P(SimulatorSweep, DecodesToTheTruePositionOverTheScale) {
   for (double az = 0; az < 360; az += 7.3) {
     const double el = az / 4;
     sim.SetTruePosition(az, el);
-    const Words words = ReadWords(lpt);
+    const Words words = ReadWords(lpt, clock);
     const double gotAz = Decode(words.az, 15, c.az);
     const double gotEl = Decode(words.el, 10, c.el);
     if (c.az.code == kBcd) {
@@ -226,7 +227,7 @@ TEST_P(SimulatorNoiseAtZero, ReadingsTurnThroughZero) {
   sim.SetTruePosition(0, 0);
   int belowZero = 0;
   for (int i = 0; i < 200; ++i) {
-    const Words words = ReadWords(lpt);
+    const Words words = ReadWords(lpt, clock);
     for (const auto& [value, axis, name] : {std::tuple{Decode(words.az, 15, c.az), c.az, "azimuth"},
                                             std::tuple{Decode(words.el, 10, c.el), c.el, "elevation"}}) {
       ASSERT_GE(value, 0) << name << " read " << i;
@@ -253,12 +254,12 @@ TEST_F(SimulatorTest, PulsesOfZeroOrBelowGiveSomeWordSafely) {
   for (double pulses : {0.0, -360.0, -1e300, 1e300}) {
     Configure({kGrayExcess, pulses, -5}, {kBinary, pulses});
     sim.SetTruePosition(200, 60);
-    const Words words = ReadWords(lpt);
+    const Words words = ReadWords(lpt, clock);
     EXPECT_LE(words.az, 0x7FFF);
     EXPECT_LE(words.el, 0x3FF);
   }
   Configure({kBinary, 0}, {kGray, 0});
-  EXPECT_EQ(ReadWords(lpt).az, 0);
+  EXPECT_EQ(ReadWords(lpt, clock).az, 0);
 }
 
 // --- registers and ports ---
@@ -279,10 +280,10 @@ TEST_F(SimulatorTest, RegistersTakeBothHalvesOfTheOutput) {
 
 TEST_F(SimulatorTest, UnwiredPortReadsUnconnectedAndDrivesNothing) {
   SimulatedRotator onLpt2(clock, 2, 100, 30);
-  ParallelPort port(onLpt2, clock);  // starts on LPT1, the empty port
+  ParallelPort port(onLpt2);  // starts on LPT1, the empty port
   for (std::uint8_t control : {2, 1, 0, 7, 6}) {
     port.WriteControl(control);
-    EXPECT_EQ(port.ReadStatusAndWait(), 0x7F) << "control " << int{control};
+    EXPECT_EQ(port.ReadStatus(), 0x7F) << "control " << int{control};
   }
   port.WriteData(DriveBit::AzRight | DriveBit::ElUp);
   RunSeconds(10);
@@ -292,14 +293,14 @@ TEST_F(SimulatorTest, UnwiredPortReadsUnconnectedAndDrivesNothing) {
   EXPECT_EQ(onLpt2.DataRegister(2), 0);
 
   port.SelectPort(2);
-  EXPECT_EQ(ReadWords(port).az, 100 ^ 50);
+  EXPECT_EQ(ReadWords(port, clock).az, 100 ^ 50);
 }
 
 TEST_F(SimulatorTest, ControlValuesOutsideTheGroupsSelectNothing) {
   sim.SetTruePosition(359, 90);  // many lines at 1 in every group
   for (std::uint8_t control : {3, 5, 8, 0x0A, 0xFF}) {
     lpt.WriteControl(control);
-    EXPECT_EQ(lpt.ReadStatusAndWait(), 0x7F) << "control " << int{control};
+    EXPECT_EQ(lpt.ReadStatus(), 0x7F) << "control " << int{control};
   }
 }
 
@@ -397,10 +398,10 @@ TEST_F(SimulatorTest, TheReadCycleSeesTheAntennaTurn) {
   Configure({kGray, 360}, {kGray, 360});
   sim.SetTruePosition(10, 0);
   lpt.WriteData(DriveBit::AzRight);
-  double last = Decode(ReadWords(lpt).az, 15, {kGray, 360});
+  double last = Decode(ReadWords(lpt, clock).az, 15, {kGray, 360});
   for (int tick = 0; tick < 10; ++tick) {
     RunSeconds(0.2);
-    const double now = Decode(ReadWords(lpt).az, 15, {kGray, 360});
+    const double now = Decode(ReadWords(lpt, clock).az, 15, {kGray, 360});
     EXPECT_GE(now, last);
     last = now;
   }
@@ -411,8 +412,12 @@ TEST_F(SimulatorTest, TheReadCycleSeesTheAntennaTurn) {
 // --- faults ---
 
 // Binary encoders of 32768 pulses on both axes: readings to 0.011 degree.
-double ReadAz(ParallelPort& lpt) { return Decode(ReadWords(lpt).az, 15, {kBinary, 32768}); }
-double ReadEl(ParallelPort& lpt) { return Decode(ReadWords(lpt).el, 10, {kBinary, 1024}); }
+double ReadAz(ParallelPort& lpt, Clock& clock) {
+  return Decode(ReadWords(lpt, clock).az, 15, {kBinary, 32768});
+}
+double ReadEl(ParallelPort& lpt, Clock& clock) {
+  return Decode(ReadWords(lpt, clock).el, 10, {kBinary, 1024});
+}
 
 TEST_F(SimulatorTest, StuckEncoderReadsItsValueWhileTheAntennaTurns) {
   Configure({kBinary, 32768}, {kBinary, 1024});
@@ -426,15 +431,15 @@ TEST_F(SimulatorTest, StuckEncoderReadsItsValueWhileTheAntennaTurns) {
   lpt.WriteData(DriveBit::AzRight | DriveBit::ElDown);
   for (int i = 0; i < 5; ++i) {
     RunSeconds(0.5);
-    EXPECT_NEAR(ReadAz(lpt), 123.4, 360.0 / 32768);
-    EXPECT_NEAR(ReadEl(lpt), 33, 360.0 / 1024);
+    EXPECT_NEAR(ReadAz(lpt, clock), 123.4, 360.0 / 32768);
+    EXPECT_NEAR(ReadEl(lpt, clock), 33, 360.0 / 1024);
   }
   lpt.WriteData(0);
   const double seconds = static_cast<double>(clock.SteadyMicros() - start) / 1e6;  // reads wait too
   EXPECT_NEAR(sim.TrueAzimuth(), 100 + 1.5 * seconds, 1e-9);
   EXPECT_NEAR(sim.TrueElevation(), 45 - 1.0 * seconds, 1e-9);
   sim.SetFaults(SimulatorFaults{});  // mended
-  EXPECT_NEAR(ReadAz(lpt), 100 + 1.5 * seconds, 360.0 / 32768);
+  EXPECT_NEAR(ReadAz(lpt, clock), 100 + 1.5 * seconds, 360.0 / 32768);
 }
 
 TEST_F(SimulatorTest, ReversedMotorsRunTheOtherWay) {
@@ -476,8 +481,8 @@ TEST_F(SimulatorTest, EncoderNoiseIsBoundedRepeatableAndWholePerReading) {
     sim.SetTruePosition(200.5, 45.5);
     std::vector<double> az;
     for (int i = 0; i < 500; ++i) {
-      const double a = ReadAz(lpt);
-      const double e = ReadEl(lpt);
+      const double a = ReadAz(lpt, clock);
+      const double e = ReadEl(lpt, clock);
       // The offset is drawn per reading, not per group: a reading that mixed the
       // groups of two offsets would be off by whole group weights (11.25 degrees).
       EXPECT_LE(std::fabs(a - 200.5), 0.2 + 360.0 / 32768);
@@ -551,7 +556,7 @@ TEST_F(SimulatorTest, FaultValuesNoFileCanHoldAreKeptInRange) {
   EXPECT_EQ(*sim.Faults().ElStuckAt, 90);
   EXPECT_EQ(sim.Faults().EncoderNoiseDegrees, 0);
   EXPECT_EQ(sim.Faults().CoastDegrees, 0);
-  const Words words = ReadWords(lpt);  // stays defined (the sanitizer build checks)
+  const Words words = ReadWords(lpt, clock);  // stays defined (the sanitizer build checks)
   EXPECT_LE(words.az, 0x7FFF);
 }
 

@@ -28,8 +28,8 @@ constexpr double kSeaLevel = 1013.25;
 TEST(AstronomySection, LoadTakesEachKeyOrItsDefault) {
   const double at1000m = PressureFromHeight(1000, 10);
   const LoadCase cases[] = {
-      {"no section", "[Zentavor ABS]\nQTH-Lat.=46.7292\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
-       0.5, nullptr},
+      {"no section", "[Zentavor ABS]\nQTH-Lat.=46.7292\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel,
+       10, 0.5, nullptr},
       {"every key",
        "[Astronomy]\nModel=precise\nHeight=1000\nDUT1=-0.25\nRefraction=1\nPressure=870.5\n"
        "Temperature=-12.5\nHumidity=0.85\n",
@@ -37,23 +37,28 @@ TEST(AstronomySection, LoadTakesEachKeyOrItsDefault) {
       {"names and model case-blind", "[astronomy]\nmodel = Precise\nheight = 1000\n", AstronomyModel::Precise,
        1000, 0, false, at1000m, 10, 0.5, nullptr},
       {"bounds included", "[Astronomy]\nHeight=-1000\nDUT1=1\nPressure=0\nTemperature=60\nHumidity=0\n",
-       AstronomyModel::Design, -1000, 1, false, 0, 60, 0, nullptr},
-      {"unknown model", "[Astronomy]\nModel=exact\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "Model"},
-      {"decimal comma", "[Astronomy]\nHeight=12,5\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "Height"},
-      {"DUT1 beyond a second", "[Astronomy]\nDUT1=1.5\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+       AstronomyModel::Classic, -1000, 1, false, 0, 60, 0, nullptr},
+      {"classic", "[Astronomy]\nModel=Classic\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10, 0.5,
+       nullptr},
+      // The name older versions wrote is still read.
+      {"design, the older name", "[Astronomy]\nModel=DESIGN\n", AstronomyModel::Classic, 0, 0, false,
+       kSeaLevel, 10, 0.5, nullptr},
+      {"unknown model", "[Astronomy]\nModel=exact\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10,
+       0.5, "Model"},
+      {"decimal comma", "[Astronomy]\nHeight=12,5\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10,
+       0.5, "Height"},
+      {"DUT1 beyond a second", "[Astronomy]\nDUT1=1.5\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10,
        0.5, "DUT1"},
-      {"refraction yes", "[Astronomy]\nRefraction=yes\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+      {"refraction yes", "[Astronomy]\nRefraction=yes\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10,
        0.5, "Refraction"},
-      {"pressure empty", "[Astronomy]\nPressure=\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
+      {"pressure empty", "[Astronomy]\nPressure=\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10, 0.5,
        "Pressure"},
-      {"temperature nan", "[Astronomy]\nTemperature=nan\n", AstronomyModel::Design, 0, 0, false, kSeaLevel,
+      {"temperature nan", "[Astronomy]\nTemperature=nan\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel,
        10, 0.5, "Temperature"},
-      {"humidity percent", "[Astronomy]\nHumidity=85\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10,
+      {"humidity percent", "[Astronomy]\nHumidity=85\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10,
        0.5, "Humidity"},
-      {"height 1e308", "[Astronomy]\nHeight=1e308\n", AstronomyModel::Design, 0, 0, false, kSeaLevel, 10, 0.5,
-       "Height"},
+      {"height 1e308", "[Astronomy]\nHeight=1e308\n", AstronomyModel::Classic, 0, 0, false, kSeaLevel, 10,
+       0.5, "Height"},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +114,7 @@ TEST(AstronomySection, ProblemTextUnderAGermanDesktop) {
 TEST(AstronomySection, TheExampleSettingsFile) {
   const AstronomyLoad load = LoadAstronomySettings(std::string(ZABS_SOURCE_DIR "/docs/zentavor.ini"));
   EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
-  EXPECT_EQ(load.Settings.Model, AstronomyModel::Design);
+  EXPECT_EQ(load.Settings.Model, AstronomyModel::Classic);
   EXPECT_EQ(load.Settings.Height, 34);
 }
 
@@ -122,8 +127,8 @@ TEST(AstronomySection, SavingTheModelWritesOnlyThatKey) {
   EXPECT_EQ(LoadAstronomySettings(path).Settings.Model, AstronomyModel::Precise);
 
   WriteBytes(path, "[Astronomy]\n; the dish\nHeight=812\nModel=precise\nRefraction=1\n");
-  SaveAstronomyModel(path, AstronomyModel::Design);
-  EXPECT_EQ(ReadBytes(path), "[Astronomy]\n; the dish\nHeight=812\nModel=design\nRefraction=1\n");
+  SaveAstronomyModel(path, AstronomyModel::Classic);
+  EXPECT_EQ(ReadBytes(path), "[Astronomy]\n; the dish\nHeight=812\nModel=classic\nRefraction=1\n");
   EXPECT_THROW(SaveAstronomyModel(folder.File("missing-folder/ZentavorABS.ini"), AstronomyModel::Precise),
                IniWriteError);
 }

@@ -167,7 +167,7 @@ TEST(EncoderDialog, ApplyChangesOnlyTheAxisTheCaptionNames) {
        360,
        0,
        false},
-      {"the designed caption names no axis",
+      {"the default caption names no axis",
        "Encoder",
        {EncoderCode::Binary, true, "99", "9"},
        false,
@@ -198,7 +198,7 @@ TEST(EncoderDialog, ApplyChangesOnlyTheAxisTheCaptionNames) {
 TEST(EncoderDialog, AxisWithoutCodeGetsTheCheckedCodeOnApply) {
   StationState state = TwoAxes();
   state.AzCode = std::nullopt;
-  // Right after start the dialog's radio buttons hold their designed state, "Gray".
+  // Right after start the dialog's radio buttons hold their starting state, "Gray".
   ApplyEncoderDialog("AZ-Encoder", {EncoderCode::Gray, false, " 8192", "  120"}, state);
   EXPECT_EQ(state.AzCode, EncoderCode::Gray);
 }

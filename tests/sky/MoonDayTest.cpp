@@ -12,7 +12,7 @@
 
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "sky/SkyBodies.h"
 
 namespace zabs {
@@ -156,13 +156,13 @@ TEST(MoonDayScan, RealMoonAgainstADenseScan) {
   };
   const auto berlin = *LocatorToPosition("JO62QM");
   const Case cases[] = {
-      {"Berlin, design", At(2026, 1, 7, 12.0), berlin.Latitude, berlin.Longitude, AstronomyModel::Design, 2,
+      {"Berlin, classic", At(2026, 1, 7, 12.0), berlin.Latitude, berlin.Longitude, AstronomyModel::Classic, 2,
        false, false},
       {"Berlin, precise", At(2026, 1, 7, 12.0), berlin.Latitude, berlin.Longitude, AstronomyModel::Precise, 2,
        false, false},
-      {"80 N: the Moon never sets", At(2026, 1, 1, 0.0), 80, 345, AstronomyModel::Design, 0, true, false},
-      {"80 S: the Moon never rises", At(2026, 1, 1, 0.0), -80, 345, AstronomyModel::Design, 0, false, true},
-      {"80 N: the Moon grazes the horizon", At(2026, 1, 10, 0.0), 80, 345, AstronomyModel::Design, 2, false,
+      {"80 N: the Moon never sets", At(2026, 1, 1, 0.0), 80, 345, AstronomyModel::Classic, 0, true, false},
+      {"80 S: the Moon never rises", At(2026, 1, 1, 0.0), -80, 345, AstronomyModel::Classic, 0, false, true},
+      {"80 N: the Moon grazes the horizon", At(2026, 1, 10, 0.0), 80, 345, AstronomyModel::Classic, 2, false,
        false},
       {"Sydney, precise", At(2026, 6, 1, 3.0), -33.87, 208.79, AstronomyModel::Precise, -1, false, false},
   };

@@ -10,7 +10,7 @@
 
 #include "astro/AstroMath.h"
 #include "astro/TrackRow.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 
 namespace zabs {
 namespace {
@@ -40,10 +40,10 @@ AstronomySettings Model(AstronomyModel model) {
 TEST(SkyBodies, SameDirectionsAsTheTrackingTable) {
   const StationState station = Station("JN56TR");
   const double utc = At(2026, 12, 15, 18.25);
-  for (AstronomyModel model : {AstronomyModel::Design, AstronomyModel::Precise}) {
+  for (AstronomyModel model : {AstronomyModel::Classic, AstronomyModel::Precise}) {
     for (SkyBody body : kSkyBodies) {
       SCOPED_TRACE(std::string(SkyBodyName(body)) +
-                   (model == AstronomyModel::Design ? " design" : " precise"));
+                   (model == AstronomyModel::Classic ? " classic" : " precise"));
       StationState row = station;
       row.TargetKind = TargetKindOf(body);
       row.MoonBand = 144;  // the band moves nothing
@@ -91,15 +91,15 @@ TEST(SkyBodies, MoonEchoMatchesTheTableAndTheOtherModel) {
     EXPECT_EQ(p->RangeRate, precise.RangeRate);
     EXPECT_EQ(p->Distance, precise.Distance);
 
-    // The design model's shift with the previous row a minute back, as the table
+    // The classic model's shift with the previous row a minute back, as the table
     // forms it; its range rate is the one that shift stands for.
-    TrackResult before, design;
-    ComputeTrackTarget(row, Model(AstronomyModel::Design), utc - 60.0 / 86400.0, 60, 0, before);
-    ComputeTrackTarget(row, Model(AstronomyModel::Design), utc, 60, before.MoonCentreDistance, design);
-    const auto d = MoonEchoAt(station, Model(AstronomyModel::Design), 10368, utc);
+    TrackResult before, classic;
+    ComputeTrackTarget(row, Model(AstronomyModel::Classic), utc - 60.0 / 86400.0, 60, 0, before);
+    ComputeTrackTarget(row, Model(AstronomyModel::Classic), utc, 60, before.MoonCentreDistance, classic);
+    const auto d = MoonEchoAt(station, Model(AstronomyModel::Classic), 10368, utc);
     ASSERT_TRUE(d.has_value());
-    EXPECT_NEAR(d->SelfDopplerHz, design.Shift * 1000.0, 1e-6);
-    // Within the design model's Doppler error (1866 Hz worst at 10368 MHz, 0.027 km/s).
+    EXPECT_NEAR(d->SelfDopplerHz, classic.Shift * 1000.0, 1e-6);
+    // Within the classic model's Doppler error (1866 Hz worst at 10368 MHz, 0.027 km/s).
     EXPECT_NEAR(d->RangeRate, p->RangeRate, 0.03);
 
     // A DX station at our own place hears exactly our self echo.

@@ -11,7 +11,7 @@
 
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 
 namespace zabs {
 namespace {
@@ -169,8 +169,8 @@ TEST(SkyViewModel, MoonDayWithADxStation) {
 }
 
 TEST(SkyViewModel, TheMinutesCacheGivesWhatAFreshComputationGives) {
-  for (AstronomyModel m : {AstronomyModel::Design, AstronomyModel::Precise}) {
-    SCOPED_TRACE(m == AstronomyModel::Design ? "design" : "precise");
+  for (AstronomyModel m : {AstronomyModel::Classic, AstronomyModel::Precise}) {
+    SCOPED_TRACE(m == AstronomyModel::Classic ? "classic" : "precise");
     SkyViewInput in = Input("JO62QM", "FN42KK");
     in.Astronomy.Model = m;
     const double start = At(2026, 12, 15, 13.0) + 7.3 * kMinute;

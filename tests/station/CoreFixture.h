@@ -14,7 +14,7 @@
 #include "GuardsOff.h"
 #include "RecordingBus.h"
 #include "link/ScriptedConversation.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "station/NetworkRotator.h"
 #include "station/StationAssembly.h"
 

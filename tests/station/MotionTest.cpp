@@ -16,7 +16,7 @@
 
 #include "port/SimulatedRotator.h"
 #include "settings/IniFile.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "station/NetworkRotator.h"
 #include "station/StationAssembly.h"
 

@@ -30,7 +30,7 @@ TEST_F(SkyInputTest, TheInputFollowsThePollTickAndTheTarget) {
   EXPECT_TRUE(in.TargetShown);
   EXPECT_EQ(in.Station.AzTarget, 150.0);
   EXPECT_TRUE(in.Station.TrackingActive);
-  EXPECT_EQ(in.Astronomy.Model, AstronomyModel::Design);
+  EXPECT_EQ(in.Astronomy.Model, AstronomyModel::Classic);
 }
 
 TEST_F(SkyInputTest, SoftLimitsOnlyWhenOneIsSet) {

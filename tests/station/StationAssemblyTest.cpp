@@ -13,7 +13,7 @@
 
 #include "GuardsOff.h"
 #include "port/SimulatedRotator.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "station/StationAssembly.h"
 
 namespace zabs {

@@ -386,7 +386,7 @@ TEST_F(TargetSessionTest, SwitchingTheAstronomyModelStartsTheTableAnew) {
   core->SetPreciseAstronomy(false);
   EXPECT_FALSE(View().PreciseAstronomy);
   EXPECT_EQ(View().TableCaption, " Moon tracking data:   1296MHz");
-  EXPECT_NE(test::ReadBytes(SettingsPath()).find("Model=design\n"), std::string::npos);
+  EXPECT_NE(test::ReadBytes(SettingsPath()).find("Model=classic\n"), std::string::npos);
 }
 
 TEST_F(TargetSessionTest, TheTableKeepsTwentyRowsNewestFirst) {

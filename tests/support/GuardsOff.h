@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The motion guards switched off in a test's settings file: the station then drives
-// as the design's rules alone say. Tests of those rules run on a port whose encoders
+// as the plain pointing rules alone say. Tests of those rules run on a port whose encoders
 // stand still (the watchdog would rightly stop every motor after 5 s) and at an
 // azimuth of 0 (the default soft limit would rightly refuse "left"); the guards have
 // tests of their own.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "common/Clock.h"
 #include "port/SimulatedRotator.h"
 #include "station/StationCore.h"

@@ -20,7 +20,7 @@
 #include "astro/TrackRow.h"
 #include "common/Clock.h"
 #include "settings/AstronomySection.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "CText.h"
 
 namespace zabs {
@@ -425,15 +425,21 @@ TEST(EphemIniTest, AstronomySectionAndOptions) {
   p = Parse({"--ini", path, "--target", "sun", "--pressure", "700"});
   ASSERT_TRUE(p.Options) << p.Error;
   EXPECT_EQ(p.Options->Astronomy.Pressure, 700);
-  // --model design wins over the file, and then takes no precise figures.
-  p = Parse({"--ini", path, "--target", "sun", "--model", "design"});
+  // --model classic wins over the file, and then takes no precise figures.
+  p = Parse({"--ini", path, "--target", "sun", "--model", "classic"});
   ASSERT_TRUE(p.Options) << p.Error;
-  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Design);
-  EXPECT_FALSE(Parse({"--ini", path, "--target", "sun", "--model", "design", "--height", "1"}).Options);
-  // Without a file: design, refraction off.
+  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Classic);
+  EXPECT_FALSE(Parse({"--ini", path, "--target", "sun", "--model", "classic", "--height", "1"}).Options);
+  // "design", the name of older versions, is taken as classic.
+  p = Parse({"--ini", path, "--target", "sun", "--model=Design"});
+  ASSERT_TRUE(p.Options) << p.Error;
+  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Classic);
+  EXPECT_EQ(Parse({"--target", "sun", "--lat", "1", "--lon", "2", "--model", "exact"}).Error,
+            "bad --model \"exact\": classic or precise");
+  // Without a file: classic, refraction off.
   p = Parse({"--target", "sun", "--lat", "1", "--lon", "2"});
   ASSERT_TRUE(p.Options);
-  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Design);
+  EXPECT_EQ(p.Options->Astronomy.Model, AstronomyModel::Classic);
   EXPECT_FALSE(p.Options->Astronomy.Refraction);
 }
 
@@ -524,9 +530,9 @@ TEST(EphemPoleTest, EveryTargetAtBothPoles) {
     const char* model;
   };
   const Case cases[] = {
-      {"90", "moon", "design"},   {"-90", "moon", "design"},        {"90", "moon", "precise"},
-      {"-90", "moon", "precise"}, {"90", "sun", "design"},          {"-90", "sun", "precise"},
-      {"90", "cygnus", "design"}, {"-90", "cassiopeia", "precise"},
+      {"90", "moon", "classic"},   {"-90", "moon", "classic"},       {"90", "moon", "precise"},
+      {"-90", "moon", "precise"},  {"90", "sun", "classic"},         {"-90", "sun", "precise"},
+      {"90", "cygnus", "classic"}, {"-90", "cassiopeia", "precise"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lat << " " << c.target << " " << c.model);
@@ -563,7 +569,7 @@ TEST(EphemPoleTest, EveryTargetAtBothPoles) {
 
 // What still cannot be computed is an error, never a row of NaN.
 TEST(EphemPoleTest, AnUncomputableRowIsAnError) {
-  for (AstronomyModel model : {AstronomyModel::Design, AstronomyModel::Precise}) {
+  for (AstronomyModel model : {AstronomyModel::Classic, AstronomyModel::Precise}) {
     for (EphemFormat f : {EphemFormat::Table, EphemFormat::Csv, EphemFormat::Json}) {
       EphemParse p = Parse(kMoon);
       ASSERT_TRUE(p.Options);

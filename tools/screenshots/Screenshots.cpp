@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
   auto* fix = form->findChild<zabs::FixedPointWindow*>();
   auto* motion = form->findChild<zabs::MotionDialog*>();
   core.OpenConfigMenu();
-  cfg->ShowAtDesignedPlace();
+  cfg->ShowAtDefaultPlace();
   encoder->OpenFor(zabs::EncoderAxis::Az);
-  fix->ShowAtDesignedPlace();
+  fix->ShowAtDefaultPlace();
   motion->Open();
   about->show();
   app.processEvents();

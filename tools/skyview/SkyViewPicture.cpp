@@ -12,7 +12,7 @@
 #include "app/SkyViewWindow.h"
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
-#include "settings/Locator.h"
+#include "astro/LocatorPosition.h"
 #include "sky/SkyViewModel.h"
 
 int main(int argc, char** argv) {

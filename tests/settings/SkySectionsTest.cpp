@@ -8,8 +8,8 @@
 
 #include "CommaLocale.h"
 #include "TempFolder.h"
-#include "sky/EmeSection.h"
-#include "sky/SkyViewSection.h"
+#include "settings/EmeSection.h"
+#include "settings/SkyViewSection.h"
 
 namespace zabs {
 namespace {
@@ -169,7 +169,7 @@ TEST(SkyViewSection, FitOnTheScreensThereAreNow) {
   const Case cases[] = {
       {"on the screen: as it is", {160, 40, 720, 600}, {laptop}, {160, 40, 720, 600}},
       {"on the second screen: as it is", {-1500, 100, 900, 700}, {laptop, left}, {-1500, 100, 900, 700}},
-      {"second screen gone: designed place on the first",
+      {"second screen gone: default place on the first",
        {-1500, 100, 900, 700},
        {laptop},
        {160, 6, 900, 700}},

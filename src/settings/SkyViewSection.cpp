@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sky/SkyViewSection.h"
+#include "settings/SkyViewSection.h"
 
 #include <algorithm>
 
@@ -71,9 +71,9 @@ SkyViewGeometry FitOnScreens(const SkyViewGeometry& geometry, const std::vector<
   const long long grab = static_cast<long long>(std::min(kGrabWidth, g.Width)) * kTitleStrip;
   if (home == nullptr || best < grab) {
     home = &screens.front();
-    const SkyViewGeometry designed;
-    g.Left = home->Left + designed.Left;
-    g.Top = home->Top + designed.Top;
+    const SkyViewGeometry defaults;
+    g.Left = home->Left + defaults.Left;
+    g.Top = home->Top + defaults.Top;
   }
   const ScreenArea& s = *home;
   g.Width = std::max(kSkyViewMinWidth, std::min(g.Width, s.Width));

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "station/StationdOptions.h"
+#include "options/StationdOptions.h"
 
 #include <algorithm>
 
+#include "common/AsciiLower.h"
 #include "common/NumberText.h"
-#include "station/CommandLineWord.h"
+#include "options/CommandLineWord.h"
 #include "station/TargetRules.h"
 
 namespace zabs {
@@ -84,10 +85,7 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
     o.SettingsPath = *ini;
   }
   if (track) {
-    std::string t = *track;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) {
-      return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    const std::string t = AsciiLower(*track);
     if (t == "moon")
       o.Track = TargetKind::Moon;
     else if (t == "sun")

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "station/ProgramOptions.h"
+#include "options/ProgramOptions.h"
 
 namespace zabs {
 namespace {

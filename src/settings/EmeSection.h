@@ -11,30 +11,24 @@
 // A value that cannot be used takes the default and is reported as a problem that
 // names the key, as in the [Astronomy] section. The Config menu's "DX Locator"
 // prompt judges its entry with AcceptDxLocatorEntry and saves with SaveEmeSettings.
+// The values themselves (EmeSettings, DxPosition) are astro/EmeSettings.h.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "astro/EmeSettings.h"
+#include "astro/LocatorPosition.h"
 #include "settings/IniFile.h"
-#include "settings/Locator.h"
 
 namespace zabs {
 
 inline constexpr const char* kEmeSection = "EME";
-inline constexpr double kDefaultMinElevation = 5.0;
-inline constexpr double kMinElevationLowest = -5.0, kMinElevationHighest = 85.0;
 
 // The DX locator prompt's box.
 inline constexpr const char* kDxLocatorCaption = "DX Locator";
 inline constexpr const char* kDxLocatorPrompt = "DX station's locator (6 characters, empty: none)";
-
-struct EmeSettings {
-  std::string DxLocator;  // upper case, six characters; empty: no DX station
-  double MinElevation = kDefaultMinElevation;
-  bool operator==(const EmeSettings&) const = default;
-};
 
 struct EmeLoad {
   EmeSettings Settings;
@@ -68,8 +62,5 @@ struct DxLocatorOutcome {
 // proper locator (NormaliseDxLocator) sets it; anything else is refused (the caller
 // shows "InputError!" and keeps the old one).
 DxLocatorOutcome AcceptDxLocatorEntry(std::string_view typed);
-
-// The DX station's position of the settings, nothing without a DX station.
-std::optional<LocatorPosition> DxPosition(const EmeSettings& settings);
 
 }  // namespace zabs

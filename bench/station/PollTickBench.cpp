@@ -29,7 +29,7 @@ void BM_PollTickLogic(benchmark::State& state) {
   station.AzCode = station.ElCode = zabs::EncoderCode::Gray;
   station.AzPulsesPer360 = station.ElPulsesPer360 = 360;
   rotator.FollowStation(&station);
-  zabs::ParallelPort port(rotator, clock);
+  zabs::ParallelPort port(rotator);
   zabs::DecodeState work;
   for (auto _ : state) {
     const zabs::EncoderLines lines = zabs::RunReadCycle(port, clock, 0);

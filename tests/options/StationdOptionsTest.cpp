@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless station's command line.
 
-#include "station/StationdOptions.h"
+#include "options/StationdOptions.h"
 
 #include <gtest/gtest.h>
 

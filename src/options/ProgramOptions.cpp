@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "station/ProgramOptions.h"
+#include "options/ProgramOptions.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
-#include "station/CommandLineWord.h"
+#include "common/AsciiLower.h"
+#include "options/CommandLineWord.h"
 
 namespace zabs {
 
@@ -56,9 +56,7 @@ ProgramParse ParseProgramArgs(const std::vector<std::string>& args) {
         }
         value = args[++i];
       }
-      std::string lowered = *value;
-      std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const std::string lowered = AsciiLower(*value);
       if (std::find(kDrivers.begin(), kDrivers.end(), lowered) == kDrivers.end()) {
         result.Error = "unknown --driver \"" + *value + "\": auto, ppdev, direct or simulator";
         return result;

@@ -34,7 +34,7 @@ class RecordingPort : public PortBus, public Clock {
 
 TEST(ReadCycle, AccessSequenceOfOneTick) {
   RecordingPort rec;
-  ParallelPort port(rec, rec);
+  ParallelPort port(rec);
   RunReadCycle(port, rec, 0x0119);  // only the low byte goes to the port
   const std::vector<std::string> expected = {
       "out 2=3",  "out 0=25", "wait 5",  "out 2=2",  "out 0=25", "wait 5",   "in 1",     "wait 1",
@@ -47,7 +47,7 @@ TEST(ReadCycle, AccessSequenceOfOneTick) {
 
 TEST(ReadCycle, LinesFollowThePinConventionsAndWeights) {
   RecordingPort rec;
-  ParallelPort port(rec, rec);
+  ParallelPort port(rec);
   // A line counts as 1 when status bit 7 is set or bits 6..3 are clear.
   rec.status[2] = 0xF8;          // azimuth bits 0-4: only the highest line (weight 16)
   rec.status[1] = 0x78 & ~0x08;  // azimuth bits 5-9: only the lowest line (weight 32)

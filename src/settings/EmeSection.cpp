@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sky/EmeSection.h"
+#include "settings/EmeSection.h"
 
 #include "common/NumberText.h"
 
@@ -46,11 +46,6 @@ DxLocatorOutcome AcceptDxLocatorEntry(std::string_view typed) {
   outcome.Locator = *locator;
   outcome.Position = LocatorToPosition(*locator);
   return outcome;
-}
-
-std::optional<LocatorPosition> DxPosition(const EmeSettings& settings) {
-  if (settings.DxLocator.empty()) return std::nullopt;
-  return LocatorToPosition(settings.DxLocator);
 }
 
 EmeLoad LoadEmeSettings(const IniFile& file) {

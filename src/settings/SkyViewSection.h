@@ -9,7 +9,7 @@
 //   Width=720     the inside width, 480 to 16384
 //   Height=600    the inside height, 420 to 16384
 //
-// A missing key takes its default (the window's designed place and size); a value
+// A missing key takes its default (the window's default place and size); a value
 // that is not a whole number in that range takes it too and is reported as a
 // problem naming the key. Before a remembered place is used, FitOnScreens keeps the
 // window reachable on the screens there are now.
@@ -58,7 +58,7 @@ struct ScreenArea {
 
 // The geometry to show the window with on `screens` (the first is the primary one):
 //   - a window whose top strip (the title bar's 32 pixels, at least 64 pixels of its
-//     width) lies on no screen goes to the designed place on the primary screen, so a
+//     width) lies on no screen goes to the default place on the primary screen, so a
 //     place remembered on a screen that is gone does not hide it;
 //   - the size is cut to the screen it is on, less the title strip (never below the
 //     minimum size), and the place moved so that the window lies on that screen as
