@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rotator control server over real loopback sockets: the exact bytes clients
 // get, a satellite tracker's session, and the limits that protect the program
-// (client count, line length, binary bytes, unread replies, broken lines).
+// (client count and eviction, line length, binary bytes, unread replies, broken
+// lines) and the rate limit of the connection log signals.
 // Servers listen on 127.0.0.1 port 0, so parallel tests never collide.
 
 #include <QSignalSpy>
@@ -171,52 +172,106 @@ class RotctlServerTest : public QObject {
     QCOMPARE(rotator->calls, std::vector<QString>{QStringLiteral("set 123.45 10.00")});
   }
 
-  void ninthClientIsRefusedPolitely() {
+  // Eight clients, each having sent a command at a different time; a ninth takes
+  // the place of the one silent the longest, which is told "RPRT -9" and closed.
+  void aNewcomerEvictsTheLongestIdleClient() {
+    // A second passes between connection signals: none is held back.
+    auto now = std::chrono::steady_clock::time_point{};
+    server->SetLogClock([&now] { return now += std::chrono::seconds(1); });
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < RotctlServer::kMaxClients; ++i) {
       clients.push_back(Connect());
       QVERIFY(clients.back());
-      clients.back()->write("p\n");
-      QCOMPARE(ReadOnce(*clients.back()), QByteArray("123.46\n7.89\n"));
     }
-    QCOMPARE(server->ClientCount(), 8);
+    QVERIFY(WaitClientCount(RotctlServer::kMaxClients));
+    // Every client but the third speaks, the oldest first; the third never does.
+    constexpr int kSilent = 2;
+    for (int i = 0; i < RotctlServer::kMaxClients; ++i) {
+      if (i == kSilent) continue;
+      QTest::qWait(15);
+      clients[i]->write("p\n");
+      QCOMPARE(ReadOnce(*clients[i]), QByteArray("123.46\n7.89\n"));
+    }
+    QSignalSpy gone(server.get(), &RotctlServer::ClientDisconnected);
     auto ninth = Connect();
     QVERIFY(ninth);
-    QCOMPARE(ReadBytes(*ninth, 8), QByteArray("RPRT -9\n"));
-    QVERIFY(WaitClosed(*ninth));
-    QCOMPARE(server->ClientCount(), 8);
-    // The eight are served as before; when one leaves, a newcomer gets its place.
-    clients.front()->write("S\n");
-    QCOMPARE(ReadOnce(*clients.front()), QByteArray("RPRT 0\n"));
-    clients.front()->disconnectFromHost();
-    QVERIFY(WaitClientCount(7));
+    QCOMPARE(ReadBytes(*clients[kSilent], 8), QByteArray("RPRT -9\n"));
+    QVERIFY(WaitClosed(*clients[kSilent]));
+    QCOMPARE(gone.count(), 1);
+    QCOMPARE(server->ClientCount(), RotctlServer::kMaxClients);
+    ninth->write("p\n");
+    QCOMPARE(ReadOnce(*ninth), QByteArray("123.46\n7.89\n"));
+    // Next goes the one that spoke first, long ago; the others are served as before.
     auto tenth = Connect();
     QVERIFY(tenth);
-    tenth->write("p\n");
-    QCOMPARE(ReadOnce(*tenth), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(ReadBytes(*clients[0], 8), QByteArray("RPRT -9\n"));
+    QVERIFY(WaitClosed(*clients[0]));
+    for (int i = 1; i < RotctlServer::kMaxClients; ++i) {
+      if (i == kSilent) continue;
+      QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
+      clients[i]->write("S\n");
+      QCOMPARE(ReadOnce(*clients[i]), QByteArray("RPRT 0\n"));
+    }
+    QCOMPARE(server->ClientCount(), RotctlServer::kMaxClients);
   }
 
-  void badInputClosesOnlyThatClient_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("2 KiB line") << QByteArray(2048, 'P');
-    QTest::newRow("1025 bytes then line feed") << QByteArray(1024, ' ') + "S\n";
-    QTest::newRow("nul bytes") << QByteArray("S\0\0\n", 4);
-    QTest::newRow("binary") << QByteArray::fromHex("fffb01fffd03c0ffee");
-    QTest::newRow("garbage after a half command") << QByteArray("P 10 20\x01\n");
-  }
-  void badInputClosesOnlyThatClient() {
-    QFETCH(QByteArray, bytes);
-    auto bystander = Connect();
-    QVERIFY(bystander);
+  // A client that reconnects in a loop: a few connection signals a second, the
+  // rest told as one line once the second is over (on a fixed clock).
+  void connectionSignalsAreRateLimited() {
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    server->SetLogClock([&now] { return now; });
+    QStringList log;
+    connect(server.get(), &RotctlServer::ClientConnected, this,
+            [&log](const QString& peer) { log << QStringLiteral("in ") + peer; });
+    connect(server.get(), &RotctlServer::ClientDisconnected, this,
+            [&log](const QString& peer) { log << QStringLiteral("out ") + peer; });
+    connect(server.get(), &RotctlServer::ConnectionsSummarised, this,
+            [&log](const QString& line) { log << line; });
+    for (int i = 0; i < 10; ++i) {
+      auto client = Connect();
+      QVERIFY(client);
+      QVERIFY(WaitClientCount(1));
+      client->disconnectFromHost();
+      QVERIFY(WaitClientCount(0));
+    }
+    // 20 signals in the one second the clock shows: the first five come.
+    QCOMPARE(log.size(), ConnectionLogThrottle::kDefaultLinesPerSecond);
+    QVERIFY(log.at(0).startsWith(QStringLiteral("in 127.0.0.1:")));
+    QVERIFY(log.at(1).startsWith(QStringLiteral("out 127.0.0.1:")));
+    QTest::qWait(100);
+    QCOMPARE(log.size(), ConnectionLogThrottle::kDefaultLinesPerSecond);  // the second is not over
+    now += std::chrono::seconds(1);
+    QVERIFY(
+        QTest::qWaitFor([&] { return log.size() > ConnectionLogThrottle::kDefaultLinesPerSecond; }, kWaitMs));
+    QCOMPARE(log.last(), QString::fromUtf8("\u2026 and 15 more connections in the last second"));
+    // The next second starts afresh.
     auto client = Connect();
     QVERIFY(client);
-    QVERIFY(WaitClientCount(2));
-    client->write(bytes);
-    QVERIFY(WaitClosed(*client));
-    QVERIFY(rotator->calls.empty());
     QVERIFY(WaitClientCount(1));
-    bystander->write("p\n");
-    QCOMPARE(ReadOnce(*bystander), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(log.size(), ConnectionLogThrottle::kDefaultLinesPerSecond + 2);
+    QVERIFY(log.last().startsWith(QStringLiteral("in 127.0.0.1:")));
+  }
+
+  // A byte that is no text costs its line an error reply, not the connection.
+  void binaryBytesAreAnsweredAndTheClientStays_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("nul bytes") << QByteArray("S\0\0\n", 4) << QByteArray("RPRT -1\n");
+    QTest::newRow("telnet negotiation") << QByteArray::fromHex("fffb01fffd030a") << QByteArray("RPRT -1\n");
+    QTest::newRow("garbage after a half command") << QByteArray("P 10 20\x01\r\n") << QByteArray("RPRT -1\n");
+    QTest::newRow("utf-8 degree sign") << QByteArray("P 10\xc2\xb0 20\n") << QByteArray("RPRT -1\n");
+  }
+  void binaryBytesAreAnsweredAndTheClientStays() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reply);
+    auto client = Connect();
+    QVERIFY(client);
+    client->write(bytes);
+    QCOMPARE(ReadBytes(*client, static_cast<int>(reply.size())), reply);
+    QVERIFY(rotator->calls.empty());
+    client->write("p\n");
+    QCOMPARE(ReadOnce(*client), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(server->ClientCount(), 1);
   }
 
   void aHalfLineThenDisconnectChangesNothing() {
