@@ -48,7 +48,9 @@ TEST(ConnectionLogThrottle, WritesUpToTheLimitAndSummarisesTheRest) {
        {"line 1", "line 2", "line 3", more(2), "line 6"}},
       // The second starts with its first line: 999 ms later is within it, 1000 ms
       // later the next one begins.
-      {"second counted from its first line", {0, 1, 2, 999, 1000}, {"line 1", "line 2", "line 3", more(1), "line 5"}},
+      {"second counted from its first line",
+       {0, 1, 2, 999, 1000},
+       {"line 1", "line 2", "line 3", more(1), "line 5"}},
       {"a burst each second",
        {0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004},
        {"line 1", "line 2", "line 3", more(1), "line 5", "line 6", "line 7"}},
