@@ -5,7 +5,9 @@
 // lines) and the rate limit of the connection log signals.
 // Servers listen on 127.0.0.1 port 0, so parallel tests never collide.
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtTest>
 #include <memory>
@@ -39,6 +41,21 @@ class FakeRotator : public RotatorControl {
   }
   std::uint32_t Status() override { return status; }
   std::string Info() override { return "Test rotator"; }
+  int Move(int direction, int speed) override {
+    calls.push_back(QStringLiteral("move %1 %2").arg(direction).arg(speed));
+    return 0;
+  }
+  int Reset(int what) override {
+    calls.push_back(QStringLiteral("reset %1").arg(what));
+    return 0;
+  }
+  int SetSpeed(int value) override {
+    calls.push_back(QStringLiteral("speed %1").arg(value));
+    speed = value;
+    return 0;
+  }
+  int Speed() override { return speed; }
+  int speed = 40;
 };
 
 constexpr int kWaitMs = 5000;
@@ -50,6 +67,11 @@ class RotctlServerTest : public QObject {
 
   std::unique_ptr<FakeRotator> rotator;
   std::unique_ptr<RotctlServer> server;
+  // The log clock and the log lines of the tests that use them; members, so that
+  // they outlive the server, which still logs as it closes.
+  std::chrono::steady_clock::time_point logNow =
+      std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  QStringList logLines;
 
   std::unique_ptr<QTcpSocket> Connect() {
     auto socket = std::make_unique<QTcpSocket>();
@@ -89,6 +111,8 @@ class RotctlServerTest : public QObject {
 
  private slots:
   void init() {
+    logLines.clear();
+    logNow = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     rotator = std::make_unique<FakeRotator>();
     server = std::make_unique<RotctlServer>(*rotator);
     QVERIFY2(server->Start(QStringLiteral("127.0.0.1"), 0), qPrintable(server->Problem()));
@@ -122,6 +146,14 @@ class RotctlServerTest : public QObject {
     QTest::newRow("extended get_pos |")
         << QByteArray("|\\get_pos\n") << QByteArray("get_pos:|Azimuth: 123.46|Elevation: 7.89|RPRT 0\n");
     QTest::newRow("unknown") << QByteArray("Z\n") << QByteArray("RPRT -4\n");
+    QTest::newRow("move") << QByteArray("M 8 50\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("reset") << QByteArray("\\reset 1\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("set_level") << QByteArray("V SPEED 75\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("get_level") << QByteArray("+v SPEED\n") << QByteArray("get_level: SPEED\n40\nRPRT 0\n");
+    QTest::newRow("get_conf") << QByteArray("\\get_conf max_el\n") << QByteArray("90.000000\n");
+    QTest::newRow("set_conf") << QByteArray("C max_el 180\n") << QByteArray("RPRT -9\n");
+    QTest::newRow("arguments on the next line") << QByteArray("P\r\n10 20\r\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("CR line ends") << QByteArray("S\rK\r") << QByteArray("RPRT 0\nRPRT 0\n");
   }
   void repliesWithExactBytes() {
     QFETCH(QByteArray, request);
@@ -176,8 +208,7 @@ class RotctlServerTest : public QObject {
   // the place of the one silent the longest, which is told "RPRT -9" and closed.
   void aNewcomerEvictsTheLongestIdleClient() {
     // A second passes between connection signals: none is held back.
-    auto now = std::chrono::steady_clock::time_point{};
-    server->SetLogClock([&now] { return now += std::chrono::seconds(1); });
+    server->SetLogClock([this] { return logNow += std::chrono::seconds(1); });
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < RotctlServer::kMaxClients; ++i) {
       clients.push_back(Connect());
@@ -218,15 +249,14 @@ class RotctlServerTest : public QObject {
   // A client that reconnects in a loop: a few connection signals a second, the
   // rest told as one line once the second is over (on a fixed clock).
   void connectionSignalsAreRateLimited() {
-    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-    server->SetLogClock([&now] { return now; });
-    QStringList log;
+    server->SetLogClock([this] { return logNow; });
     connect(server.get(), &RotctlServer::ClientConnected, this,
-            [&log](const QString& peer) { log << QStringLiteral("in ") + peer; });
+            [this](const QString& peer) { logLines << QStringLiteral("in ") + peer; });
     connect(server.get(), &RotctlServer::ClientDisconnected, this,
-            [&log](const QString& peer) { log << QStringLiteral("out ") + peer; });
+            [this](const QString& peer) { logLines << QStringLiteral("out ") + peer; });
     connect(server.get(), &RotctlServer::ConnectionsSummarised, this,
-            [&log](const QString& line) { log << line; });
+            [this](const QString& line) { logLines << line; });
+    constexpr int kShown = ConnectionLogThrottle::kDefaultLinesPerSecond;
     for (int i = 0; i < 10; ++i) {
       auto client = Connect();
       QVERIFY(client);
@@ -235,21 +265,20 @@ class RotctlServerTest : public QObject {
       QVERIFY(WaitClientCount(0));
     }
     // 20 signals in the one second the clock shows: the first five come.
-    QCOMPARE(log.size(), ConnectionLogThrottle::kDefaultLinesPerSecond);
-    QVERIFY(log.at(0).startsWith(QStringLiteral("in 127.0.0.1:")));
-    QVERIFY(log.at(1).startsWith(QStringLiteral("out 127.0.0.1:")));
+    QCOMPARE(logLines.size(), kShown);
+    QVERIFY(logLines.at(0).startsWith(QStringLiteral("in 127.0.0.1:")));
+    QVERIFY(logLines.at(1).startsWith(QStringLiteral("out 127.0.0.1:")));
     QTest::qWait(100);
-    QCOMPARE(log.size(), ConnectionLogThrottle::kDefaultLinesPerSecond);  // the second is not over
-    now += std::chrono::seconds(1);
-    QVERIFY(
-        QTest::qWaitFor([&] { return log.size() > ConnectionLogThrottle::kDefaultLinesPerSecond; }, kWaitMs));
-    QCOMPARE(log.last(), QString::fromUtf8("\u2026 and 15 more connections in the last second"));
+    QCOMPARE(logLines.size(), kShown);  // the second is not over
+    logNow += std::chrono::seconds(1);
+    QVERIFY(QTest::qWaitFor([&] { return logLines.size() > kShown; }, kWaitMs));
+    QCOMPARE(logLines.last(), QString::fromUtf8("\u2026 and 15 more connections in the last second"));
     // The next second starts afresh.
     auto client = Connect();
     QVERIFY(client);
     QVERIFY(WaitClientCount(1));
-    QCOMPARE(log.size(), ConnectionLogThrottle::kDefaultLinesPerSecond + 2);
-    QVERIFY(log.last().startsWith(QStringLiteral("in 127.0.0.1:")));
+    QCOMPARE(logLines.size(), kShown + 2);
+    QVERIFY(logLines.last().startsWith(QStringLiteral("in 127.0.0.1:")));
   }
 
   // A byte that is no text costs its line an error reply, not the connection.
@@ -428,6 +457,36 @@ class RotctlServerTest : public QObject {
     QVERIFY(client);
     client->write("p\n");
     QCOMPARE(ReadOnce(*client), QByteArray("123.46\n7.89\n"));
+  }
+
+  // Hamlib's own network client (rotctl -m 2) with the commands beyond the
+  // position: what it prints, and what reached the rotator. (Its network backend,
+  // Hamlib 4.5, refuses levels itself, before sending; "V" and "v" are checked
+  // with raw bytes.)
+  void hamlibRotctlMovesAndResets() {
+    if (QStandardPaths::findExecutable(QStringLiteral("rotctl")).isEmpty()) {
+      QSKIP("rotctl is not installed (Debian package libhamlib-utils)");
+    }
+    const auto rotctl = [this](const QStringList& commands) {
+      QProcess process;
+      process.start(QStringLiteral("rotctl"),
+                    QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
+                                QStringLiteral("127.0.0.1:%1").arg(server->Port())} +
+                        commands);
+      const bool done = process.waitForStarted(kWaitMs) &&
+                        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+      if (!done) process.kill();
+      process.waitForFinished(2000);
+      return QString::fromLocal8Bit(process.readAllStandardOutput()) + QStringLiteral("|") +
+             QString::number(done && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
+    };
+    QCOMPARE(rotctl({QStringLiteral("M"), QStringLiteral("8"), QStringLiteral("50")}), QStringLiteral("|0"));
+    QCOMPARE(rotctl({QStringLiteral("R"), QStringLiteral("1")}), QStringLiteral("|0"));
+    QCOMPARE(rotctl({QStringLiteral("M"), QStringLiteral("CW"), QStringLiteral("100")}),
+             QStringLiteral("|0"));
+    QCOMPARE(rotctl({QStringLiteral("S")}), QStringLiteral("|0"));
+    QCOMPARE(rotator->calls, (std::vector<QString>{QStringLiteral("move 8 50"), QStringLiteral("reset 1"),
+                                                   QStringLiteral("move 16 100"), QStringLiteral("stop")}));
   }
 
   void listenAddressesFromTheSettingsText_data() {
