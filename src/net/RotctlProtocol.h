@@ -94,6 +94,8 @@ inline constexpr int Cw = 16;
 inline constexpr int SpeedNoChange = -1;
 inline constexpr int MinSpeed = 1;
 inline constexpr int MaxSpeed = 100;
+// A switched motor has two speeds: above this one the fast line is used.
+inline constexpr int FastAbove = 50;
 }  // namespace RotMove
 
 // Hamlib's reset kinds for "R"; "reset all" is the only one it defines.
@@ -123,8 +125,8 @@ class RotatorControl {
   //
   // The motors this program drives are only switched: each axis has a line per
   // direction and one "fast" line, no speed in between. So a speed (1..100) stands
-  // for slow or fast: a speed above the rotator's threshold turns on the fast line
-  // of the axis that moves, any other speed leaves it off.
+  // for slow or fast: a speed above the threshold (RotMove::FastAbove, 50) turns on
+  // the fast line of the axis that moves, any other speed leaves it off.
 
   // Turns the axis of `direction` (RotMove::Up, Down, Left/Ccw or Right/Cw) until
   // Stop (or a new target) ends it, at `speed` (RotMove::MinSpeed..MaxSpeed; or
