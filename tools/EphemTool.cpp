@@ -276,7 +276,9 @@ Model:
 Rows:
   --start UTC     first instant in UTC, ISO 8601: 2026-12-15T18:30:00Z,
                   optional fractional seconds; a date alone means 00:00.
-                  Default: now
+                  Default: now. Every row must lie within the model's span,
+                  where its series hold: 1900-01-01 to 2100-12-31 UTC for both
+                  models
   --step SECONDS  time between rows, above 0 (default 120)
   --count ROWS    number of rows, at least 1 (default 20)
 
@@ -508,11 +510,21 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     }
     o.Count = static_cast<std::int64_t>(*v);
   }
-  // The rows must stay inside the calendar years 1 to 9999.
+  // Every row must lie within the model's span, where its series are known to
+  // hold. The design model's Moon series counts from 1900 January 0.5 and its
+  // secular terms are polynomials in centuries from then, its Sun a low-precision
+  // theory good to about 0.01 degree near 2000: 1900 to 2100. The precise model
+  // rests on ERFA's eraEpv00 (the Earth, valid 1900 to 2100) and eraMoon98
+  // (checked against ELP/MPP02 over 1950 to 2100): 1900 to 2100 as well.
+  const bool precise = a.Model == AstronomyModel::Precise;
+  const std::int64_t firstYear = 1900;
+  const std::int64_t lastYear = 2100;
   const double last = o.StartUtc + static_cast<double>(o.Count - 1) * o.StepSeconds / 86400.0;
-  if (o.StartUtc < static_cast<double>(DayNumberFromDate(1, 1, 1)) ||
-      !(last < static_cast<double>(DayNumberFromDate(10000, 1, 1)))) {
-    return fail("the rows would run past the year 9999");
+  if (!(o.StartUtc >= static_cast<double>(DayNumberFromDate(firstYear, 1, 1))) ||
+      !(last < static_cast<double>(DayNumberFromDate(lastYear + 1, 1, 1)))) {
+    return fail(std::string("the rows would leave the ") + (precise ? "precise" : "design") +
+                " model's span, " + IntegerText(firstYear) + "-01-01 to " + IntegerText(lastYear) +
+                "-12-31 UTC");
   }
   if (format) {
     const std::string f = AsciiLower(*format);

@@ -26,7 +26,14 @@ double ReduceOnce(double x) {
 
 bool IsGregorianLeapYear(std::int64_t y) { return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0); }
 
-std::int64_t FloorDiv4(std::int64_t a) { return a >= 0 ? a / 4 : -((-a + 3) / 4); }
+// a / b rounded toward minus infinity, for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The Gregorian leap years from year 1 to `year` (negative for years before 1 in
+// the proleptic calendar, year 0 being a leap year).
+std::int64_t GregorianLeapYearsThrough(std::int64_t year) {
+  return FloorDiv(year, 4) - FloorDiv(year, 100) + FloorDiv(year, 400);
+}
 
 }  // namespace
 
@@ -90,10 +97,12 @@ double MoonEastLongitude(double longitude) {
 }
 
 double MoonDayCount(std::int64_t year, int month, int day, double utHours) {
-  // A: leap years by the every-fourth-year rule between 1900 and the year. From 1901
-  // on, those from 1901 to year − 1; before 1900 the ones from the year to 1899 count
-  // negatively, so the count stays continuous backwards in time.
-  const std::int64_t A = year >= 1901 ? FloorDiv4(year - 1) - 475 : FloorDiv4(year - 1) - 474;
+  // A: Gregorian leap years between 1900 and the year: from 1901 on those from 1901
+  // to year − 1; before 1900 the ones from the year to 1899, negatively, so the
+  // count stays continuous backwards in time. 1900 itself is no leap year, so both
+  // are the leap years up to year − 1 less the 460 up to 1900. (2100, 2200, 2300
+  // are no leap years either: the count stays equal to Julian date − 2415020.)
+  const std::int64_t A = GregorianLeapYearsThrough(year - 1) - GregorianLeapYearsThrough(1900);
   const double m = month;
   const double B = std::trunc(30.6 * m - 32.3 + 0.53 / ((m - 1.55) * (m - 1.55)));
   const double L = (IsGregorianLeapYear(year) && month >= 3) ? 1.0 : 0.0;

@@ -66,9 +66,8 @@ void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, doubl
 double MoonEastLongitude(double longitude);
 
 // Days since 1900 January 0.5 UT of the calendar date and UT hours, as the Moon
-// series counts them: every year divisible by 4 counts as leap for the years before
-// Y (so from 2101 on the count runs one day ahead of Julian date − 2415020), the
-// current year by the Gregorian rule.
+// series counts them, with the Gregorian calendar's leap years: Julian date −
+// 2415020 for every date.
 double MoonDayCount(std::int64_t year, int month, int day, double utHours);
 
 // The Moon's geocentric position of an instant.

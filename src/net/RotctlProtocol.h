@@ -4,13 +4,20 @@
 // without any I/O of its own: the network server feeds it what a client sent and
 // writes back what it returns. One session per client connection.
 //
-// Commands are read one line at a time (a line ends with "\n"; "\r" counts as a
-// blank). On a line, commands follow each other as rotctld reads them: a single
-// character ("p", "P 10 20", "S", "K", "_", "s", "q") or "\" and a long name
-// ("\get_pos", "\set_pos 10 20", "\dump_state"). A leading "+" or another
+// Commands are read one line at a time; a line ends with a CR, a LF or a CR LF (each
+// one end). On a line, commands follow each other as rotctld reads them: a single
+// character ("p", "P 10 20", "S", "K", "M 8 50", "R 1", "V SPEED 50", "v SPEED",
+// "C min_az 0", "_", "s", "1", "q") or "\" and a long name ("\get_pos",
+// "\set_pos 10 20", "\dump_state", "\get_conf min_az", "\dump_conf"). A command
+// whose arguments are missing at the end of its line takes them from the next
+// lines, as rotctld does ("P" and then "10 20"); numbers left over after a
+// command's arguments ("P 10 20 30") are skipped. A leading "+" or another
 // punctuation character asks for the extended response protocol with that
-// character as the separator between reply fields; every extended reply ends in
+// character as the separator between reply fields; every extended reply starts
+// with the command's long name and its arguments (errors too) and ends in
 // "RPRT n\n". Errors are Hamlib's error numbers, negated on the wire ("RPRT -1").
+// A line holding a byte that is no text (NUL, DEL, another control character, or
+// any byte above 127) is not run: it is answered "RPRT -1" and the session goes on.
 //
 // Angles on the wire are degrees: azimuth from north through east, elevation above
 // the horizon, in the frame the client sets with "P" (see RotatorControl). Numbers
@@ -37,6 +44,8 @@ inline constexpr int Io = 6;        // I/O error
 inline constexpr int Internal = 7;  // internal error
 inline constexpr int Proto = 8;     // protocol error
 inline constexpr int Rejected = 9;  // command rejected
+inline constexpr int Trunc = 10;    // argument truncated
+inline constexpr int NAvail = 11;   // feature not available
 }  // namespace RotErr
 
 // Hamlib's rotator status flags, as "s" reports them.
@@ -73,6 +82,27 @@ struct RotatorPosition {
   double El = 0;  // degrees
 };
 
+// Hamlib's directions for "M" (move): LEFT is the same as CCW, RIGHT as CW.
+namespace RotMove {
+inline constexpr int Up = 2;
+inline constexpr int Down = 4;
+inline constexpr int Left = 8;
+inline constexpr int Ccw = 8;
+inline constexpr int Right = 16;
+inline constexpr int Cw = 16;
+// Speeds are 1 (slowest) to 100 (fastest); this one keeps the speed in force.
+inline constexpr int SpeedNoChange = -1;
+inline constexpr int MinSpeed = 1;
+inline constexpr int MaxSpeed = 100;
+// A switched motor has two speeds: above this one the fast line is used.
+inline constexpr int FastAbove = 50;
+}  // namespace RotMove
+
+// Hamlib's reset kinds for "R"; "reset all" is the only one it defines.
+namespace RotReset {
+inline constexpr int All = 1;
+}  // namespace RotReset
+
 // What the protocol asks of the rotator. Error returns are 0 or a negated Hamlib
 // error number (-RotErr::Inval); the session sends them as "RPRT n".
 class RotatorControl {
@@ -89,6 +119,39 @@ class RotatorControl {
   virtual std::uint32_t Status() = 0;
   // One line naming the rotator controller.
   virtual std::string Info() = 0;
+
+  // The commands below are optional: by default a rotator does not carry them out
+  // and the client is told "RPRT -4" (not implemented).
+  //
+  // The motors this program drives are only switched: each axis has a line per
+  // direction and one "fast" line, no speed in between. So a speed (1..100) stands
+  // for slow or fast: a speed above the threshold (RotMove::FastAbove, 50) turns on
+  // the fast line of the axis that moves, any other speed leaves it off.
+
+  // Turns the axis of `direction` (RotMove::Up, Down, Left/Ccw or Right/Cw) until
+  // Stop (or a new target) ends it, at `speed` (RotMove::MinSpeed..MaxSpeed; or
+  // RotMove::SpeedNoChange for the speed in force, see SetSpeed). The session has
+  // already checked both; the motion guards (soft limits, reversal delay) still
+  // apply, as to every drive word.
+  virtual int Move(int direction, int speed) {
+    (void)direction;
+    (void)speed;
+    return -RotErr::NotImpl;
+  }
+  // Resets the controller; `what` is RotReset::All (the session passes no other
+  // kind): stop both axes and forget a target in progress, as after start-up.
+  virtual int Reset(int what) {
+    (void)what;
+    return -RotErr::NotImpl;
+  }
+  // The speed that later motions of the rotator take (1..100, checked by the
+  // session): above the threshold the fast lines are used, otherwise not.
+  virtual int SetSpeed(int speed) {
+    (void)speed;
+    return -RotErr::NotImpl;
+  }
+  // The speed in force (1..100), or a negated error number (below zero).
+  virtual int Speed() { return -RotErr::NotImpl; }
 };
 
 // The range a client may ask for, reported by "\dump_state" and enforced on "P":
@@ -110,8 +173,7 @@ inline constexpr int kRotctlModel = 1;
 enum class SessionEnd {
   Open,         // go on reading
   Quit,         // the client said "q" or "Q"
-  LineTooLong,  // more than kMaxLineBytes before a line feed
-  Garbage,      // a byte that is neither printable ASCII nor a tab, CR or LF
+  LineTooLong,  // more than kMaxLineBytes before a line end
 };
 
 class RotctlSession {
@@ -123,8 +185,8 @@ class RotctlSession {
 
   // Takes the bytes a client sent: the lines they complete wait for Run, a line
   // not complete yet waits for more bytes (one that never completes never runs).
-  // A line too long or a byte that is no text ends the input: nothing more is
-  // taken, and the result says why; the lines completed before still run.
+  // A line too long ends the input: nothing more is taken, and the result says
+  // why; the lines completed before still run.
   // The caller bounds what it hands over at once (it reads the client in chunks).
   SessionEnd Take(std::string_view bytes);
 
@@ -135,7 +197,8 @@ class RotctlSession {
   // go on at the next call. "q" drops everything after it. Returns HasWork().
   bool Run(std::string& reply, std::size_t budget);
 
-  // Commands are waiting for Run.
+  // Commands are waiting for Run. A command that waits for the arguments of a line
+  // not taken yet is no work.
   bool HasWork() const { return !lines_.empty(); }
   // Quit once "q" has run; otherwise why the input ended, or Open. The connection
   // is over when this is not Open and no command waits any more.
@@ -151,15 +214,31 @@ class RotctlSession {
   std::size_t Pending() const { return pending_.size(); }
 
  private:
-  // Runs the command at `pos` of `line`, moving `pos` past it. False when the
-  // line has no more commands (or its rest is dropped).
-  bool RunCommand(std::string_view line, std::size_t& pos, std::string& reply);
+  enum class Step {
+    Next,      // a command ran; more may follow on the line
+    LineDone,  // the line has no more commands (or its rest is dropped)
+    NeedArgs,  // the command at the end of the line waits for arguments
+  };
+  struct Line {
+    std::string Text;
+    bool Bad = false;  // holds a byte that is no text
+  };
+
+  // Runs the command at `pos` of `line`, moving `pos` past it.
+  Step RunCommand(std::string_view line, std::size_t& pos, std::string& reply);
 
   RotatorControl& rotator_;
   RotctlLimits limits_;
   std::string pending_;
-  std::deque<std::string> lines_;  // complete lines not yet run (or run in part)
-  std::size_t linePos_ = 0;        // where the first of them goes on
+  bool pendingBad_ = false;
+  bool lastWasCr_ = false;   // a LF right after a CR ends no further line
+  std::deque<Line> lines_;   // complete lines not yet run (or run in part)
+  std::size_t linePos_ = 0;  // where the first of them goes on
+  // A command, with its prefix and the arguments it has, that waits for the rest
+  // of its arguments on the next line.
+  std::string waitingCommand_;
+  // Numbers after a command's arguments are left-overs, skipped.
+  bool skipNumbers_ = false;
   std::uint64_t linesTaken_ = 0;
   SessionEnd inputEnd_ = SessionEnd::Open;
   bool quit_ = false;

@@ -7,16 +7,21 @@
 //   [Network]
 //   Rotctld=1          "1" on, anything else off; missing: off
 //   Address=127.0.0.1  the address to listen on; missing or empty: 127.0.0.1
-//   Port=4533          TCP port; missing or not a number from 0 to 65535: 4533
+//   Port=4533          TCP port, decimal digits only; missing, empty or not a
+//                      number from 0 to 65535: 4533
 //   IdleSeconds=300    a client that sends no complete command for this long is
-//                      closed; 0 keeps idle clients; missing or not a whole number
-//                      from 0 to 86400: 300
+//                      closed; 0 keeps idle clients; decimal digits only; missing,
+//                      empty or not a whole number from 0 to 86400: 300
+//
+// A value that is there but not taken (a port of 70000, "0x1F", Rotctld=yes) is
+// listed among the load's problems, so the start-up messages can say so.
 //
 // Only the settings file can name an address other than the loopback one: the
 // program itself saves nothing but the on/off choice.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "settings/IniFile.h"
 
@@ -34,6 +39,18 @@ struct NetworkSettings {
   std::int32_t IdleSeconds = kDefaultIdleSeconds;
 };
 
+struct NetworkLoadResult {
+  NetworkSettings Settings;
+  // One sentence per value not taken, naming the key, the value and what is used
+  // instead: "[Network] Port=70000 is not a port number from 0 to 65535; 4533 is
+  // used".
+  std::vector<std::string> Problems;
+};
+
+NetworkLoadResult ReadNetworkSettings(const IniFile& file);
+NetworkLoadResult ReadNetworkSettings(const std::string& path);
+
+// The settings alone, for callers that do not report problems.
 NetworkSettings LoadNetworkSettings(const IniFile& file);
 NetworkSettings LoadNetworkSettings(const std::string& path);
 

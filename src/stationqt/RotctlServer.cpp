@@ -27,6 +27,9 @@ QHostAddress RotctlListenAddress(const QString& text) {
 RotctlServer::RotctlServer(RotatorControl& rotator, QObject* parent) : QObject(parent), rotator_(rotator) {
   connect(&server_, &QTcpServer::newConnection, this, &RotctlServer::TakeConnections);
   connect(&housekeeping_, &QTimer::timeout, this, &RotctlServer::Housekeeping);
+  logSummary_.setSingleShot(true);
+  connect(&logSummary_, &QTimer::timeout, this, &RotctlServer::FlushConnectionLog);
+  logClock_ = [] { return std::chrono::steady_clock::now(); };
   SetIdleLimit(idleLimit_);
 }
 
@@ -42,6 +45,33 @@ void RotctlServer::SetIdleLimit(std::chrono::milliseconds limit) {
 void RotctlServer::SetBlockedLimit(std::chrono::milliseconds limit) {
   blockedLimit_ = std::max(limit, std::chrono::milliseconds(0));
   SetIdleLimit(idleLimit_);
+}
+
+void RotctlServer::SetLogClock(std::function<ConnectionLogThrottle::TimePoint()> now) {
+  logClock_ = now ? std::move(now) : [] { return std::chrono::steady_clock::now(); };
+}
+
+void RotctlServer::LogConnection(bool connected, const QString& peer) {
+  const ConnectionLogThrottle::Decision d = logThrottle_.Offer(logClock_());
+  if (!d.Summary.empty()) emit ConnectionsSummarised(QString::fromStdString(d.Summary));
+  if (d.Write) {
+    if (connected) {
+      emit ClientConnected(peer);
+    } else {
+      emit ClientDisconnected(peer);
+    }
+  }
+  if (!logSummary_.isActive() && logThrottle_.SummaryDue()) FlushConnectionLog();
+}
+
+void RotctlServer::FlushConnectionLog() {
+  const ConnectionLogThrottle::TimePoint now = logClock_();
+  const std::string summary = logThrottle_.Flush(now);
+  if (!summary.empty()) emit ConnectionsSummarised(QString::fromStdString(summary));
+  if (const auto due = logThrottle_.SummaryDue()) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
+    logSummary_.start(static_cast<int>(std::clamp<long long>(wait.count(), 10, 1000)));
+  }
 }
 
 bool RotctlServer::Start(const QString& address, quint16 port) {
@@ -69,6 +99,10 @@ void RotctlServer::Stop() {
   server_.close();
   housekeeping_.stop();
   while (!clients_.empty()) Close(clients_.begin()->first, true);
+  // What the rate limit held back is told now rather than lost.
+  logSummary_.stop();
+  const std::string summary = logThrottle_.Flush(logClock_() + ConnectionLogThrottle::kWindow);
+  if (!summary.empty()) emit ConnectionsSummarised(QString::fromStdString(summary));
 }
 
 void RotctlServer::Fail(const QString& text) {
@@ -78,13 +112,7 @@ void RotctlServer::Fail(const QString& text) {
 
 void RotctlServer::TakeConnections() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    if (static_cast<int>(clients_.size()) >= kMaxClients) {
-      // Told why, then closed once the reply is out; never read.
-      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      socket->write(QByteArray::fromStdString("RPRT " + IntegerText(-RotErr::Rejected) + "\n"));
-      socket->disconnectFromHost();
-      continue;
-    }
+    if (static_cast<int>(clients_.size()) >= kMaxClients) EvictLongestIdle();
     // The socket keeps no more of the client's bytes than one turn takes: beyond
     // that the kernel's buffers fill and the client's sending waits.
     socket->setReadBufferSize(kTurnInputBytes);
@@ -93,7 +121,7 @@ void RotctlServer::TakeConnections() {
     client.sinceCommand.start();
     client.peer = socket->peerAddress().toString() + QStringLiteral(":") +
                   QString::fromStdString(IntegerText(socket->peerPort()));
-    emit ClientConnected(client.peer);
+    LogConnection(true, client.peer);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
       const auto it = clients_.find(socket);
@@ -107,6 +135,23 @@ void RotctlServer::TakeConnections() {
     // Data that arrived with the connection is read now.
     if (socket->bytesAvailable() > 0) Serve(socket);
   }
+}
+
+void RotctlServer::EvictLongestIdle() {
+  QTcpSocket* longest = nullptr;
+  qint64 longestIdle = -1;
+  for (const auto& [socket, client] : clients_) {
+    const qint64 idle = client.sinceCommand.elapsed();
+    if (idle > longestIdle) {
+      longest = socket;
+      longestIdle = idle;
+    }
+  }
+  if (longest == nullptr) return;
+  // Told why after the replies it has not read yet, then closed; what it sent
+  // meanwhile is not run.
+  longest->write(QByteArray::fromStdString("RPRT " + IntegerText(-RotErr::Rejected) + "\n"));
+  Close(longest, false);
 }
 
 void RotctlServer::QueueTurn(QTcpSocket* socket) {
@@ -161,7 +206,7 @@ void RotctlServer::Serve(QTcpSocket* socket) {
     if (clients_.find(socket) == clients_.end()) return;
   }
   if (end != SessionEnd::Open && !moreWork) {
-    // "q" closes politely; a line too long or a byte that is no text at once.
+    // "q" closes politely; a line too long at once.
     Close(socket, end != SessionEnd::Quit);
     return;
   }
@@ -201,7 +246,7 @@ void RotctlServer::Forget(QTcpSocket* socket) {
   const QString peer = it->second.peer;
   clients_.erase(it);
   socket->disconnect(this);
-  emit ClientDisconnected(peer);
+  LogConnection(false, peer);
   // An open socket is deleted when it emits disconnected after abort() or
   // disconnectFromHost(); one already closed is deleted here.
   if (socket->state() == QAbstractSocket::UnconnectedState) socket->deleteLater();

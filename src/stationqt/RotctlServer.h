@@ -7,10 +7,12 @@
 //
 // Limits that keep any client from harming the program, and above all from holding
 // up the event loop that the poll tick and the pointing step share with it:
-// - at most kMaxClients at once (one more is told "RPRT -9", command rejected, and
-//   closed);
-// - a line longer than 1 KiB or a byte that is not text ends that client's
-//   connection;
+// - at most kMaxClients at once: a newcomer beyond that takes the place of the
+//   client that has sent no complete command for the longest time, which is told
+//   "RPRT -9" (command rejected) and closed; so a forgotten connection never keeps
+//   a tracker out;
+// - a line longer than 1 KiB ends that client's connection (a line with a byte
+//   that is no text is only answered "RPRT -1");
 // - a client is served in turns: at most kTurnInputBytes of what it sent are taken
 //   and at most about kTurnReplyBytes of replies built per turn of the event loop,
 //   so every other client and every timer gets its turn in between, however cheap
@@ -20,7 +22,10 @@
 //   blocks), and a client that stays so for the blocked limit (10 s) is closed;
 // - a client that sends no complete command for the idle limit (`[Network]`
 //   `IdleSeconds`, 300 by default; 0 keeps idle clients) is closed, so forgotten or
-//   hostile connections cannot hold the places for ever.
+//   hostile connections cannot hold the places for ever;
+// - the connection signals, which both programs write to their logs, come at most
+//   ConnectionLogThrottle's few a second; the ones held back are told as one
+//   ConnectionsSummarised line once that second is over.
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -30,9 +35,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "net/ConnectionLogThrottle.h"
 #include "net/RotctlProtocol.h"
 
 namespace zabs {
@@ -60,6 +67,9 @@ class RotctlServer : public QObject {
   void SetIdleLimit(std::chrono::milliseconds limit);
   // How long a client may leave more than kMaxUnsentBytes of replies unread.
   void SetBlockedLimit(std::chrono::milliseconds limit);
+  // The clock of the connection log's rate limit (the steady clock by default);
+  // tests give a fixed one.
+  void SetLogClock(std::function<ConnectionLogThrottle::TimePoint()> now);
 
   bool IsListening() const { return server_.isListening(); }
   quint16 Port() const { return server_.serverPort(); }
@@ -71,8 +81,12 @@ class RotctlServer : public QObject {
  signals:
   void ProblemReported(const QString& text);
   // A client was taken on, or has gone (its address and port, "127.0.0.1:40212").
+  // Meant for log lines: beyond a few a second they are held back and counted.
   void ClientConnected(const QString& peer);
   void ClientDisconnected(const QString& peer);
+  // One line for the connection signals held back in a second ("… and 12 more
+  // connections in the last second"), for the same log.
+  void ConnectionsSummarised(const QString& line);
 
  private:
   struct Client {
@@ -85,6 +99,11 @@ class RotctlServer : public QObject {
   };
 
   void TakeConnections();
+  // Makes room for a newcomer: closes the client idle for the longest time.
+  void EvictLongestIdle();
+  // Emits a connection signal through the log's rate limit.
+  void LogConnection(bool connected, const QString& peer);
+  void FlushConnectionLog();
   // Serves one turn of a client: reads a chunk when no command waits, runs
   // commands up to the reply budget, writes, and queues the next turn while work
   // is left.
@@ -104,6 +123,9 @@ class RotctlServer : public QObject {
   std::chrono::milliseconds blockedLimit_{std::chrono::seconds(10)};
   qint64 peakUnsent_ = 0;
   QString problem_;
+  ConnectionLogThrottle logThrottle_;
+  std::function<ConnectionLogThrottle::TimePoint()> logClock_;
+  QTimer logSummary_;
 };
 
 // The address a settings text names: an IPv4 or IPv6 address, or "localhost" for

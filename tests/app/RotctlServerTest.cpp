@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rotator control server over real loopback sockets: the exact bytes clients
 // get, a satellite tracker's session, and the limits that protect the program
-// (client count, line length, binary bytes, unread replies, broken lines).
+// (client count and eviction, line length, binary bytes, unread replies, broken
+// lines) and the rate limit of the connection log signals.
 // Servers listen on 127.0.0.1 port 0, so parallel tests never collide.
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtTest>
 #include <memory>
@@ -38,6 +41,21 @@ class FakeRotator : public RotatorControl {
   }
   std::uint32_t Status() override { return status; }
   std::string Info() override { return "Test rotator"; }
+  int Move(int direction, int speed) override {
+    calls.push_back(QStringLiteral("move %1 %2").arg(direction).arg(speed));
+    return 0;
+  }
+  int Reset(int what) override {
+    calls.push_back(QStringLiteral("reset %1").arg(what));
+    return 0;
+  }
+  int SetSpeed(int value) override {
+    calls.push_back(QStringLiteral("speed %1").arg(value));
+    speed = value;
+    return 0;
+  }
+  int Speed() override { return speed; }
+  int speed = 40;
 };
 
 constexpr int kWaitMs = 5000;
@@ -49,6 +67,11 @@ class RotctlServerTest : public QObject {
 
   std::unique_ptr<FakeRotator> rotator;
   std::unique_ptr<RotctlServer> server;
+  // The log clock and the log lines of the tests that use them; members, so that
+  // they outlive the server, which still logs as it closes.
+  std::chrono::steady_clock::time_point logNow =
+      std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  QStringList logLines;
 
   std::unique_ptr<QTcpSocket> Connect() {
     auto socket = std::make_unique<QTcpSocket>();
@@ -88,6 +111,8 @@ class RotctlServerTest : public QObject {
 
  private slots:
   void init() {
+    logLines.clear();
+    logNow = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     rotator = std::make_unique<FakeRotator>();
     server = std::make_unique<RotctlServer>(*rotator);
     QVERIFY2(server->Start(QStringLiteral("127.0.0.1"), 0), qPrintable(server->Problem()));
@@ -121,6 +146,14 @@ class RotctlServerTest : public QObject {
     QTest::newRow("extended get_pos |")
         << QByteArray("|\\get_pos\n") << QByteArray("get_pos:|Azimuth: 123.46|Elevation: 7.89|RPRT 0\n");
     QTest::newRow("unknown") << QByteArray("Z\n") << QByteArray("RPRT -4\n");
+    QTest::newRow("move") << QByteArray("M 8 50\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("reset") << QByteArray("\\reset 1\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("set_level") << QByteArray("V SPEED 75\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("get_level") << QByteArray("+v SPEED\n") << QByteArray("get_level: SPEED\n40\nRPRT 0\n");
+    QTest::newRow("get_conf") << QByteArray("\\get_conf max_el\n") << QByteArray("90.000000\n");
+    QTest::newRow("set_conf") << QByteArray("C max_el 180\n") << QByteArray("RPRT -9\n");
+    QTest::newRow("arguments on the next line") << QByteArray("P\r\n10 20\r\n") << QByteArray("RPRT 0\n");
+    QTest::newRow("CR line ends") << QByteArray("S\rK\r") << QByteArray("RPRT 0\nRPRT 0\n");
   }
   void repliesWithExactBytes() {
     QFETCH(QByteArray, request);
@@ -171,52 +204,103 @@ class RotctlServerTest : public QObject {
     QCOMPARE(rotator->calls, std::vector<QString>{QStringLiteral("set 123.45 10.00")});
   }
 
-  void ninthClientIsRefusedPolitely() {
+  // Eight clients, each having sent a command at a different time; a ninth takes
+  // the place of the one silent the longest, which is told "RPRT -9" and closed.
+  void aNewcomerEvictsTheLongestIdleClient() {
+    // A second passes between connection signals: none is held back.
+    server->SetLogClock([this] { return logNow += std::chrono::seconds(1); });
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < RotctlServer::kMaxClients; ++i) {
       clients.push_back(Connect());
       QVERIFY(clients.back());
-      clients.back()->write("p\n");
-      QCOMPARE(ReadOnce(*clients.back()), QByteArray("123.46\n7.89\n"));
     }
-    QCOMPARE(server->ClientCount(), 8);
+    QVERIFY(WaitClientCount(RotctlServer::kMaxClients));
+    // Every client but the third speaks, the oldest first; the third never does.
+    constexpr int kSilent = 2;
+    for (int i = 0; i < RotctlServer::kMaxClients; ++i) {
+      if (i == kSilent) continue;
+      QTest::qWait(15);
+      clients[i]->write("p\n");
+      QCOMPARE(ReadOnce(*clients[i]), QByteArray("123.46\n7.89\n"));
+    }
+    QSignalSpy gone(server.get(), &RotctlServer::ClientDisconnected);
     auto ninth = Connect();
     QVERIFY(ninth);
-    QCOMPARE(ReadBytes(*ninth, 8), QByteArray("RPRT -9\n"));
-    QVERIFY(WaitClosed(*ninth));
-    QCOMPARE(server->ClientCount(), 8);
-    // The eight are served as before; when one leaves, a newcomer gets its place.
-    clients.front()->write("S\n");
-    QCOMPARE(ReadOnce(*clients.front()), QByteArray("RPRT 0\n"));
-    clients.front()->disconnectFromHost();
-    QVERIFY(WaitClientCount(7));
+    QCOMPARE(ReadBytes(*clients[kSilent], 8), QByteArray("RPRT -9\n"));
+    QVERIFY(WaitClosed(*clients[kSilent]));
+    QCOMPARE(gone.count(), 1);
+    QCOMPARE(server->ClientCount(), RotctlServer::kMaxClients);
+    ninth->write("p\n");
+    QCOMPARE(ReadOnce(*ninth), QByteArray("123.46\n7.89\n"));
+    // Next goes the one that spoke first, long ago; the others are served as before.
     auto tenth = Connect();
     QVERIFY(tenth);
-    tenth->write("p\n");
-    QCOMPARE(ReadOnce(*tenth), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(ReadBytes(*clients[0], 8), QByteArray("RPRT -9\n"));
+    QVERIFY(WaitClosed(*clients[0]));
+    for (int i = 1; i < RotctlServer::kMaxClients; ++i) {
+      if (i == kSilent) continue;
+      QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
+      clients[i]->write("S\n");
+      QCOMPARE(ReadOnce(*clients[i]), QByteArray("RPRT 0\n"));
+    }
+    QCOMPARE(server->ClientCount(), RotctlServer::kMaxClients);
   }
 
-  void badInputClosesOnlyThatClient_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("2 KiB line") << QByteArray(2048, 'P');
-    QTest::newRow("1025 bytes then line feed") << QByteArray(1024, ' ') + "S\n";
-    QTest::newRow("nul bytes") << QByteArray("S\0\0\n", 4);
-    QTest::newRow("binary") << QByteArray::fromHex("fffb01fffd03c0ffee");
-    QTest::newRow("garbage after a half command") << QByteArray("P 10 20\x01\n");
-  }
-  void badInputClosesOnlyThatClient() {
-    QFETCH(QByteArray, bytes);
-    auto bystander = Connect();
-    QVERIFY(bystander);
+  // A client that reconnects in a loop: a few connection signals a second, the
+  // rest told as one line once the second is over (on a fixed clock).
+  void connectionSignalsAreRateLimited() {
+    server->SetLogClock([this] { return logNow; });
+    connect(server.get(), &RotctlServer::ClientConnected, this,
+            [this](const QString& peer) { logLines << QStringLiteral("in ") + peer; });
+    connect(server.get(), &RotctlServer::ClientDisconnected, this,
+            [this](const QString& peer) { logLines << QStringLiteral("out ") + peer; });
+    connect(server.get(), &RotctlServer::ConnectionsSummarised, this,
+            [this](const QString& line) { logLines << line; });
+    constexpr int kShown = ConnectionLogThrottle::kDefaultLinesPerSecond;
+    for (int i = 0; i < 10; ++i) {
+      auto client = Connect();
+      QVERIFY(client);
+      QVERIFY(WaitClientCount(1));
+      client->disconnectFromHost();
+      QVERIFY(WaitClientCount(0));
+    }
+    // 20 signals in the one second the clock shows: the first five come.
+    QCOMPARE(logLines.size(), kShown);
+    QVERIFY(logLines.at(0).startsWith(QStringLiteral("in 127.0.0.1:")));
+    QVERIFY(logLines.at(1).startsWith(QStringLiteral("out 127.0.0.1:")));
+    QTest::qWait(100);
+    QCOMPARE(logLines.size(), kShown);  // the second is not over
+    logNow += std::chrono::seconds(1);
+    QVERIFY(QTest::qWaitFor([&] { return logLines.size() > kShown; }, kWaitMs));
+    QCOMPARE(logLines.last(), QString::fromUtf8("\u2026 and 15 more connections in the last second"));
+    // The next second starts afresh.
     auto client = Connect();
     QVERIFY(client);
-    QVERIFY(WaitClientCount(2));
-    client->write(bytes);
-    QVERIFY(WaitClosed(*client));
-    QVERIFY(rotator->calls.empty());
     QVERIFY(WaitClientCount(1));
-    bystander->write("p\n");
-    QCOMPARE(ReadOnce(*bystander), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(logLines.size(), kShown + 2);
+    QVERIFY(logLines.last().startsWith(QStringLiteral("in 127.0.0.1:")));
+  }
+
+  // A byte that is no text costs its line an error reply, not the connection.
+  void binaryBytesAreAnsweredAndTheClientStays_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("nul bytes") << QByteArray("S\0\0\n", 4) << QByteArray("RPRT -1\n");
+    QTest::newRow("telnet negotiation") << QByteArray::fromHex("fffb01fffd030a") << QByteArray("RPRT -1\n");
+    QTest::newRow("garbage after a half command") << QByteArray("P 10 20\x01\r\n") << QByteArray("RPRT -1\n");
+    QTest::newRow("utf-8 degree sign") << QByteArray("P 10\xc2\xb0 20\n") << QByteArray("RPRT -1\n");
+  }
+  void binaryBytesAreAnsweredAndTheClientStays() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reply);
+    auto client = Connect();
+    QVERIFY(client);
+    client->write(bytes);
+    QCOMPARE(ReadBytes(*client, static_cast<int>(reply.size())), reply);
+    QVERIFY(rotator->calls.empty());
+    client->write("p\n");
+    QCOMPARE(ReadOnce(*client), QByteArray("123.46\n7.89\n"));
+    QCOMPARE(server->ClientCount(), 1);
   }
 
   void aHalfLineThenDisconnectChangesNothing() {
@@ -373,6 +457,36 @@ class RotctlServerTest : public QObject {
     QVERIFY(client);
     client->write("p\n");
     QCOMPARE(ReadOnce(*client), QByteArray("123.46\n7.89\n"));
+  }
+
+  // Hamlib's own network client (rotctl -m 2) with the commands beyond the
+  // position: what it prints, and what reached the rotator. (Its network backend,
+  // Hamlib 4.5, refuses levels itself, before sending; "V" and "v" are checked
+  // with raw bytes.)
+  void hamlibRotctlMovesAndResets() {
+    if (QStandardPaths::findExecutable(QStringLiteral("rotctl")).isEmpty()) {
+      QSKIP("rotctl is not installed (Debian package libhamlib-utils)");
+    }
+    const auto rotctl = [this](const QStringList& commands) {
+      QProcess process;
+      process.start(QStringLiteral("rotctl"),
+                    QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
+                                QStringLiteral("127.0.0.1:%1").arg(server->Port())} +
+                        commands);
+      const bool done = process.waitForStarted(kWaitMs) &&
+                        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+      if (!done) process.kill();
+      process.waitForFinished(2000);
+      return QString::fromLocal8Bit(process.readAllStandardOutput()) + QStringLiteral("|") +
+             QString::number(done && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
+    };
+    QCOMPARE(rotctl({QStringLiteral("M"), QStringLiteral("8"), QStringLiteral("50")}), QStringLiteral("|0"));
+    QCOMPARE(rotctl({QStringLiteral("R"), QStringLiteral("1")}), QStringLiteral("|0"));
+    QCOMPARE(rotctl({QStringLiteral("M"), QStringLiteral("CW"), QStringLiteral("100")}),
+             QStringLiteral("|0"));
+    QCOMPARE(rotctl({QStringLiteral("S")}), QStringLiteral("|0"));
+    QCOMPARE(rotator->calls, (std::vector<QString>{QStringLiteral("move 8 50"), QStringLiteral("reset 1"),
+                                                   QStringLiteral("move 16 100"), QStringLiteral("stop")}));
   }
 
   void listenAddressesFromTheSettingsText_data() {

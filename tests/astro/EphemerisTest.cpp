@@ -194,7 +194,6 @@ TEST(MoonTest, DayCount) {
       {
           {2024, 3, 15, 0, 45364.5}, {2024, 3, 14, 0, 45363.5}, {2024, 1, 15, 0, 45304.5},
           {1900, 1, 1, 0, 0.5},      {1900, 3, 1, 0, 59.5},     {1901, 1, 1, 12, 366.0},
-          {2100, 3, 1, 0, 73108.5},  // 2100 counted as leap in the tally, not in its own year
           {1896, 3, 1, 0, -1400.5},  // before the epoch the count runs on backwards
       };
   for (const Case& c : cases) {
@@ -203,8 +202,8 @@ TEST(MoonTest, DayCount) {
   }
 }
 
-TEST(MoonTest, DayCountMatchesJulianDateFrom1901To2100) {
-  for (std::int64_t y = 1901; y <= 2100; ++y) {
+TEST(MoonTest, DayCountMatchesJulianDateFrom1800To2400) {
+  for (std::int64_t y = 1800; y <= 2400; ++y) {
     for (int m = 1; m <= 12; ++m) {
       for (int d : {1, 28}) {
         const double jd = JulianDate(static_cast<double>(DayNumberFromDate(y, m, d)));
@@ -212,9 +211,33 @@ TEST(MoonTest, DayCountMatchesJulianDateFrom1901To2100) {
       }
     }
   }
-  // From 2101 on the every-fourth-year tally counts 2100 as well.
-  const double jd = JulianDate(static_cast<double>(DayNumberFromDate(2101, 6, 1)));
-  EXPECT_DOUBLE_EQ(MoonDayCount(2101, 6, 1, 0), jd - 2415020.0 + 1.0);
+}
+
+// 2100 is no leap year: its February has 28 days, and 2101 begins 365 days after
+// 2100 did. The days are counted here month by month, without the library.
+TEST(MoonTest, DayCountAroundTheCenturyWithoutLeapDay) {
+  const auto isLeap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  const auto daysSince1900 = [&](int year, int month, int day) {
+    constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    long days = day - 1;
+    for (int y = 1900; y < year; ++y) days += isLeap(y) ? 366 : 365;
+    for (int m = 1; m < month; ++m) days += kMonthDays[m - 1] + (m == 2 && isLeap(year) ? 1 : 0);
+    return static_cast<double>(days);
+  };
+  struct Case {
+    int y, m, d;
+    double count;  // written out: 200 years of 365 days and 49 leap days to 2100
+  };
+  const Case cases[] = {
+      {2100, 2, 28, 73107.5}, {2100, 3, 1, 73108.5},  {2100, 12, 31, 73413.5},
+      {2101, 1, 1, 73414.5},  {2200, 3, 1, 109632.5}, {2000, 3, 1, 36584.5},  // 2000 is one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
+    EXPECT_DOUBLE_EQ(daysSince1900(c.y, c.m, c.d) + 0.5, c.count);
+    EXPECT_DOUBLE_EQ(MoonDayCount(c.y, c.m, c.d, 0), c.count);
+  }
+  EXPECT_DOUBLE_EQ(MoonDayCount(2100, 3, 1, 0) - MoonDayCount(2100, 2, 28, 0), 1.0);
 }
 
 TEST(MoonTest, EastLongitude) {

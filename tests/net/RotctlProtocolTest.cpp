@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rotctld protocol session: exact reply bytes for every command in both
-// response protocols, the checks on "P", and the session's limits (line length,
-// binary bytes, lines split over reads, quit). The reference bytes are those that
+// response protocols, the checks on "P", "M", "R", "V", "v" and the settings
+// commands, arguments on later lines, line ends, and the session's limits (line
+// length, binary bytes, lines split over reads, quit). The reference bytes are those that
 // Hamlib 4.5's rotctld sends for the same requests.
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "net/RotctlProtocol.h"
 #include "rotor/StationState.h"
 
@@ -42,6 +44,32 @@ class FakeRotator : public RotatorControl {
   }
   std::uint32_t Status() override { return status; }
   std::string Info() override { return info; }
+  int Move(int direction, int speed) override {
+    calls.push_back("move " + IntegerText(direction) + " " + IntegerText(speed));
+    return 0;
+  }
+  int Reset(int what) override {
+    calls.push_back("reset " + IntegerText(what));
+    return 0;
+  }
+  int SetSpeed(int value) override {
+    calls.push_back("speed " + IntegerText(value));
+    speed = value;
+    return 0;
+  }
+  int Speed() override { return speed; }
+  int speed = 40;
+};
+
+// A rotator that carries out only the commands every rotator must.
+class PlainRotator : public RotatorControl {
+ public:
+  RotatorPosition GetPosition() override { return {}; }
+  int SetPosition(double, double) override { return 0; }
+  int Stop() override { return 0; }
+  int Park() override { return 0; }
+  std::uint32_t Status() override { return 0; }
+  std::string Info() override { return "Plain"; }
 };
 
 using Calls = std::vector<std::string>;
@@ -122,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"TrailingLetters", "P 12abc 10\n", "RPRT -1\n", {}},
         ExchangeCase{"TwoCommas", "P 1,2,3 4\n", "RPRT -1\n", {}},
         ExchangeCase{"HexNumber", "P 0x10 4\n", "RPRT -1\n", {}},
-        ExchangeCase{"OneArgument", "P 10\n", "RPRT -1\n", {}},
-        ExchangeCase{"NoArgument", "P\n", "RPRT -1\n", {}},
+        ExchangeCase{"BadSecondArgument", "P 10 abc\n", "RPRT -1\n", {}},
         ExchangeCase{"RefusedExtended", "+P 400 20\n", "set_pos: 400 20\nRPRT -1\n", {}},
         ExchangeCase{"RefusedDropsRestOfLine", "P 400 20 S\n", "RPRT -1\n", {}},
 
@@ -142,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"InfoBar", "|\\get_info\n", "get_info:|Info: Test rotator|RPRT 0\n", {}},
         ExchangeCase{"StatusIdle", "s\n", "\n", {}},
         ExchangeCase{"StatusIdleLong", "\\get_status\n", "\n", {}},
+        ExchangeCase{
+            "StatusIdleLongExtended", "+\\get_status\n", "get_status:\nStatus flags: \nRPRT 0\n", {}},
         ExchangeCase{"StatusIdleExtended", "+s\n", "get_status:\nStatus flags: \nRPRT 0\n", {}},
 
         // dump_state: what Hamlib's network client reads when it opens.
@@ -163,9 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"UnknownShort", "x\n", "RPRT -4\n", {}},
         ExchangeCase{"UnknownLong", "\\foo\n", "RPRT -4\n", {}},
         ExchangeCase{"UnknownExtended", "+x\n", "RPRT -4\n", {}},
-        ExchangeCase{"MoveNotImplemented", "M 8 0\n", "RPRT -4\n", {}},
-        ExchangeCase{"ResetNotImplemented", "\\reset 1\n", "RPRT -4\n", {}},
-        ExchangeCase{"ArgumentsNotReadAsCommands", "R S K\n", "RPRT -4\n", {}},
+        ExchangeCase{"FunctionsNotImplemented", "U MGF 1\n", "RPRT -4\n", {}},
+        ExchangeCase{"ArgumentsNotReadAsCommands", "w S K\n", "RPRT -4\n", {}},
         ExchangeCase{"BlankAfterPrefix", "+ p\n", "RPRT -4\n", {}},
 
         // Line structure: blank lines, comments, several commands on a line.
@@ -176,7 +204,104 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"TwoCommandsAdjacent", "SK\n", "RPRT 0\nRPRT 0\n", {"stop", "park"}},
         ExchangeCase{"SetThenGet", "P 1 2 p\n", "RPRT 0\n123.46\n7.89\n", {"set 1.000 2.000"}},
         ExchangeCase{"TwoLinesInOneRead", "P 1 2\np\n", "RPRT 0\n123.46\n7.89\n", {"set 1.000 2.000"}},
-        ExchangeCase{"LoneSeparator", "+\n", "", {}}),
+        ExchangeCase{"LoneSeparator", "+\n", "", {}},
+
+        // move: Hamlib's direction numbers and words, speeds 1..100 or -1 (keep).
+        ExchangeCase{"MoveLeft", "M 8 50\n", "RPRT 0\n", {"move 8 50"}},
+        ExchangeCase{"MoveLong", "\\move 16 100\n", "RPRT 0\n", {"move 16 100"}},
+        ExchangeCase{"MoveUpSlowest", "M 2 1\n", "RPRT 0\n", {"move 2 1"}},
+        ExchangeCase{"MoveDownKeepSpeed", "M 4 -1\n", "RPRT 0\n", {"move 4 -1"}},
+        ExchangeCase{"MoveWords",
+                     "M CCW 5 M CW 5 M UP 5 M DOWN 5 M LEFT 5 M RIGHT 5\n",
+                     "RPRT 0\nRPRT 0\nRPRT 0\nRPRT 0\nRPRT 0\nRPRT 0\n",
+                     {"move 8 5", "move 16 5", "move 2 5", "move 4 5", "move 8 5", "move 16 5"}},
+        ExchangeCase{"MoveExtended", "+M 8 50\n", "move: 8 50\nRPRT 0\n", {"move 8 50"}},
+        ExchangeCase{"MoveBadDirection", "M 3 50\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveDirectionZero", "M 0 50\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveBothAxes", "M 24 50\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveLowerCaseWord", "M left 50\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveSpeedZero", "M 8 0\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveSpeedAbove100", "M 8 101\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveSpeedFraction", "M 8 5.5\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveSpeedHex", "M 8 0x10\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveSpeedHuge", "M 8 99999999999\n", "RPRT -1\n", {}},
+        ExchangeCase{"MoveRefusedExtendedEchoes", "+M 3 50\n", "move: 3 50\nRPRT -1\n", {}},
+
+        // reset: "reset all" is the one kind.
+        ExchangeCase{"ResetAll", "R 1\n", "RPRT 0\n", {"reset 1"}},
+        ExchangeCase{"ResetLong", "\\reset 1\n", "RPRT 0\n", {"reset 1"}},
+        ExchangeCase{"ResetExtended", "+R 1\n", "reset: 1\nRPRT 0\n", {"reset 1"}},
+        ExchangeCase{"ResetOtherKind", "R 2\n", "RPRT -1\n", {}},
+        ExchangeCase{"ResetNotANumber", "R abc\n", "RPRT -1\n", {}},
+
+        // Levels: SPEED only.
+        ExchangeCase{"SetSpeed", "V SPEED 50\n", "RPRT 0\n", {"speed 50"}},
+        ExchangeCase{"SetSpeedLong", "\\set_level SPEED 100\n", "RPRT 0\n", {"speed 100"}},
+        ExchangeCase{"SetSpeedExtended", "+V SPEED 7\n", "set_level: SPEED 7\nRPRT 0\n", {"speed 7"}},
+        ExchangeCase{"SetSpeedZero", "V SPEED 0\n", "RPRT -1\n", {}},
+        ExchangeCase{"SetSpeedAbove100", "V SPEED 101\n", "RPRT -1\n", {}},
+        ExchangeCase{"SetSpeedNotANumber", "V SPEED fast\n", "RPRT -1\n", {}},
+        ExchangeCase{"SetOtherLevel", "V MGL 1\n", "RPRT -11\n", {}},
+        ExchangeCase{"SetLevelList", "V ?\n", "SPEED \nRPRT 0\n", {}},
+        ExchangeCase{"SetLevelListExtended", "+V ?\n", "set_level: ?\nSPEED \nRPRT 0\n", {}},
+        ExchangeCase{"GetSpeed", "v SPEED\n", "40\n", {}},
+        ExchangeCase{"GetSpeedLong", "\\get_level SPEED\n", "40\n", {}},
+        ExchangeCase{"GetSpeedExtended", "+v SPEED\n", "get_level: SPEED\n40\nRPRT 0\n", {}},
+        ExchangeCase{"GetOtherLevel", "v MGL\n", "RPRT -1\n", {}},
+        ExchangeCase{"GetLevelList", "v ?\n", "SPEED \n", {}},
+        ExchangeCase{"GetLevelListExtended", "+v ?\n", "get_level: ?\nSPEED \nRPRT 0\n", {}},
+        ExchangeCase{"SetThenGetSpeed", "V SPEED 80 v SPEED\n", "RPRT 0\n80\n", {"speed 80"}},
+
+        // The range settings: read, never changed by a client.
+        ExchangeCase{"GetConf", "\\get_conf max_az\n", "360.000000\n", {}},
+        ExchangeCase{"GetConfExtended", "+\\get_conf min_el\n", "get_conf: min_el\n0.000000\nRPRT 0\n", {}},
+        ExchangeCase{"GetConfUnknown", "\\get_conf timeout\n", "RPRT -1\n", {}},
+        ExchangeCase{"SetConfRejected", "\\set_conf min_az -180\n", "RPRT -9\n", {}},
+        ExchangeCase{"SetConfShortRejected", "C max_el 180\n", "RPRT -9\n", {}},
+        ExchangeCase{"SetConfUnknown", "C timeout 5\n", "RPRT -1\n", {}},
+        ExchangeCase{"SetConfExtended", "+C max_el 180\n", "set_conf: max_el 180\nRPRT -9\n", {}},
+        ExchangeCase{"DumpConf",
+                     "\\dump_conf\n",
+                     "min_az=0.000000\nmax_az=360.000000\nmin_el=0.000000\nmax_el=90.000000\nRPRT 0\n",
+                     {}},
+        ExchangeCase{"DumpConfSemicolon",
+                     ";\\dump_conf\n",
+                     "dump_conf:;min_az=0.000000;max_az=360.000000;min_el=0.000000;max_el=90.000000;RPRT 0\n",
+                     {}},
+
+        // Arguments missing at the end of a line come from the next lines.
+        ExchangeCase{"ArgumentsOnNextLine", "P\n10 20\n", "RPRT 0\n", {"set 10.000 20.000"}},
+        ExchangeCase{"SecondArgumentOnNextLine", "P 10\n20\n", "RPRT 0\n", {"set 10.000 20.000"}},
+        ExchangeCase{"ArgumentsOverBlankLines",
+                     "P\n\n \n10\n\n20 p\n",
+                     "RPRT 0\n123.46\n7.89\n",
+                     {"set 10.000 20.000"}},
+        ExchangeCase{
+            "ArgumentsOnNextLineExtended", "+P\n10 20\n", "set_pos: 10 20\nRPRT 0\n", {"set 10.000 20.000"}},
+        ExchangeCase{"LongNameArgumentsOnNextLine", "\\move\nLEFT\n9\n", "RPRT 0\n", {"move 8 9"}},
+        ExchangeCase{"AfterAnotherCommand", "S P\n1 2\n", "RPRT 0\nRPRT 0\n", {"stop", "set 1.000 2.000"}},
+        ExchangeCase{"BadArgumentOnNextLine", "P 10\nS\n", "RPRT -1\n", {}},
+        ExchangeCase{"ListQueryNeedsNoMore", "V ?\n", "SPEED \nRPRT 0\n", {}},
+
+        // Left-over numbers after the arguments are skipped; commands still run.
+        ExchangeCase{"SurplusNumber", "P 10 20 30\n", "RPRT 0\n", {"set 10.000 20.000"}},
+        ExchangeCase{"SurplusNumbers", "P 10 20 30 -4.5 1e3\n", "RPRT 0\n", {"set 10.000 20.000"}},
+        ExchangeCase{
+            "SurplusThenCommand", "P 10 20 30 S\n", "RPRT 0\nRPRT 0\n", {"set 10.000 20.000", "stop"}},
+        ExchangeCase{"SurplusOnlyAfterArguments", "S 30\n", "RPRT 0\nRPRT -4\n", {"stop"}},
+
+        // Line ends: CR, LF and CR LF are each one end.
+        ExchangeCase{"CrEndsALine", "p\rS\r", "123.46\n7.89\nRPRT 0\n", {"stop"}},
+        ExchangeCase{"CrLfIsOneEnd", "P\r\n1 2\r\n", "RPRT 0\n", {"set 1.000 2.000"}},
+        ExchangeCase{"LfCrIsTwoEnds", "S\n\rK\n", "RPRT 0\nRPRT 0\n", {"stop", "park"}},
+        ExchangeCase{"CrAloneIsNoCommand", "\r\r\n\n", "", {}},
+
+        // A line with a byte that is no text is refused whole; the next is run.
+        ExchangeCase{"NulInLine", std::string("S\0\nK\n", 5), "RPRT -1\nRPRT 0\n", {"park"}},
+        ExchangeCase{"DelInLine", "S\x7f\nK\n", "RPRT -1\nRPRT 0\n", {"park"}},
+        ExchangeCase{"Utf8InLine", "P 10\xc2\xb0 20\nK\n", "RPRT -1\nRPRT 0\n", {"park"}},
+        ExchangeCase{"EscapeSequence", "\x1b[A\nK\n", "RPRT -1\nRPRT 0\n", {"park"}},
+        ExchangeCase{"BadLineDropsWaitingCommand", "P\n\xff\nS\n", "RPRT -1\nRPRT 0\n", {"stop"}}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
 
 // Replies that depend on what the rotator reports.
@@ -200,6 +325,38 @@ TEST(RotctlSessionRotatorReplies, StatusFlagsEachFollowedByABlank) {
   EXPECT_EQ(reply,
             "MOVING MOVING_AZ MOVING_RIGHT \n"
             "get_status:\nStatus flags: MOVING MOVING_AZ MOVING_RIGHT \nRPRT 0\n");
+}
+
+TEST(RotctlSessionRotatorReplies, StatusLongFormAnswersAsTheShortOne) {
+  FakeRotator rotator;
+  rotator.status = RotStatus::Moving | RotStatus::MovingEl | RotStatus::MovingDown;
+  RotctlSession session(rotator);
+  std::string shortForm;
+  std::string longForm;
+  session.Feed("s\n+s\n", shortForm);
+  session.Feed("\\get_status\n+\\get_status\n", longForm);
+  EXPECT_EQ(longForm, shortForm);
+  EXPECT_EQ(longForm.substr(0, 29), "MOVING MOVING_EL MOVING_DOWN ");
+}
+
+// A rotator that does not override the optional commands tells the client so;
+// what the session checks itself is still refused as invalid first.
+TEST(RotctlSessionRotatorReplies, OptionalCommandsDefaultToNotImplemented) {
+  PlainRotator rotator;
+  RotctlSession session(rotator);
+  std::string reply;
+  session.Feed("M 8 50\nR 1\nV SPEED 50\nv SPEED\n+v SPEED\nM 3 50\n", reply);
+  EXPECT_EQ(reply, "RPRT -4\nRPRT -4\nRPRT -4\nRPRT -4\nget_level: SPEED\nRPRT -4\nRPRT -1\n");
+}
+
+TEST(RotctlSessionRotatorReplies, SettingsAreTheSessionsLimits) {
+  FakeRotator rotator;
+  RotctlSession session(rotator, RotctlLimits{-180, 540, -5, 180});
+  std::string reply;
+  session.Feed("\\get_conf min_az\n\\get_conf max_az\n\\dump_conf\nC min_az 0\n\\get_conf min_az\n", reply);
+  EXPECT_EQ(reply,
+            "-180.000000\n540.000000\nmin_az=-180.000000\nmax_az=540.000000\nmin_el=-5.000000\n"
+            "max_el=180.000000\nRPRT 0\nRPRT -9\n-180.000000\n");
 }
 
 TEST(RotctlSessionRotatorReplies, InfoCannotBreakTheLineStructure) {
@@ -235,7 +392,12 @@ TEST(RotctlSessionRotatorReplies, DumpCapsEndsWithRprtInBothProtocols) {
   session.Feed("\\dump_caps\n", plain);
   EXPECT_EQ(plain.rfind("Caps dump for model:\t1\nModel name:\t\tTest rotator\n", 0), 0u) << plain;
   EXPECT_NE(plain.find("Min Azimuth:\t\t0.00\nMax Azimuth:\t\t360.00\n"), std::string::npos);
-  EXPECT_NE(plain.find("Can set Position:\tY\n"), std::string::npos);
+  EXPECT_NE(plain.find(std::string("Backend version:\t") + ZABS_VERSION + "\n"), std::string::npos) << plain;
+  for (const char* line :
+       {"Can set Position:\tY\n", "Can Reset:\t\tY\n", "Can Move:\t\tY\n", "Can set Conf:\t\tN\n",
+        "Can get Conf:\t\tY\n", "Get level: SPEED(1..100/1) \n", "Set level: SPEED(1..100/1) \n"}) {
+    EXPECT_NE(plain.find(line), std::string::npos) << line;
+  }
   EXPECT_TRUE(plain.ends_with("\nRPRT 0\n")) << plain;
   std::string extended;
   session.Feed("+1\n", extended);
@@ -306,26 +468,58 @@ TEST_F(RotctlSessionFeeding, TwoKibWithoutLineFeedEndsTheSessionForGood) {
   EXPECT_EQ(reply, "");
 }
 
-TEST_F(RotctlSessionFeeding, BinaryBytesEndTheSession) {
+TEST_F(RotctlSessionFeeding, BinaryBytesAreRefusedAndTheSessionGoesOn) {
   struct Row {
     const char* name;
     std::string bytes;
+    const char* reply;
   };
-  for (const Row& row : {Row{"nul", std::string("S\0\n", 3)}, Row{"high", "S\x80\n"},
-                         Row{"ff", "\xff\xfb\x01"}, Row{"escape", "\x1b[A"}, Row{"del", "\x7f\n"}}) {
+  for (const Row& row :
+       {Row{"nul", std::string("S\0\n", 3), "RPRT -1\n"}, Row{"high", "S\x80\n", "RPRT -1\n"},
+        Row{"telnet", "\xff\xfb\x01\n", "RPRT -1\n"}, Row{"escape", "\x1b[A\n", "RPRT -1\n"},
+        Row{"del", "\x7f\n", "RPRT -1\n"}, Row{"two bad lines", "\x01\n\x02\r\n", "RPRT -1\nRPRT -1\n"},
+        Row{"no line end yet", "S\x80", ""}}) {
     FakeRotator r;
     RotctlSession s(r);
     std::string out;
-    EXPECT_EQ(s.Feed(row.bytes, out), SessionEnd::Garbage) << row.name;
+    EXPECT_EQ(s.Feed(row.bytes, out), SessionEnd::Open) << row.name;
     EXPECT_TRUE(r.calls.empty()) << row.name;
-    EXPECT_EQ(out, "") << row.name;
+    EXPECT_EQ(out, row.reply) << row.name;
+    out.clear();
+    EXPECT_EQ(s.Feed("\nS\n", out), SessionEnd::Open) << row.name;
+    EXPECT_TRUE(out.ends_with("RPRT 0\n")) << row.name << ": " << out;
+    EXPECT_EQ(r.calls, Calls{"stop"}) << row.name;
   }
 }
 
-TEST_F(RotctlSessionFeeding, LinesBeforeGarbageAreAnsweredTheRestIsNot) {
-  EXPECT_EQ(session.Feed("S\nK\x02\nP 1 2\n", reply), SessionEnd::Garbage);
+TEST_F(RotctlSessionFeeding, LinesAroundGarbageAreAnswered) {
+  EXPECT_EQ(session.Feed("S\nK\x02\nP 1 2\n", reply), SessionEnd::Open);
+  EXPECT_EQ(reply, "RPRT 0\nRPRT -1\nRPRT 0\n");
+  EXPECT_EQ(rotator.calls, (Calls{"stop", "set 1.000 2.000"}));
+}
+
+TEST_F(RotctlSessionFeeding, ACommandWaitsForItsArgumentsAcrossReads) {
+  EXPECT_EQ(session.Feed("+P\n", reply), SessionEnd::Open);
+  EXPECT_FALSE(session.HasWork());  // nothing to run until the next line comes
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(session.Feed("100\r", reply), SessionEnd::Open);
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(session.Feed("\n", reply), SessionEnd::Open);  // the LF of the CR LF
+  EXPECT_EQ(session.Feed("45\n", reply), SessionEnd::Open);
+  EXPECT_EQ(reply, "set_pos: 100 45\nRPRT 0\n");
+  EXPECT_EQ(rotator.calls, Calls{"set 100.000 45.000"});
+  EXPECT_EQ(session.LinesTaken(), 3u);
+}
+
+TEST_F(RotctlSessionFeeding, AWaitingCommandStaysWithinTwoLines) {
+  // However many blank lines come, the command waiting is kept without them.
+  session.Feed("M " + std::string(1000, ' ') + "\n", reply);
+  for (int i = 0; i < 100; ++i) session.Feed(std::string(1000, ' ') + "\n", reply);
+  EXPECT_EQ(session.Feed(std::string(500, ' ') + "LEFT" + std::string(500, ' ') + "\n", reply),
+            SessionEnd::Open);
+  EXPECT_EQ(session.Feed("77\n", reply), SessionEnd::Open);
   EXPECT_EQ(reply, "RPRT 0\n");
-  EXPECT_EQ(rotator.calls, Calls{"stop"});
+  EXPECT_EQ(rotator.calls, Calls{"move 8 77"});
 }
 
 // A line of many commands with long replies is answered a budget at a time: no
@@ -376,14 +570,15 @@ TEST(RotctlSessionBudget, TakingQueuesAndEndsWithoutRunning) {
   EXPECT_EQ(session.Take("S\nK\nP 1"), SessionEnd::Open);
   EXPECT_TRUE(rotator.calls.empty());
   EXPECT_EQ(session.LinesTaken(), 2u);
-  EXPECT_EQ(session.Take("0 20\n\x01S\n"), SessionEnd::Garbage);
-  EXPECT_EQ(session.LinesTaken(), 3u);
+  EXPECT_EQ(session.Take("0 20\n\x01S\n"), SessionEnd::Open);
+  EXPECT_EQ(session.LinesTaken(), 4u);
+  EXPECT_EQ(session.Take(std::string(1100, 'p')), SessionEnd::LineTooLong);
   std::string reply;
   EXPECT_FALSE(session.Run(reply, 1 << 20));
-  // The lines before the bad byte still run; the input ended there.
-  EXPECT_EQ(reply, "RPRT 0\nRPRT 0\nRPRT 0\n");
+  // The lines before the line too long still run; the input ended there.
+  EXPECT_EQ(reply, "RPRT 0\nRPRT 0\nRPRT 0\nRPRT -1\n");
   EXPECT_EQ(rotator.calls, (Calls{"stop", "park", "set 10.000 20.000"}));
-  EXPECT_EQ(session.End(), SessionEnd::Garbage);
+  EXPECT_EQ(session.End(), SessionEnd::LineTooLong);
 }
 
 TEST_F(RotctlSessionFeeding, QuitEndsTheSessionAndNothingAfterItRuns) {

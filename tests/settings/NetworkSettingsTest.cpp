@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TempFolder.h"
 
 namespace zabs {
@@ -34,7 +37,12 @@ TEST(NetworkSettings, LoadTakesEachKeyOrItsDefault) {
       {"port beyond 16 bits", "[Network]\nPort=65536\n", false, "127.0.0.1", 4533},
       {"negative port", "[Network]\nPort=-1\n", false, "127.0.0.1", 4533},
       {"port not a number", "[Network]\nPort=45x\n", false, "127.0.0.1", 4533},
-      {"hex port as the other integer keys", "[Network]\nPort=$1000\n", false, "127.0.0.1", 4096},
+      {"hex port with $", "[Network]\nPort=$1000\n", false, "127.0.0.1", 4533},
+      {"hex port with 0x", "[Network]\nPort=0x1F\n", false, "127.0.0.1", 4533},
+      {"port with sign", "[Network]\nPort=+80\n", false, "127.0.0.1", 4533},
+      {"port with fraction", "[Network]\nPort=80.0\n", false, "127.0.0.1", 4533},
+      {"port with leading zeros", "[Network]\nPort=04600\n", false, "127.0.0.1", 4600},
+      {"port of 32 bits", "[Network]\nPort=4294967296\n", false, "127.0.0.1", 4533},
   };
   for (const LoadCase& c : cases) {
     TempFolder folder;
@@ -65,6 +73,40 @@ TEST(NetworkSettings, IdleSecondsOrItsDefault) {
     const std::string path = folder.File("ZentavorABS.ini");
     WriteBytes(path, std::string("[Network]\n") + c.text);
     EXPECT_EQ(LoadNetworkSettings(path).IdleSeconds, c.seconds) << c.text;
+  }
+}
+
+TEST(NetworkSettings, ValuesNotTakenAreListed) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"Rotctld=1\nPort=4533\nIdleSeconds=60\n", {}},
+      {"Port=\nIdleSeconds=\nRotctld=\n", {}},  // empty values are missing ones
+      {"Port=70000\n", {"[Network] Port=70000 is not a port number from 0 to 65535; 4533 is used"}},
+      {"Port=0x1F\n", {"[Network] Port=0x1F is not a port number from 0 to 65535; 4533 is used"}},
+      {"Port=99999999999\n",
+       {"[Network] Port=99999999999 is not a port number from 0 to 65535; 4533 is used"}},
+      {"IdleSeconds=1.5\n",
+       {"[Network] IdleSeconds=1.5 is not a whole number of seconds from 0 to 86400; 300 is used"}},
+      {"Rotctld=yes\n", {"[Network] Rotctld=yes is neither 1 (on) nor 0 (off); network control is off"}},
+      {"Rotctld=on\nPort=-1\nIdleSeconds=90000\n",
+       {"[Network] Rotctld=on is neither 1 (on) nor 0 (off); network control is off",
+        "[Network] Port=-1 is not a port number from 0 to 65535; 4533 is used",
+        "[Network] IdleSeconds=90000 is not a whole number of seconds from 0 to 86400; 300 is used"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string path = folder.File("ZentavorABS.ini");
+    WriteBytes(path, std::string("[Network]\n") + c.text);
+    const NetworkLoadResult r = ReadNetworkSettings(path);
+    EXPECT_EQ(r.Problems, c.problems) << c.text;
+    // The settings are those the plain load gives.
+    const NetworkSettings plain = LoadNetworkSettings(path);
+    EXPECT_EQ(r.Settings.Enabled, plain.Enabled) << c.text;
+    EXPECT_EQ(r.Settings.Port, plain.Port) << c.text;
+    EXPECT_EQ(r.Settings.IdleSeconds, plain.IdleSeconds) << c.text;
   }
 }
 

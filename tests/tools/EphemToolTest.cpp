@@ -83,9 +83,9 @@ TEST(EphemArgsTest, RefusesUnusableArguments) {
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--step", "0"}, "bad --step"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--count", "0"}, "bad --count"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--count", "2.5"}, "bad --count"},
-      {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "9999-12-31", "--step", "86400", "--count",
+      {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "2100-12-31", "--step", "86400", "--count",
         "2"},
-       "year 9999"},
+       "the rows would leave the design model's span, 1900-01-01 to 2100-12-31 UTC"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--format", "xml"}, "bad --format"},
       {{"--target", "sun", "--ini", "/nonexistent/ZentavorABS.ini"}, "not found"},
       {{"--target", "sun", "--lat", "1", "--lat", "2", "--lon", "0"}, "option --lat given twice"},
@@ -153,6 +153,39 @@ TEST(EphemArgsTest, ReadsStationTargetAndRows) {
   p = Parse({"--help", "--bogus"});
   ASSERT_TRUE(p.Options);
   EXPECT_TRUE(p.Options->Help);
+}
+
+// Each model takes rows from 1900-01-01 00:00 UTC up to the end of 2100, no
+// earlier and no later, and says so naming its span.
+TEST(EphemArgsTest, RowsStayWithinTheModelsSpan) {
+  struct Case {
+    const char* start;
+    const char* step;
+    const char* count;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"1900-01-01T00:00:00Z", "60", "1", true},  {"1899-12-31T23:59:59.999Z", "60", "1", false},
+      {"1899-12-31T23:59:00Z", "60", "2", false},  // the first row before the span
+      {"2100-12-31T23:59:00Z", "59", "2", true},   // the last at 23:59:59
+      {"2100-12-31T23:59:00Z", "60", "2", false},  // the last at 2101-01-01 00:00
+      {"2101-01-01", "60", "1", false},           {"2026-12-15", "86400", "27045", true},  // to 2100-12-31
+      {"2026-12-15", "86400", "27046", false},                                             // to 2101-01-01
+      {"1000-01-01", "60", "1", false},           {"9999-12-31", "60", "1", false},
+  };
+  for (const char* model : {"design", "precise"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(model) + " " + c.start + " step " + c.step + " count " + c.count);
+      const EphemParse p = Parse({"--target", "sun", "--lat", "0", "--lon", "0", "--model", model, "--start",
+                                  c.start, "--step", c.step, "--count", c.count});
+      EXPECT_EQ(p.Options.has_value(), c.taken) << p.Error;
+      if (!c.taken) {
+        EXPECT_EQ(p.Error, std::string("the rows would leave the ") + model +
+                               " model's span, 1900-01-01 to 2100-12-31 UTC");
+      }
+    }
+  }
+  EXPECT_NE(EphemHelpText().find("1900-01-01 to 2100-12-31 UTC"), std::string::npos);
 }
 
 TEST(EphemArgsTest, TakesStationAndStarsFromASettingsFile) {
