@@ -103,6 +103,17 @@ namespace RotReset {
 inline constexpr int All = 1;
 }  // namespace RotReset
 
+// The range a client may ask for, reported by "\dump_state" and enforced on "P":
+// a position outside it is answered "RPRT -1" and not passed on. An azimuth from
+// -180 up to 0 below MinAz (a tracker set up for -180..180) is taken as the same
+// direction 360 degrees on, before the check.
+struct RotctlLimits {
+  double MinAz = 0;
+  double MaxAz = 360;
+  double MinEl = 0;
+  double MaxEl = 90;
+};
+
 // What the protocol asks of the rotator. Error returns are 0 or a negated Hamlib
 // error number (-RotErr::Inval); the session sends them as "RPRT n".
 class RotatorControl {
@@ -119,6 +130,8 @@ class RotatorControl {
   virtual std::uint32_t Status() = 0;
   // One line naming the rotator controller.
   virtual std::string Info() = 0;
+  // The range of a new session: what "\dump_state" reports and "P" may ask for.
+  virtual RotctlLimits Limits() const { return {}; }
 
   // The commands below are optional: by default a rotator does not carry them out
   // and the client is told "RPRT -4" (not implemented).
@@ -152,17 +165,6 @@ class RotatorControl {
   }
   // The speed in force (1..100), or a negated error number (below zero).
   virtual int Speed() { return -RotErr::NotImpl; }
-};
-
-// The range a client may ask for, reported by "\dump_state" and enforced on "P":
-// a position outside it is answered "RPRT -1" and not passed on. An azimuth from
-// -180 up to 0 below MinAz (a tracker set up for -180..180) is taken as the same
-// direction 360 degrees on, before the check.
-struct RotctlLimits {
-  double MinAz = 0;
-  double MaxAz = 360;
-  double MinEl = 0;
-  double MaxEl = 90;
 };
 
 // The model number "\dump_state" and "\dump_caps" report. Clients read the line

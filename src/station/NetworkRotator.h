@@ -22,11 +22,19 @@ class NetworkRotator : public RotatorControl {
   std::uint32_t Status() override { return core_.NetworkStatus(); }
   std::string Info() override { return std::string("Zentavor ABS ") + ZABS_VERSION; }
   // The range every session of this rotator reports and enforces: the soft limits
-  // in the client's frame.
-  RotctlLimits Limits() const;
+  // in the client's frame, so that "\dump_state", "P"'s answer and the guards agree.
+  RotctlLimits Limits() const override;
+  // Manual lines through every guard, fast above RotMove::FastAbove, until "S", a
+  // new command or a limit; refused like "P" while the watchdog holds the motors.
+  int Move(int direction, int speed) override;
+  // Stops, and releases a watchdog that stopped the motors (logged).
+  int Reset(int what) override;
+  int SetSpeed(int speed) override;
+  int Speed() override { return speed_; }
 
  private:
   StationCore& core_;
+  int speed_ = RotMove::FastAbove;  // slow until a client asks for more
 };
 
 }  // namespace zabs

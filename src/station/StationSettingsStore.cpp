@@ -34,7 +34,8 @@ StationSettingsLoad StationSettingsStore::Load(StationState& state) const {
   const IniFile file = IniFile::Load(path_);
   const StationLoadResult station = LoadStationSettings(file, state);
   load.LptChosen = station.LptChosen;
-  load.NetworkControl = LoadNetworkSettings(file).Enabled;
+  const NetworkLoadResult network = ReadNetworkSettings(file);
+  load.NetworkControl = network.Settings.Enabled;
   const AstronomyLoad astronomy = LoadAstronomySettings(file);
   load.Astronomy = astronomy.Settings;
   const EmeLoad eme = LoadEmeSettings(file);
@@ -47,6 +48,7 @@ StationSettingsLoad StationSettingsStore::Load(StationState& state) const {
   // One message for the station's values: a file written with decimal commas has eight.
   if (!station.Problems.empty()) load.Problems.push_back(Lines(station.Problems));
   Append(load.Problems, astronomy.Problems);
+  Append(load.Problems, network.Problems);
   Append(load.Problems, motion.Problems);
   Append(load.Problems, eme.Problems);
   Append(load.Problems, sky.Problems);

@@ -19,6 +19,8 @@ NetworkControl::NetworkControl(StationCore& core, QObject* parent)
           [this](const QString& peer) { emit Logged(QStringLiteral("Client connected: ") + peer); });
   connect(server_.get(), &RotctlServer::ClientDisconnected, this,
           [this](const QString& peer) { emit Logged(QStringLiteral("Client gone: ") + peer); });
+  connect(server_.get(), &RotctlServer::ConnectionsSummarised, this,
+          [this](const QString& line) { emit Logged(line); });
 }
 
 NetworkControl::~NetworkControl() {

@@ -117,7 +117,7 @@ void RotctlServer::TakeConnections() {
     // that the kernel's buffers fill and the client's sending waits.
     socket->setReadBufferSize(kTurnInputBytes);
     Client& client = clients_[socket];
-    client.session = std::make_unique<RotctlSession>(rotator_);
+    client.session = std::make_unique<RotctlSession>(rotator_, rotator_.Limits());
     client.sinceCommand.start();
     client.peer = socket->peerAddress().toString() + QStringLiteral(":") +
                   QString::fromStdString(IntegerText(socket->peerPort()));

@@ -76,6 +76,13 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(main));
   }
 
+ private:
+  // What the port has once the next poll tick has run: lines come on only there.
+  std::uint8_t Ticked() {
+    core().RunPollTick();
+    return bus->Data();
+  }
+
  private slots:
   void init() {
     workDir = std::make_unique<test::TempWorkingDir>();
@@ -190,31 +197,31 @@ class MainWindowTest : public QObject {
 
   void directionButtonsFollowTheMouse() {
     QTest::mousePress(Button("UpButton"), Qt::LeftButton);
-    QCOMPARE(bus->Data(), std::uint8_t{8});
+    QCOMPARE(Ticked(), std::uint8_t{8});
     QVERIFY(IsBold(Button("UpButton")));
     QTest::mouseRelease(Button("UpButton"), Qt::LeftButton);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
     QVERIFY(!IsBold(Button("UpButton")));
 
     // Any mouse button; the opposite direction is refused while one runs.
     QTest::mousePress(Button("RightButton"), Qt::RightButton);
     QTest::mousePress(Button("LeftButton"), Qt::LeftButton);
-    QCOMPARE(bus->Data(), std::uint8_t{1});
+    QCOMPARE(Ticked(), std::uint8_t{1});
     QVERIFY(IsBold(Button("RightButton")));
     QVERIFY(!IsBold(Button("LeftButton")));
     QTest::mouseRelease(Button("RightButton"), Qt::RightButton);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
 
     // While tracking (the park position, up from 0 degrees) the mouse changes nothing.
     station->ClockTick();
     Button<QToolButton>("ParkToolButton")->click();
     QVERIFY(core().State().TrackingActive);
-    const std::uint8_t parking = bus->Data();
+    const std::uint8_t parking = Ticked();
     QTest::mousePress(Button("DownButton"), Qt::LeftButton);
-    QCOMPARE(bus->Data(), parking);
+    QCOMPARE(Ticked(), parking);
     QVERIFY(!IsBold(Button("DownButton")));
     QTest::mouseRelease(Button("DownButton"), Qt::LeftButton);
-    QCOMPARE(bus->Data(), parking);
+    QCOMPARE(Ticked(), parking);
   }
 
   void keysWithShiftAndCtrl() {
@@ -222,42 +229,42 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), Button("LeftButton"));
     QWidget* focused = Button("LeftButton");
     Press(focused, Qt::Key_Shift, Qt::ShiftModifier);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
     Press(focused, Qt::Key_L, Qt::ShiftModifier);
-    QCOMPARE(bus->Data(), std::uint8_t{18});
+    QCOMPARE(Ticked(), std::uint8_t{18});
     QVERIFY(IsBold(Button("LeftButton")));
     QVERIFY(IsBold(Button("AzFastButton")));
     Release(focused, Qt::Key_L, Qt::ShiftModifier);
-    QCOMPARE(bus->Data(), std::uint8_t{16});
+    QCOMPARE(Ticked(), std::uint8_t{16});
     QVERIFY(!IsBold(Button("LeftButton")));
     QVERIFY(IsBold(Button("AzFastButton")));
     Release(focused, Qt::Key_Shift, Qt::NoModifier);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
     QVERIFY(!IsBold(Button("AzFastButton")));
 
     Press(focused, Qt::Key_Control, Qt::ControlModifier);
     Press(focused, Qt::Key_U, Qt::ControlModifier);
-    QCOMPARE(bus->Data(), std::uint8_t{40});
+    QCOMPARE(Ticked(), std::uint8_t{40});
     QVERIFY(IsBold(Button("UpButton")));
     QVERIFY(IsBold(Button("ElFastButton")));
     Release(focused, Qt::Key_U, Qt::ControlModifier);
     Release(focused, Qt::Key_Control, Qt::NoModifier);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
 
     // R and U held together, then R released.
     Press(focused, Qt::Key_R);
     Press(focused, Qt::Key_U);
-    QCOMPARE(bus->Data(), std::uint8_t{9});
+    QCOMPARE(Ticked(), std::uint8_t{9});
     Release(focused, Qt::Key_R);
-    QCOMPARE(bus->Data(), std::uint8_t{8});
+    QCOMPARE(Ticked(), std::uint8_t{8});
     Release(focused, Qt::Key_U);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
 
     // Keys reach the station from every direction button that has the focus.
     Press(Button("DownButton"), Qt::Key_D);
-    QCOMPARE(bus->Data(), std::uint8_t{4});
+    QCOMPARE(Ticked(), std::uint8_t{4});
     Release(Button("DownButton"), Qt::Key_D);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
 
     // A held key: the window system's repeated release/press pairs keep the line on.
     Press(focused, Qt::Key_L);
@@ -266,10 +273,10 @@ class MainWindowTest : public QObject {
       QApplication::sendEvent(focused, &repeatUp);
       QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QString(), true);
       QApplication::sendEvent(focused, &repeatDown);
-      QCOMPARE(bus->Data(), std::uint8_t{2});
+      QCOMPARE(Ticked(), std::uint8_t{2});
     }
     Release(focused, Qt::Key_L);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
   }
 
   // A held key's auto-repeat reaches the station once, as the first press: a
@@ -292,21 +299,21 @@ class MainWindowTest : public QObject {
       }
     };
     Press(focused, Qt::Key_R);
-    QCOMPARE(bus->Data(), std::uint8_t{1});
+    QCOMPARE(Ticked(), std::uint8_t{1});
     const int changes = counter.changes;
     repeat();
     QCOMPARE(counter.changes, changes);
-    QCOMPARE(bus->Data(), std::uint8_t{1});
+    QCOMPARE(Ticked(), std::uint8_t{1});
     core().ReleaseManualLines();  // the station takes the line away
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
     repeat();
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
     QVERIFY(!IsBold(Button("RightButton")));
     Release(focused, Qt::Key_R);
     Press(focused, Qt::Key_R);  // pressed anew
-    QCOMPARE(bus->Data(), std::uint8_t{1});
+    QCOMPARE(Ticked(), std::uint8_t{1});
     Release(focused, Qt::Key_R);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
     core().RemoveListener(&counter);
   }
 
@@ -329,10 +336,10 @@ class MainWindowTest : public QObject {
     if (byKey) {
       Press(Button("LeftButton"), Qt::Key_Shift, Qt::ShiftModifier);
       Press(Button("LeftButton"), Qt::Key_L, Qt::ShiftModifier);
-      QCOMPARE(bus->Data(), std::uint8_t{18});
+      QCOMPARE(Ticked(), std::uint8_t{18});
     } else {
       QTest::mousePress(Button("LeftButton"), Qt::LeftButton);
-      QCOMPARE(bus->Data(), std::uint8_t{2});
+      QCOMPARE(Ticked(), std::uint8_t{2});
     }
     QWidget other;
     if (away == QLatin1String("focus to the tool bar")) {
@@ -344,14 +351,14 @@ class MainWindowTest : public QObject {
     } else {
       main->showMinimized();
     }
-    QTRY_COMPARE(bus->Data(), std::uint8_t{0});
+    QTRY_COMPARE(Ticked(), std::uint8_t{0});
     QVERIFY(!IsBold(Button("LeftButton")));
     QVERIFY(!IsBold(Button("AzFastButton")));
     // Back in the window, a new press works as before.
     main->showNormal();
     ShowActive();
     Press(Button("LeftButton"), Qt::Key_R);
-    QCOMPARE(bus->Data(), std::uint8_t{1});
+    QCOMPARE(Ticked(), std::uint8_t{1});
     Release(Button("LeftButton"), Qt::Key_R);
   }
 
@@ -361,9 +368,9 @@ class MainWindowTest : public QObject {
     ShowActive();
     Press(Button("LeftButton"), Qt::Key_L);
     Button("UpButton")->setFocus(Qt::TabFocusReason);
-    QCOMPARE(bus->Data(), std::uint8_t{2});
+    QCOMPARE(Ticked(), std::uint8_t{2});
     Release(Button("UpButton"), Qt::Key_L);
-    QCOMPARE(bus->Data(), std::uint8_t{0});
+    QCOMPARE(Ticked(), std::uint8_t{0});
   }
 
   // While tracking, the lines are the pointing step's: leaving the window keeps them.
@@ -415,10 +422,11 @@ class MainWindowTest : public QObject {
   void trackingTickBelowTheLimitSwitchesAllOff() {
     ShowActive();
     core().NetworkTarget(10, -5);
-    // Keys act while tracking, until the next pointing step.
+    // Keys pressed while tracking show, but the pointing rule owns the lines.
     Press(Button("LeftButton"), Qt::Key_R);
     Press(Button("LeftButton"), Qt::Key_U);
-    QCOMPARE(bus->Data(), std::uint8_t{9});
+    QVERIFY(IsBold(Button("RightButton")));
+    QCOMPARE(bus->Data(), std::uint8_t{0});
     core().RunPollTick();
     QCOMPARE(bus->Data(), std::uint8_t{0});
     QCOMPARE(test::Status(main), test::Utf8("Status = Elevation < 0\u00B0"));

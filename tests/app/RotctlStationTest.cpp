@@ -326,8 +326,9 @@ class RotctlStationTest : public QObject {
     QVERIFY2(TickUntilArrived(), "the antenna never reached the park position");
     QVERIFY(std::fabs(State().AzActual - 90) <= 1.0);
 
-    // Out of range is refused by rotctl itself or by the server; nothing changes.
-    run = Rotctl({QStringLiteral("P"), QStringLiteral("400"), QStringLiteral("10")});
+    // Out of range (the soft limits, which \dump_state told rotctl) is refused by
+    // rotctl itself or by the server; nothing changes.
+    run = Rotctl({QStringLiteral("P"), QStringLiteral("800"), QStringLiteral("10")});
     QVERIFY(run.exitCode != 0);
     QCOMPARE(State().TargetKind, TargetKind::ParkPosition);
 

@@ -50,6 +50,7 @@ struct TurningStation {
   void TurnRight() {
     main->show();
     QTest::mousePress(test::Find<QPushButton>(main, "RightButton"), Qt::LeftButton);
+    station.core.RunPollTick();  // the line comes on in the tick
   }
 };
 

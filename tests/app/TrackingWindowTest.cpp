@@ -154,10 +154,14 @@ class TrackingWindowTest : public QObject {
     Action({"Track", "Start tracking"})->trigger();
     QCOMPARE(test::Status(main), QStringLiteral("Status = tracking"));
     QVERIFY(State().TrackingActive);
-    // The antenna reads 0/0: right toward the azimuth, up toward the elevation.
-    QCOMPARE(bus->Data(), std::uint8_t{1 + 8});
+    // The antenna reads 0/0: the buttons show right toward the azimuth and up toward
+    // the elevation; the lines come on in the next tick.
+    QVERIFY(test::IsBold(Find<QPushButton>(main, "RightButton")));
+    QVERIFY(test::IsBold(Find<QPushButton>(main, "UpButton")));
+    QCOMPARE(bus->Data(), std::uint8_t{0});
 
-    TimerTick();  // with tracking on and the Moon up, the new row points at once
+    TimerTick();                  // with tracking on and the Moon up, the new row is pointed at ...
+    station->core.RunPollTick();  // ... in the next tick
     QCOMPARE(bus->Data(), std::uint8_t{1 + 8 + 16 + 32});
     QCOMPARE(Rows(), 2);
     QVERIFY2(!std::isnan(CellNumber(Row(0), 6)), qPrintable(Row(0)->text(6)));

@@ -119,8 +119,11 @@ class WinOrbitTest : public QObject {
         QCOMPARE(Label("TargetElLabel"), c.elText);
         QCOMPARE(Colour("TargetNameLabel"), c.colour);
         QCOMPARE(Colour("TargetElLabel"), c.colour);
-        // A position above the horizon is pointed at once; one below is not.
-        QCOMPARE(DataWrittenSince(logged), c.colour == navy);
+        // Nothing moves before the next tick; a position above the horizon is
+        // pointed at in it.
+        QCOMPARE(DataWrittenSince(logged), false);
+        station->core.RunPollTick();
+        if (c.colour == navy) QVERIFY(bus->Data() != 0);
       } else {
         // A malformed reply (or one whose elevation lies wholly beyond the cut) is a
         // failed poll.

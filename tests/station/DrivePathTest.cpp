@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/NumberText.h"
+#include "net/RotctlProtocol.h"
+#include "station/NetworkRotator.h"
 #include "support/MoonSession.h"
 #include "support/SimCore.h"
 
@@ -308,6 +310,46 @@ TEST(DrivePath, LinesComeOnInTheTickAndGoOffAtOnce) {
   EXPECT_EQ(s.core->DriveOutput(), 0);
   s.RunFor(kTickSeconds);
   EXPECT_EQ(s.rotator.sim.DataRegister(1), DriveBit::ElUp);  // the button is still held
+}
+
+// A client sees the soft limits in its own frame: "\dump_state" reports them, "P"
+// beyond them is refused, and a "P" on their edge is driven (the guard agrees).
+TEST(DrivePath, ClientsSeeTheSoftLimitsInTheirFrameAndTheGuardAgrees) {
+  // Offsets 2 and -1 (given with the tolerance's line).
+  SimCore s(Station("AzMin=20\nAzMax=300\nElMin=0\nElMax=80\n", "0.50\nAZ-Offset=2.00\nEL-Offset=-1.00"), 180,
+            20, kNoon);
+  s.RunFor(1);
+  NetworkRotator rotator(*s.core);
+  RotctlSession session(rotator, rotator.Limits());
+  std::string reply;
+  session.Feed("\\dump_state\n", reply);
+  EXPECT_NE(reply.find("min_az=18.000000\nmax_az=298.000000\nmin_el=1.000000\nmax_el=81.000000\n"),
+            std::string::npos)
+      << reply;
+  struct Case {
+    const char* command;
+    const char* reply;
+    bool driven;
+  };
+  const Case cases[] = {
+      {"P 298 81\n", "RPRT 0\n", true},      // 300 / 80 in the antenna's frame: on the limits
+      {"P 298.5 40\n", "RPRT -1\n", false},  // beyond them
+      {"P 17.9 40\n", "RPRT -1\n", false},  {"P 100 81.5\n", "RPRT -1\n", false},
+      {"P 100 0.5\n", "RPRT -1\n", false},  {"P 18 1\n", "RPRT 0\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    s.core->NetworkStop();
+    s.RunFor(1);
+    reply.clear();
+    session.Feed(c.command, reply);
+    EXPECT_EQ(reply, c.reply);
+    s.RunFor(kTickSeconds * 2);
+    if (c.driven) {
+      EXPECT_NE(s.rotator.sim.DataRegister(1) & kDirectionLines, 0);
+      EXPECT_NE(s.core->View().Status, "Status = Target outside limits!");
+    }
+  }
 }
 
 // A session of every kind of drive: keys, buttons, tracking a creeping target with
