@@ -511,7 +511,7 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     o.Count = static_cast<std::int64_t>(*v);
   }
   // Every row must lie within the model's span, where its series are known to
-  // hold. The design model's Moon series counts from 1900 January 0.5 and its
+  // hold. The classic model's Moon series counts from 1900 January 0.5 and its
   // secular terms are polynomials in centuries from then, its Sun a low-precision
   // theory good to about 0.01 degree near 2000: 1900 to 2100. The precise model
   // rests on ERFA's eraEpv00 (the Earth, valid 1900 to 2100) and eraMoon98
@@ -522,7 +522,7 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   const double last = o.StartUtc + static_cast<double>(o.Count - 1) * o.StepSeconds / 86400.0;
   if (!(o.StartUtc >= static_cast<double>(DayNumberFromDate(firstYear, 1, 1))) ||
       !(last < static_cast<double>(DayNumberFromDate(lastYear + 1, 1, 1)))) {
-    return fail(std::string("the rows would leave the ") + (precise ? "precise" : "design") +
+    return fail(std::string("the rows would leave the ") + (precise ? "precise" : "classic") +
                 " model's span, " + IntegerText(firstYear) + "-01-01 to " + IntegerText(lastYear) +
                 "-12-31 UTC");
   }

@@ -6,7 +6,7 @@
 // guard can run without either knowing the other.
 //
 // Every guard can be switched off; with all of them off (AllOff()) the drive words
-// are those of the design's rules, bit for bit. The defaults switch on only the
+// are those of the plain rules, bit for bit. The defaults switch on only the
 // watchdog, which a rotator that moves as it should never notices.
 
 #include <cstdint>

@@ -25,10 +25,10 @@ struct IntegerKey {  // encoder numbers: whole numbers held as doubles
   std::int32_t fallback;
 };
 constexpr IntegerKey kIntegerKeys[] = {
-    {"AZ-Puls/360", &StationState::AzPulsesPer360, 360},
-    {"EL-Puls/360", &StationState::ElPulsesPer360, 360},
-    {"AZ-Excess-Value", &StationState::AzExcessValue, 0},
-    {"EL-Excess-Value", &StationState::ElExcessValue, 0},
+    {.key = "AZ-Puls/360", .field = &StationState::AzPulsesPer360, .fallback = 360},
+    {.key = "EL-Puls/360", .field = &StationState::ElPulsesPer360, .fallback = 360},
+    {.key = "AZ-Excess-Value", .field = &StationState::AzExcessValue, .fallback = 0},
+    {.key = "EL-Excess-Value", .field = &StationState::ElExcessValue, .fallback = 0},
 };
 
 struct FlagKey {
@@ -59,14 +59,38 @@ struct NumberKey {  // degrees, written with fixed decimals and cut to a length
   int decimals;
 };
 constexpr NumberKey kNumberKeys[] = {
-    {"AZ-Offset", &StationState::AzOffset, "0.00", 7, 2},
-    {"EL-Offset", &StationState::ElOffset, "0.00", 7, 2},
-    {"AZ-Precision", &StationState::AzPrecision, "1.00", 5, 2},
-    {"EL-Precision", &StationState::ElPrecision, "1.00", 5, 2},
-    {"AZ-Parkposition", &StationState::AzParkPosition, "180.00", 7, 2},
-    {"EL-Parkposition", &StationState::ElParkPosition, "45.00", 7, 2},
-    {"QTH-Lat.", &StationState::QthLatitude, "46.7292", 9, 4},
-    {"QTH-Lon.", &StationState::QthLongitude, "-11.6250", 9, 4},
+    {.key = "AZ-Offset", .field = &StationState::AzOffset, .fallback = "0.00", .length = 7, .decimals = 2},
+    {.key = "EL-Offset", .field = &StationState::ElOffset, .fallback = "0.00", .length = 7, .decimals = 2},
+    {.key = "AZ-Precision",
+     .field = &StationState::AzPrecision,
+     .fallback = "1.00",
+     .length = 5,
+     .decimals = 2},
+    {.key = "EL-Precision",
+     .field = &StationState::ElPrecision,
+     .fallback = "1.00",
+     .length = 5,
+     .decimals = 2},
+    {.key = "AZ-Parkposition",
+     .field = &StationState::AzParkPosition,
+     .fallback = "180.00",
+     .length = 7,
+     .decimals = 2},
+    {.key = "EL-Parkposition",
+     .field = &StationState::ElParkPosition,
+     .fallback = "45.00",
+     .length = 7,
+     .decimals = 2},
+    {.key = "QTH-Lat.",
+     .field = &StationState::QthLatitude,
+     .fallback = "46.7292",
+     .length = 9,
+     .decimals = 4},
+    {.key = "QTH-Lon.",
+     .field = &StationState::QthLongitude,
+     .fallback = "-11.6250",
+     .length = 9,
+     .decimals = 4},
 };
 
 constexpr const char* kIntervalKey = "Interval";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The station core's target session: which source is in force, the tracking table,
-// the satellite tracker, the network clients' commands, the settings and the end.
-// The poll tick and the drive path are in StationDrive.cpp.
+// The station core's target session: which source is in force (the take-over),
+// tracking, the tracking table, the fixed point and the satellite tracker. The poll
+// tick, the drive path and the network clients' commands are in StationDrive.cpp;
+// start, settings and the end in StationSettingsAndEnd.cpp.
 #include "station/StationCore.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 namespace zabs {
 
 namespace {
-
-constexpr int kClockIntervalMs = 1000;
 
 const char* ObjectName(TargetKind kind) {
   switch (kind) {
@@ -65,36 +64,6 @@ StationCore::StationCore(const StationSetup& setup)
 
 StationCore::~StationCore() { port_.WriteData(0); }
 
-void StationCore::AddListener(StationListener* listener) { listeners_.push_back(listener); }
-
-void StationCore::RemoveListener(StationListener* listener) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
-}
-
-void StationCore::Start() {
-  ReadSettings();
-  poll_.ScheduleNext();
-  timers_.Start(StationTimer::Clock, kClockIntervalMs, true);
-  Changed();
-}
-
-void StationCore::ReadSettings() {
-  const StationSettingsLoad load = store_.Load(state_);
-  if (load.LptChosen) {
-    view_.Port = state_.LptPort;
-    port_.SelectPort(state_.LptPort);
-  }
-  view_.Interval = state_.TrackInterval;
-  view_.NetworkControl = load.NetworkControl;
-  astronomy_ = load.Astronomy;
-  view_.PreciseAstronomy = astronomy_.Model == AstronomyModel::Precise;
-  eme_ = load.Eme;
-  skyPlace_ = load.SkyPlace;
-  guard_.Configure(load.Motion);
-  pointing_.SetHysteresis(load.Motion.HysteresisDegrees);
-  for (const std::string& problem : load.Problems) Notice(NoticeKind::Warning, problem);
-}
-
 // --- timers ------------------------------------------------------------------
 
 void StationCore::OnTimer(StationTimer timer) {
@@ -125,36 +94,6 @@ void StationCore::ClockTick() {
 }
 
 double StationCore::CurrentUtc() const { return clock_.LocalNow() + clock_.UtcOffsetDays(); }
-
-// --- the sky view ------------------------------------------------------------
-
-SkyViewInput StationCore::SkyInput() const {
-  SkyViewInput in;
-  in.Station = state_;
-  in.Astronomy = astronomy_;
-  in.Eme = eme_;
-  const TravelLimits limits = guard_.Settings().Limits();
-  if (limits != MotionSettings{}.Limits()) {
-    in.Limits = AntennaLimits{limits.AzMin, limits.AzMax, limits.ElMin, limits.ElMax};
-  }
-  in.AntennaKnown = antennaRead_;
-  in.TargetShown = view_.Target.Shown();
-  return in;
-}
-
-void StationCore::SaveSkyViewPlace(const SkyViewGeometry& geometry) {
-  skyPlace_ = geometry;
-  store_.SaveSkyPlace(geometry);
-}
-
-bool StationCore::ApplyDxLocator(std::string_view typed) {
-  const DxLocatorOutcome outcome = AcceptDxLocatorEntry(typed);
-  if (!outcome.Accepted) return false;
-  eme_.DxLocator = outcome.Locator;
-  Changed();
-  store_.SaveEme(eme_);
-  return true;
-}
 
 // --- target sources ----------------------------------------------------------
 
@@ -262,112 +201,6 @@ void StationCore::ParkAntenna() {
 
 void StationCore::StopCalculation() {
   TakeOver(TargetCommand::StopCalc, 0);
-  Changed();
-}
-
-// --- network clients ---------------------------------------------------------
-
-bool StationCore::NetworkRefusedByLatch(const char* command) {
-  if (!guard_.Latched()) return false;
-  if (!networkStopSeen_) return true;
-  ReleaseLatch(std::string("a network client (S, then ") + command + ")");
-  return false;
-}
-
-int StationCore::NetworkTarget(double az, double el) {
-  if (NetworkRefusedByLatch("P")) return -RotErr::Io;
-  if (!(state_.TargetKind == TargetKind::Network && state_.TrackingActive)) {
-    TakeOver(TargetCommand::Network, 0);
-  }
-  state_.AzTarget = az;
-  state_.ElTarget = el;
-  view_.Target.Name = std::string("Object = ") + TargetKindName(state_.TargetKind);
-  view_.Target.Az = TargetAzText(az);
-  view_.Target.El = TargetElText(el);
-  view_.Target.AboveHorizon = el > 0;
-  if (!state_.TrackingActive) {
-    state_.TrackingActive = true;
-    view_.Status = kStatusTracking;
-  }
-  // The motor lines follow in the next poll tick, never here: a client sending
-  // targets as fast as it can would otherwise switch relays (and reverse motors)
-  // thousands of times a second.
-  Changed();
-  return RotErr::Ok;
-}
-
-int StationCore::NetworkPark() {
-  if (NetworkRefusedByLatch("K")) return -RotErr::Io;
-  if (!guard_.Settings().Limits().Contains(AzEl{state_.AzParkPosition, state_.ElParkPosition})) {
-    return -RotErr::Inval;  // the park position lies beyond the soft limits: nothing would move
-  }
-  ParkAntenna();
-  return RotErr::Ok;
-}
-
-int StationCore::NetworkStop() {
-  if (guard_.Latched()) networkStopSeen_ = true;
-  StopTracking();
-  ReleaseManualLines();
-  return RotErr::Ok;
-}
-
-int StationCore::NetworkMove(Direction direction, bool fast) {
-  if (NetworkRefusedByLatch("M")) return -RotErr::Io;
-  StopTracking();
-  const bool az = direction == Direction::AzLeft || direction == Direction::AzRight;
-  std::uint16_t word = 0;
-  switch (direction) {
-    case Direction::AzLeft: word = DriveBit::AzLeft; break;
-    case Direction::AzRight: word = DriveBit::AzRight; break;
-    case Direction::ElUp: word = DriveBit::ElUp; break;
-    case Direction::ElDown: word = DriveBit::ElDown; break;
-  }
-  if (fast) word = static_cast<std::uint16_t>(word | (az ? DriveBit::AzFast : DriveBit::ElFast));
-  want_ = {word, IndicatorsFor(word)};
-  DriveNow();  // lines of another move go off now; the new ones come on in the tick
-  view_.Bold = want_.Bold;
-  Changed();
-  return RotErr::Ok;
-}
-
-int StationCore::NetworkReset() {
-  StopTracking();
-  ReleaseManualLines();
-  if (guard_.Latched()) ReleaseLatch("a network client (R)");
-  return RotErr::Ok;
-}
-
-RotatorPosition StationCore::NetworkPosition() const {
-  const AzEl sky = AntennaInSkyFrame(state_);
-  return {sky.Az, sky.El};
-}
-
-TravelLimits StationCore::NetworkLimits() const { return Frames(state_).ToSky(guard_.Settings().Limits()); }
-
-std::uint32_t StationCore::NetworkStatus() const {
-  std::uint32_t flags = StatusFromDriveWord(guard_.Output());
-  if (guard_.Latched()) {
-    flags |= guard_.LatchAxis() == MotionAxis::Az ? (RotStatus::LimitLeft | RotStatus::LimitRight)
-                                                  : (RotStatus::LimitUp | RotStatus::LimitDown);
-  } else if (guardShown_ == GuardAction::AtLimit) {
-    if (limitAxis_ == MotionAxis::Az) {
-      flags |= limitHigh_ ? RotStatus::LimitRight : RotStatus::LimitLeft;
-    } else {
-      flags |= limitHigh_ ? RotStatus::LimitUp : RotStatus::LimitDown;
-    }
-  }
-  return flags;
-}
-
-void StationCore::SetNetworkControl(bool on) {
-  view_.NetworkControl = on;
-  Changed();
-  store_.SaveNetworkControl(on);
-}
-
-void StationCore::ReportNetworkProblem(const std::string& text) {
-  view_.Status = text;
   Changed();
 }
 
@@ -504,115 +337,6 @@ void StationCore::StopTrackerLink() {
   timers_.Stop(StationTimer::TrackerPoll);
   link_.Stop();
   view_.Status = kWinOrbitNotConnected;
-}
-
-// --- Config menu ---------------------------------------------------------------
-
-void StationCore::SetConfigTableOpen(bool open) {
-  config_.SetTableOpen(open, Motion());
-  if (open) Changed();
-}
-
-PromptOutcome StationCore::ApplyPrompt(NumericPrompt which, std::string_view typed) {
-  const PromptOutcome outcome = config_.ApplyPrompt(which, typed);
-  if (outcome.Accepted && config_.TableOpen()) Changed();
-  return outcome;
-}
-
-LocatorOutcome StationCore::ApplyLocator(std::string_view typed) {
-  const LocatorOutcome outcome = config_.ApplyLocator(typed);
-  if (outcome.Accepted && config_.TableOpen()) Changed();
-  return outcome;
-}
-
-void StationCore::SaveSettings() {
-  if (!store_.Writes()) return;
-  // The port as the menu shows it.
-  state_.LptPort = view_.Port;
-  store_.SaveStation(state_);
-  for (StationListener* l : listeners_) l->SettingsSaved();
-}
-
-void StationCore::SetPreciseAstronomy(bool on) {
-  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Classic;
-  const bool switched = astronomy_.Model != model;
-  astronomy_.Model = model;
-  view_.PreciseAstronomy = on;
-  if (switched && timers_.IsActive(StationTimer::TrackingTable)) {
-    view_.TableCaption = TableCaption();
-    StartTable();
-  }
-  Changed();
-  store_.SaveAstronomyModel(model);
-}
-
-// --- the end -----------------------------------------------------------------------
-
-void StationCore::ShutDown() {
-  if (shutDown_) return;
-  shutDown_ = true;
-  // First nothing may switch a motor line on again: every timer that could run a
-  // poll tick (while a report box is open the event loop goes on), every target
-  // source and tracking itself stop.
-  for (std::size_t i = 0; i < kStationTimerCount; ++i) timers_.Stop(static_cast<StationTimer>(i));
-  poll_.Halt();
-  link_.Stop();
-  state_.TrackingActive = false;
-  // Then every line off, and the group select.
-  want_ = {};
-  manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
-  view_.Bold = want_.Bold;
-  guard_.LinesWentOff(clock_.SteadyMicros());
-  port_.WriteData(0);
-  port_.WriteControl(0);
-  Request(WindowRequest::CloseTrackingTable);
-  Request(WindowRequest::CloseConfigTable);
-  Changed();
-  // Last the settings; a failure is the caller's to report.
-  SaveSettings();
-}
-
-std::string StationCore::AbruptShutDown() noexcept {
-  if (shutDown_) return {};
-  shutDown_ = true;
-  state_.TrackingActive = false;
-  port_.WriteData(0);
-  port_.WriteControl(0);
-  state_.LptPort = view_.Port;
-  return store_.SaveStationNoThrow(state_);
-}
-
-std::uint8_t StationCore::ReadBackDataRegister() { return port_.Bus().PortIn(port_.PortBase()); }
-
-// --- telling the listeners -----------------------------------------------------------
-
-void StationCore::Changed() {
-  if (state_.TargetKind != loggedKind_) {
-    loggedKind_ = state_.TargetKind;
-    Log(std::string("Target: ") + (loggedKind_ == TargetKind::None ? "none" : TargetKindName(loggedKind_)));
-  }
-  if (state_.TrackingActive != loggedTracking_) {
-    loggedTracking_ = state_.TrackingActive;
-    Log(loggedTracking_ ? "Tracking on" : "Tracking off");
-  }
-  if (view_.Status != loggedStatus_) {
-    loggedStatus_ = view_.Status;
-    Log(loggedStatus_);
-  }
-  for (StationListener* l : listeners_) l->ViewChanged();
-}
-
-void StationCore::Request(WindowRequest request) {
-  for (StationListener* l : listeners_) l->WindowRequested(request);
-}
-
-void StationCore::Notice(NoticeKind kind, const std::string& text) {
-  Log(text);
-  for (StationListener* l : listeners_) l->Notice(kind, text);
-}
-
-void StationCore::Log(const std::string& text) {
-  for (StationListener* l : listeners_) l->Log(text);
 }
 
 }  // namespace zabs

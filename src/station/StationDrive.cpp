@@ -2,7 +2,8 @@
 // The station core's poll tick and drive path: the readings decoded, the rules'
 // wanted lines (manual control, park, start tracking, the pointing rule), the
 // motion guards, the port. Lines come on only in DriveInTick; everything else may
-// only switch lines off (DriveNow).
+// only switch lines off (DriveNow). And the network clients' commands, with the
+// rule that a watchdog holding the motors refuses them until a client acts.
 #include <cmath>
 
 #include "station/StationCore.h"
@@ -182,6 +183,101 @@ MotionEntryOutcome StationCore::ApplyMotion(const MotionTexts& typed) {
   const MotionEntryOutcome outcome = ApplyMotionEntry(Motion(), typed);
   if (outcome.Accepted) SetMotion(outcome.Settings);
   return outcome;
+}
+
+// --- network clients ---------------------------------------------------------
+
+bool StationCore::NetworkRefusedByLatch(const char* command) {
+  if (!guard_.Latched()) return false;
+  if (!networkStopSeen_) return true;
+  ReleaseLatch(std::string("a network client (S, then ") + command + ")");
+  return false;
+}
+
+int StationCore::NetworkTarget(double az, double el) {
+  if (NetworkRefusedByLatch("P")) return -RotErr::Io;
+  if (!(state_.TargetKind == TargetKind::Network && state_.TrackingActive)) {
+    TakeOver(TargetCommand::Network, 0);
+  }
+  state_.AzTarget = az;
+  state_.ElTarget = el;
+  view_.Target.Name = std::string("Object = ") + TargetKindName(state_.TargetKind);
+  view_.Target.Az = TargetAzText(az);
+  view_.Target.El = TargetElText(el);
+  view_.Target.AboveHorizon = el > 0;
+  if (!state_.TrackingActive) {
+    state_.TrackingActive = true;
+    view_.Status = kStatusTracking;
+  }
+  // The motor lines follow in the next poll tick, never here: a client sending
+  // targets as fast as it can would otherwise switch relays (and reverse motors)
+  // thousands of times a second.
+  Changed();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkPark() {
+  if (NetworkRefusedByLatch("K")) return -RotErr::Io;
+  if (!guard_.Settings().Limits().Contains(AzEl{state_.AzParkPosition, state_.ElParkPosition})) {
+    return -RotErr::Inval;  // the park position lies beyond the soft limits: nothing would move
+  }
+  ParkAntenna();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkStop() {
+  if (guard_.Latched()) networkStopSeen_ = true;
+  StopTracking();
+  ReleaseManualLines();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkMove(Direction direction, bool fast) {
+  if (NetworkRefusedByLatch("M")) return -RotErr::Io;
+  StopTracking();
+  const bool az = direction == Direction::AzLeft || direction == Direction::AzRight;
+  std::uint16_t word = 0;
+  switch (direction) {
+    case Direction::AzLeft: word = DriveBit::AzLeft; break;
+    case Direction::AzRight: word = DriveBit::AzRight; break;
+    case Direction::ElUp: word = DriveBit::ElUp; break;
+    case Direction::ElDown: word = DriveBit::ElDown; break;
+  }
+  if (fast) word = static_cast<std::uint16_t>(word | (az ? DriveBit::AzFast : DriveBit::ElFast));
+  want_ = {word, IndicatorsFor(word)};
+  DriveNow();  // lines of another move go off now; the new ones come on in the tick
+  view_.Bold = want_.Bold;
+  Changed();
+  return RotErr::Ok;
+}
+
+int StationCore::NetworkReset() {
+  StopTracking();
+  ReleaseManualLines();
+  if (guard_.Latched()) ReleaseLatch("a network client (R)");
+  return RotErr::Ok;
+}
+
+RotatorPosition StationCore::NetworkPosition() const {
+  const AzEl sky = AntennaInSkyFrame(state_);
+  return {sky.Az, sky.El};
+}
+
+TravelLimits StationCore::NetworkLimits() const { return Frames(state_).ToSky(guard_.Settings().Limits()); }
+
+std::uint32_t StationCore::NetworkStatus() const {
+  std::uint32_t flags = StatusFromDriveWord(guard_.Output());
+  if (guard_.Latched()) {
+    flags |= guard_.LatchAxis() == MotionAxis::Az ? (RotStatus::LimitLeft | RotStatus::LimitRight)
+                                                  : (RotStatus::LimitUp | RotStatus::LimitDown);
+  } else if (guardShown_ == GuardAction::AtLimit) {
+    if (limitAxis_ == MotionAxis::Az) {
+      flags |= limitHigh_ ? RotStatus::LimitRight : RotStatus::LimitLeft;
+    } else {
+      flags |= limitHigh_ ? RotStatus::LimitUp : RotStatus::LimitDown;
+    }
+  }
+  return flags;
 }
 
 }  // namespace zabs

@@ -18,6 +18,9 @@ enum class StationTimer : std::size_t {
   TrackerPoll,    // every second: the satellite tracker's poll
   Count
 };
+// The Clock timer's period.
+inline constexpr int kClockIntervalMs = 1000;
+
 inline constexpr std::size_t kStationTimerCount = static_cast<std::size_t>(StationTimer::Count);
 
 class TimerService {

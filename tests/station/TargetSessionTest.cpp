@@ -374,13 +374,13 @@ TEST_F(TargetSessionTest, SwitchingTheAstronomyModelStartsTheTableAnew) {
   core->ChooseMoon(1296);
   Fire(StationTimer::TrackingTable);
   ASSERT_EQ(View().TableRows.size(), 2u);
-  const double designAz = State().AzTarget;
+  const double classicAz = State().AzTarget;
 
   core->SetPreciseAstronomy(true);
   EXPECT_EQ(View().TableCaption, " Moon tracking data:   1296MHz (precise)");
   ASSERT_EQ(View().TableRows.size(), 1u);
-  EXPECT_NEAR(State().AzTarget, designAz, 0.2);  // the same Moon, to the design's accuracy
-  EXPECT_NE(State().AzTarget, designAz);
+  EXPECT_NEAR(State().AzTarget, classicAz, 0.2);  // the same Moon, to the classic model's accuracy
+  EXPECT_NE(State().AzTarget, classicAz);
   EXPECT_NE(test::ReadBytes(SettingsPath()).find("Model=precise\n"), std::string::npos);
 
   core->SetPreciseAstronomy(false);

@@ -85,7 +85,7 @@ TEST(EphemArgsTest, RefusesUnusableArguments) {
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--count", "2.5"}, "bad --count"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--start", "2100-12-31", "--step", "86400", "--count",
         "2"},
-       "the rows would leave the design model's span, 1900-01-01 to 2100-12-31 UTC"},
+       "the rows would leave the classic model's span, 1900-01-01 to 2100-12-31 UTC"},
       {{"--target", "sun", "--lat", "0", "--lon", "0", "--format", "xml"}, "bad --format"},
       {{"--target", "sun", "--ini", "/nonexistent/ZentavorABS.ini"}, "not found"},
       {{"--target", "sun", "--lat", "1", "--lat", "2", "--lon", "0"}, "option --lat given twice"},
@@ -173,7 +173,7 @@ TEST(EphemArgsTest, RowsStayWithinTheModelsSpan) {
       {"2026-12-15", "86400", "27046", false},                                             // to 2101-01-01
       {"1000-01-01", "60", "1", false},           {"9999-12-31", "60", "1", false},
   };
-  for (const char* model : {"design", "precise"}) {
+  for (const char* model : {"classic", "precise"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(model) + " " + c.start + " step " + c.step + " count " + c.count);
       const EphemParse p = Parse({"--target", "sun", "--lat", "0", "--lon", "0", "--model", model, "--start",

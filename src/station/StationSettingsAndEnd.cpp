@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The station core's start, settings and end: the listeners, the settings read at
+// start and saved by the commands that change them, the Config menu's commands, the
+// sky view's input, the shut-down.
+#include <algorithm>
+
+#include "station/StationCore.h"
+
+namespace zabs {
+
+void StationCore::AddListener(StationListener* listener) { listeners_.push_back(listener); }
+
+void StationCore::RemoveListener(StationListener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void StationCore::Start() {
+  ReadSettings();
+  poll_.ScheduleNext();
+  timers_.Start(StationTimer::Clock, kClockIntervalMs, true);
+  Changed();
+}
+
+void StationCore::ReadSettings() {
+  const StationSettingsLoad load = store_.Load(state_);
+  if (load.LptChosen) {
+    view_.Port = state_.LptPort;
+    port_.SelectPort(state_.LptPort);
+  }
+  view_.Interval = state_.TrackInterval;
+  view_.NetworkControl = load.NetworkControl;
+  astronomy_ = load.Astronomy;
+  view_.PreciseAstronomy = astronomy_.Model == AstronomyModel::Precise;
+  eme_ = load.Eme;
+  skyPlace_ = load.SkyPlace;
+  guard_.Configure(load.Motion);
+  pointing_.SetHysteresis(load.Motion.HysteresisDegrees);
+  for (const std::string& problem : load.Problems) Notice(NoticeKind::Warning, problem);
+}
+
+// --- the sky view ------------------------------------------------------------
+
+SkyViewInput StationCore::SkyInput() const {
+  SkyViewInput in;
+  in.Station = state_;
+  in.Astronomy = astronomy_;
+  in.Eme = eme_;
+  const TravelLimits limits = guard_.Settings().Limits();
+  if (limits != MotionSettings{}.Limits()) {
+    in.Limits = AntennaLimits{limits.AzMin, limits.AzMax, limits.ElMin, limits.ElMax};
+  }
+  in.AntennaKnown = antennaRead_;
+  in.TargetShown = view_.Target.Shown();
+  return in;
+}
+
+void StationCore::SaveSkyViewPlace(const SkyViewGeometry& geometry) {
+  skyPlace_ = geometry;
+  store_.SaveSkyPlace(geometry);
+}
+
+bool StationCore::ApplyDxLocator(std::string_view typed) {
+  const DxLocatorOutcome outcome = AcceptDxLocatorEntry(typed);
+  if (!outcome.Accepted) return false;
+  eme_.DxLocator = outcome.Locator;
+  Changed();
+  store_.SaveEme(eme_);
+  return true;
+}
+
+// --- network control -------------------------------------------------------
+
+void StationCore::SetNetworkControl(bool on) {
+  view_.NetworkControl = on;
+  Changed();
+  store_.SaveNetworkControl(on);
+}
+
+void StationCore::ReportNetworkProblem(const std::string& text) {
+  view_.Status = text;
+  Changed();
+}
+
+// --- Config menu ---------------------------------------------------------------
+
+void StationCore::SetConfigTableOpen(bool open) {
+  config_.SetTableOpen(open, Motion());
+  if (open) Changed();
+}
+
+PromptOutcome StationCore::ApplyPrompt(NumericPrompt which, std::string_view typed) {
+  const PromptOutcome outcome = config_.ApplyPrompt(which, typed);
+  if (outcome.Accepted && config_.TableOpen()) Changed();
+  return outcome;
+}
+
+LocatorOutcome StationCore::ApplyLocator(std::string_view typed) {
+  const LocatorOutcome outcome = config_.ApplyLocator(typed);
+  if (outcome.Accepted && config_.TableOpen()) Changed();
+  return outcome;
+}
+
+void StationCore::SaveSettings() {
+  if (!store_.Writes()) return;
+  // The port as the menu shows it.
+  state_.LptPort = view_.Port;
+  store_.SaveStation(state_);
+  for (StationListener* l : listeners_) l->SettingsSaved();
+}
+
+void StationCore::SetPreciseAstronomy(bool on) {
+  const AstronomyModel model = on ? AstronomyModel::Precise : AstronomyModel::Classic;
+  const bool switched = astronomy_.Model != model;
+  astronomy_.Model = model;
+  view_.PreciseAstronomy = on;
+  if (switched && timers_.IsActive(StationTimer::TrackingTable)) {
+    view_.TableCaption = TableCaption();
+    StartTable();
+  }
+  Changed();
+  store_.SaveAstronomyModel(model);
+}
+
+// --- the end -----------------------------------------------------------------------
+
+void StationCore::ShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // First nothing may switch a motor line on again: every timer that could run a
+  // poll tick (while a report box is open the event loop goes on), every target
+  // source and tracking itself stop.
+  for (std::size_t i = 0; i < kStationTimerCount; ++i) timers_.Stop(static_cast<StationTimer>(i));
+  poll_.Halt();
+  link_.Stop();
+  state_.TrackingActive = false;
+  // Then every line off, and the group select.
+  want_ = {};
+  manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
+  view_.Bold = want_.Bold;
+  guard_.LinesWentOff(clock_.SteadyMicros());
+  port_.WriteData(0);
+  port_.WriteControl(0);
+  Request(WindowRequest::CloseTrackingTable);
+  Request(WindowRequest::CloseConfigTable);
+  Changed();
+  // Last the settings; a failure is the caller's to report.
+  SaveSettings();
+}
+
+std::string StationCore::AbruptShutDown() noexcept {
+  if (shutDown_) return {};
+  shutDown_ = true;
+  state_.TrackingActive = false;
+  port_.WriteData(0);
+  port_.WriteControl(0);
+  state_.LptPort = view_.Port;
+  return store_.SaveStationNoThrow(state_);
+}
+
+std::uint8_t StationCore::ReadBackDataRegister() { return port_.Bus().PortIn(port_.PortBase()); }
+
+// --- telling the listeners -----------------------------------------------------------
+
+void StationCore::Changed() {
+  if (state_.TargetKind != loggedKind_) {
+    loggedKind_ = state_.TargetKind;
+    Log(std::string("Target: ") + (loggedKind_ == TargetKind::None ? "none" : TargetKindName(loggedKind_)));
+  }
+  if (state_.TrackingActive != loggedTracking_) {
+    loggedTracking_ = state_.TrackingActive;
+    Log(loggedTracking_ ? "Tracking on" : "Tracking off");
+  }
+  if (view_.Status != loggedStatus_) {
+    loggedStatus_ = view_.Status;
+    Log(loggedStatus_);
+  }
+  for (StationListener* l : listeners_) l->ViewChanged();
+}
+
+void StationCore::Request(WindowRequest request) {
+  for (StationListener* l : listeners_) l->WindowRequested(request);
+}
+
+void StationCore::Notice(NoticeKind kind, const std::string& text) {
+  Log(text);
+  for (StationListener* l : listeners_) l->Notice(kind, text);
+}
+
+void StationCore::Log(const std::string& text) {
+  for (StationListener* l : listeners_) l->Log(text);
+}
+
+}  // namespace zabs
