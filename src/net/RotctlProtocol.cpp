@@ -577,6 +577,13 @@ RotctlSession::Step RotctlSession::RunCommand(std::string_view line, std::size_t
   reply.Header(cmd->Name, args);
   CommandCall call{rotator_, limits_, args, reply};
   const int code = cmd->Run(call);
+  // A move this client started goes on until it says otherwise; any other command
+  // that moves or stops the rotator ends that claim.
+  if (cmd->Run == &Move) {
+    moving_ = code == 0;
+  } else if (cmd->Run == &SetPos || cmd->Run == &Stop || cmd->Run == &Park || cmd->Run == &Reset) {
+    moving_ = false;
+  }
   reply.End(code, cmd->Get);
   if (code != 0) return Step::LineDone;  // the rest of a failed command's line is not trusted
   skipNumbers_ = cmd->Args > 0;

@@ -165,6 +165,8 @@ class RotatorControl {
   }
   // The speed in force (1..100), or a negated error number (below zero).
   virtual int Speed() { return -RotErr::NotImpl; }
+  // The client whose "M" was its last command has gone: the move ends.
+  virtual void EndMove() {}
 };
 
 // The model number "\dump_state" and "\dump_caps" report. Clients read the line
@@ -215,6 +217,10 @@ class RotctlSession {
   // Bytes of a line not yet complete.
   std::size_t Pending() const { return pending_.size(); }
 
+  // This client's "M" is the last thing it asked the rotator to do: when the client
+  // goes, the server ends the move (RotatorControl::EndMove).
+  bool Moving() const { return moving_; }
+
  private:
   enum class Step {
     Next,      // a command ran; more may follow on the line
@@ -244,6 +250,7 @@ class RotctlSession {
   std::uint64_t linesTaken_ = 0;
   SessionEnd inputEnd_ = SessionEnd::Open;
   bool quit_ = false;
+  bool moving_ = false;
 };
 
 // A number of a "P" command: optional sign, digits with an optional fraction and

@@ -31,6 +31,7 @@ class NetworkRotator : public RotatorControl {
   int Reset(int what) override;
   int SetSpeed(int speed) override;
   int Speed() override { return speed_; }
+  void EndMove() override { core_.NetworkEndMove(); }
 
  private:
   StationCore& core_;

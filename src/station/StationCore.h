@@ -127,6 +127,9 @@ class StationCore {
   // Manual lines from a client ("M"): a direction held (fast or not) until "S", a
   // new command or a limit.
   int NetworkMove(Direction direction, bool fast);
+  // The client that asked for the move has gone: its lines go off (unless
+  // tracking has taken over since).
+  void NetworkEndMove();
   // Hamlib's reset: stops and releases a stopped watchdog.
   int NetworkReset();
   // The rotctld status flags of the motor lines as the port has them, and of an axis

@@ -251,6 +251,12 @@ int StationCore::NetworkMove(Direction direction, bool fast) {
   return RotErr::Ok;
 }
 
+void StationCore::NetworkEndMove() {
+  if (state_.TrackingActive) return;
+  Log("A moving client has gone: the move ends");
+  ReleaseManualLines();
+}
+
 int StationCore::NetworkReset() {
   StopTracking();
   ReleaseManualLines();

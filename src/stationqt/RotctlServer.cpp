@@ -244,7 +244,10 @@ void RotctlServer::Forget(QTcpSocket* socket) {
   const auto it = clients_.find(socket);
   if (it == clients_.end()) return;
   const QString peer = it->second.peer;
+  // A move the client started ends with its connection.
+  const bool moving = it->second.session && it->second.session->Moving();
   clients_.erase(it);
+  if (moving) rotator_.EndMove();
   socket->disconnect(this);
   LogConnection(false, peer);
   // An open socket is deleted when it emits disconnected after abort() or

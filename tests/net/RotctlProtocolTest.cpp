@@ -653,3 +653,31 @@ TEST(RotctlStatus, AllNamedFlagsInBitOrderUnknownBitsLeftOut) {
 }
 
 }  // namespace
+
+namespace zabs {
+namespace {
+
+// A client's move is its claim on the rotator until it moves, stops or parks it
+// otherwise (the server ends the move when such a client goes).
+TEST(RotctlMoving, TheLastCommandToMoveTheRotatorDecides) {
+  struct Case {
+    const char* input;
+    bool moving;
+  };
+  const Case cases[] = {
+      {"M 16 80\n", true},     {"M 16 80\np\ns\n", true},
+      {"M 16 80\nS\n", false}, {"M 16 80\nP 10 20\n", false},
+      {"M 16 80\nK\n", false}, {"M 16 80\nR 1\n", false},
+      {"M 99 80\n", false},    {"p\n", false},
+  };
+  for (const Case& c : cases) {
+    FakeRotator rotator;
+    RotctlSession session(rotator);
+    std::string reply;
+    session.Feed(c.input, reply);
+    EXPECT_EQ(session.Moving(), c.moving) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace zabs

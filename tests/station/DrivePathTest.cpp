@@ -352,6 +352,54 @@ TEST(DrivePath, ClientsSeeTheSoftLimitsInTheirFrameAndTheGuardAgrees) {
   }
 }
 
+// A client's M: manual lines through the guards, on in the tick, off when the client
+// stops or goes.
+TEST(DrivePath, AClientsMoveRunsUntilItStopsOrGoes) {
+  SimCore s(Station(), 180, 20, kNoon);
+  s.RunFor(1);
+  NetworkRotator rotator(*s.core);
+  EXPECT_EQ(rotator.Move(RotMove::Cw, 80), 0);
+  EXPECT_EQ(s.rotator.sim.DataRegister(1), 0);
+  s.RunFor(kTickSeconds);
+  EXPECT_EQ(s.rotator.sim.DataRegister(1), DriveBit::AzRight | DriveBit::AzFast);
+  EXPECT_EQ(rotator.Move(RotMove::Up, 20), 0);  // a new move replaces it: right goes off at once
+  EXPECT_EQ(s.rotator.sim.DataRegister(1), 0);
+  s.RunFor(kTickSeconds);
+  EXPECT_EQ(s.rotator.sim.DataRegister(1), DriveBit::ElUp);
+  rotator.EndMove();  // the client has gone
+  EXPECT_EQ(s.rotator.sim.DataRegister(1), 0);
+  s.RunFor(1);
+  EXPECT_EQ(s.rotator.sim.DataRegister(1), 0);
+}
+
+// The simulated rotator at its start position (0/0) with noisy encoders, some
+// readings a hair below zero: no reading beyond the encoder's turn, and no elevation
+// wrapped round to the top of the circle, reaches a client's "p", the labels or the
+// guard; a parked antenna is held without a false stall.
+TEST(DrivePath, NoisyReadingsAtTheStartPositionStayReadings) {
+  for (const double noise : {0.2, 1.0}) {
+    SCOPED_TRACE(noise);
+    SimCore s(Station(), 0, 0, kNoon);
+    SimulatorFaults faults;
+    faults.EncoderNoiseDegrees = noise;
+    s.rotator.sim.SetFaults(faults);
+    NetworkRotator rotator(*s.core);
+    for (int i = 0; i < 400; ++i) {
+      s.RunFor(kTickSeconds);
+      const RotatorPosition p = rotator.GetPosition();
+      ASSERT_GE(p.Az, 0);
+      ASSERT_LT(p.Az, 360);
+      ASSERT_GE(p.El, -noise - 1.0);
+      ASSERT_LE(p.El, i <= 20 ? noise + 1.0 : 5 + noise + 1.0);
+      ASSERT_EQ(s.core->View().AntennaEl.find("35"), std::string::npos) << s.core->View().AntennaEl;
+      if (i == 20) s.core->NetworkTarget(10, 5);
+    }
+    EXPECT_FALSE(s.core->MotionLatched()) << s.core->View().Status;
+    EXPECT_NEAR(s.rotator.sim.TrueElevation(), 5, 1 + noise);
+    EXPECT_NEAR(s.rotator.sim.TrueAzimuth(), 10, 1 + noise);
+  }
+}
+
 // A session of every kind of drive: keys, buttons, tracking a creeping target with
 // a key pressed in between, a jump (fast lines), a target below the elevation limit,
 // stop, park.
