@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "common/Clock.h"
 #include "port/SimulatedRotator.h"
+#include "station/StationAssembly.h"
 #include "station/StationCore.h"
 #include "station/Timers.h"
 
@@ -55,21 +56,15 @@ class SimCore {
   SimCore(const std::string& ini, double az, double el, double utc)
       : clock(utc, 0.0), rotator(clock, az, el) {
     WriteBytes(folder.File("ZentavorABS.ini"), ini);
-    StationSetup setup;
-    setup.Bus = &rotator;
-    setup.Time = &clock;
-    setup.Timers = &timers;
-    setup.SettingsPath = folder.File("ZentavorABS.ini");
-    setup.WritesSettings = false;
-    setup.Waits = PollWaits::Timers;
-    core = std::make_unique<StationCore>(setup);
-    rotator.sim.FollowStation(core->StateForFollowers());
+    AssemblyOptions options;
+    options.WritesSettings = false;
+    options.Waits = PollWaits::Timers;
+    station = std::make_unique<StationAssembly>(rotator, &rotator.sim, folder.File("ZentavorABS.ini"), clock,
+                                                timers, options);
+    core = &station->Core();
     core->Start();
   }
-  ~SimCore() {
-    rotator.sim.FollowStation(nullptr);
-    core.reset();
-  }
+  ~SimCore() { station.reset(); }
   SimCore(const SimCore&) = delete;
   SimCore& operator=(const SimCore&) = delete;
 
@@ -120,7 +115,8 @@ class SimCore {
   ManualClock clock;
   ManualTimerService timers;
   WatchedRotator rotator;
-  std::unique_ptr<StationCore> core;
+  std::unique_ptr<StationAssembly> station;
+  StationCore* core = nullptr;
 
  private:
   void MoveTo(std::int64_t micros) {
