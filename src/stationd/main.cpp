@@ -26,7 +26,13 @@ int LinesOff(zabs::StationPort& port, zabs::StationLog& log) {
   const std::string where =
       "LPT" + zabs::IntegerText(port.Lpt) + " (" + zabs::BackendKindName(backend.Kind) + ")";
   if (backend.Kind == zabs::PortBackendKind::Disconnected) {
-    log.Write("Motor lines not switched off: " + where + ". " + backend.Problem);
+    // The port's problem, less its last words about running on without it: this
+    // command ends here, its outcome is what it says first.
+    std::string reason = backend.Problem;
+    const std::size_t runs = reason.rfind(" The program runs with");
+    if (runs != std::string::npos) reason.erase(runs);
+    log.Write("LPT" + zabs::IntegerText(port.Lpt) +
+              " not connected: no lines could be written, nothing was " + "switched off. " + reason);
     return 1;
   }
   zabs::ParallelPort parallel(*backend.Bus);
@@ -95,6 +101,11 @@ int main(int argc, char** argv) {
     auto end = [&] {
       network.Stop();
       core.ShutDown();  // never saves: this station does not write the settings
+      if (port.Backend.Kind == zabs::PortBackendKind::Disconnected) {
+        // Nothing to read back: a disconnected port's "register" says nothing of lines.
+        log.Write("Stopped; LPT" + zabs::IntegerText(port.Lpt) + " not connected: no lines could be written");
+        return;
+      }
       const std::uint8_t data = core.ReadBackDataRegister();
       log.Write(std::string("Stopped; data register 0x") + (data < 16 ? "0" : "") + zabs::HexText(data));
     };

@@ -273,7 +273,7 @@ class StationdTest : public QObject {
         {"[Interface]\nDriver=simulator\n", 0,
          "Motor lines off on LPT1 (simulated rotator); data register 0x00"},
         {"[Interface]\nDriver=ppdev\nLPT1-Device=/nonexistent/parport0\n", 1,
-         "Motor lines not switched off: LPT1 (port not connected)."},
+         "LPT1 not connected: no lines could be written, nothing was switched off. Cannot use LPT1"},
     };
     for (const Case& c : cases) {
       QFile ini(dir.filePath(QStringLiteral("lines.ini")));
@@ -287,7 +287,34 @@ class StationdTest : public QObject {
       QCOMPARE(p.exitCode(), c.status);
       const QByteArray log = p.readAllStandardError();
       QVERIFY2(log.contains(c.says), log.constData());
+      QVERIFY2(!log.contains("The program runs with"), log.constData());  // it does not: it ends
     }
+  }
+
+  // A station whose port could not be opened ends saying so, never with a "data
+  // register" read from nothing (a disconnected port reads 0x7F, which would look
+  // like motor lines on).
+  void aDisconnectedPortEndsSayingSo() {
+    port = FreePort();
+    QFile ini(dir.filePath(QStringLiteral("ZentavorABS.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Interface]\nDriver=ppdev\nLPT1-Device=/nonexistent/parport0\n[Network]\nPort=" +
+              QByteArray::fromStdString(IntegerText(port)) + "\n");
+    ini.close();
+    station.setWorkingDirectory(dir.path());
+    station.start(QStringLiteral(ZABS_STATIOND), {});
+    QVERIFY(station.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          QTcpSocket probe;
+          probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+          return probe.waitForConnected(100);
+        },
+        10000));
+    const QByteArray log = Stop();
+    QCOMPARE(station.exitCode(), 0);
+    QVERIFY2(log.contains("Stopped; LPT1 not connected: no lines could be written"), log.constData());
+    QVERIFY2(!log.contains("data register"), log.constData());
   }
 };
 
