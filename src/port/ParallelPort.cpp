@@ -8,10 +8,8 @@ ParallelPort::ParallelPort(PortBus& bus) : bus_(bus) { SelectPort(1); }
 void ParallelPort::SelectPort(int value) {
   if (value == 1) {
     portBase_ = kLpt1Base;
-    lpt_ = 1;
   } else if (value == 2) {
     portBase_ = kLpt2Base;
-    lpt_ = 2;
   }
 }
 

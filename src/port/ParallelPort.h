@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "common/Clock.h"
 #include "port/PortBus.h"
 
 namespace zabs {
@@ -53,7 +52,6 @@ class ParallelPort {
   bool ValidBase() const { return portBase_ == kLpt1Base || portBase_ == kLpt2Base; }
 
   PortBus& bus_;
-  int lpt_ = 0;
   std::uint16_t portBase_ = 0;
   bool pin10_ = false, pin11_ = false, pin12_ = false, pin13_ = false, pin15_ = false;
 };

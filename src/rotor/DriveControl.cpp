@@ -20,10 +20,6 @@ ButtonRule RuleFor(Direction d) {
   return {&Indicators::AzLeft, &Indicators::AzRight, DriveBit::AzLeft};
 }
 
-}  // namespace
-
-namespace {
-
 void SetBit(DriveWant& want, std::uint16_t bit, bool on) {
   want.Word = static_cast<std::uint16_t>(on ? (want.Word | bit) : (want.Word & ~bit));
 }

@@ -36,7 +36,6 @@ struct TravelLimits {
 class Frames {
  public:
   explicit Frames(const StationState& station) : azOffset_(station.AzOffset), elOffset_(station.ElOffset) {}
-  Frames(double azOffset, double elOffset) : azOffset_(azOffset), elOffset_(elOffset) {}
 
   // A direction of the sky as the encoders read it when the antenna looks there.
   AzEl ToAntenna(const AzEl& sky) const { return {sky.Az + azOffset_, sky.El + elOffset_}; }
