@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "app/Dialogs.h"
 #include "app/FormSize.h"
 #include "app/GroupPlacement.h"
 
@@ -154,6 +155,13 @@ void EncoderDialog::Apply() {
   ExcessLeft();
   const EncoderDialogValues values{CheckedCode(), reverse_->isChecked(), pulses_->text().toStdString(),
                                    excess_->text().toStdString()};
+  // What the encoder word cannot hold is refused as every other bad entry is; the
+  // axis keeps its encoder.
+  if (!core_.EncoderProblem(group_->title().toStdString(), values).empty()) {
+    ui::WarningBox(this, QString::fromLatin1(kInputErrorText));
+    pulses_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   core_.ApplyEncoder(group_->title().toStdString(), values);
 }
 

@@ -40,23 +40,30 @@ FixedPointWindow::FixedPointWindow(StationCore& core, QWidget* parent)
   setObjectName(QStringLiteral("FixedPointWindow"));
   setWindowTitle(QStringLiteral(" Fixpoint"));
   setFont(ui::WindowFont());
-  // Outer size 158 x 130 with a small tool-window frame: the client area is what
+  // Outer size 158 x 178 with a small tool-window frame: the client area is what
   // remains inside the frame and title bar.
-  setFixedSize(150, 103);
+  setFixedSize(150, kClientHeight);
 
   BoldLabel(QStringLiteral("Name = "), this, 8, 12);
   BoldLabel(QStringLiteral("Long. = "), this, 8, 36);
   BoldLabel(QStringLiteral("Lat. = "), this, 8, 60);
+  BoldLabel(QStringLiteral("Elev. = "), this, 8, 84);
   name_ = Field(this, "NameField", "Object Name", 8);
   longitude_ = Field(this, "LongitudeField", "Object Longitude  (+ = West)", 32);
   latitude_ = Field(this, "LatitudeField", "Object Latitude  (+ = North)", 56);
+  elevation_ = Field(this, "ElevationField", "Antenna elevation, degrees (empty = 0, the horizon)", 80);
+  elevation_->setPlaceholderText(QStringLiteral("0"));
+  distance_ = new QLabel(this);
+  distance_->setObjectName(QStringLiteral("DistanceLabel"));
+  distance_->setGeometry(8, 106, 134, 18);
   go_ = new QPushButton(QStringLiteral("Go"), this);
   go_->setObjectName(QStringLiteral("GoButton"));
-  go_->setGeometry(64, 80, 78, 21);
+  go_->setGeometry(64, 128, 78, 21);
   go_->setAutoDefault(false);
   setTabOrder(name_, longitude_);
   setTabOrder(longitude_, latitude_);
-  setTabOrder(latitude_, go_);
+  setTabOrder(latitude_, elevation_);
+  setTabOrder(elevation_, go_);
 
   connect(name_, &QLineEdit::textChanged, this, [this] {
     const QString cut = QString::fromStdString(FixedPointEntry::NameAfterEdit(name_->text().toStdString()));
@@ -72,8 +79,11 @@ FixedPointWindow::FixedPointWindow(StationCore& core, QWidget* parent)
   connect(latitude_, &QLineEdit::returnPressed, this, [this] {
     if (LatitudeLeft()) go_->setFocus(Qt::OtherFocusReason);
   });
+  connect(elevation_, &QLineEdit::returnPressed, this, [this] {
+    if (ElevationLeft()) go_->setFocus(Qt::OtherFocusReason);
+  });
   connect(go_, &QPushButton::clicked, this, [this] { Go(); });
-  for (QLineEdit* e : {name_, longitude_, latitude_}) e->installEventFilter(this);
+  for (QLineEdit* e : {name_, longitude_, latitude_, elevation_}) e->installEventFilter(this);
 
   core_.AddListener(this);
 }
@@ -83,7 +93,8 @@ FixedPointWindow::~FixedPointWindow() { core_.RemoveListener(this); }
 void FixedPointWindow::ShowAtDefaultPlace() {
   move(kDefaultLeft, kDefaultTop);
   show();
-  ui::HoldOuterSize(*this, QSize(158, 130));
+  ui::HoldOuterSize(*this, QSize(158, kClientHeight + 27));
+  ShowDistance();
   raise();
   activateWindow();
 }
@@ -102,6 +113,7 @@ bool FixedPointWindow::eventFilter(QObject* watched, QEvent* event) {
       if (watched == name_) NameLeft();
       if (watched == longitude_) LongitudeLeft();
       if (watched == latitude_) LatitudeLeft();
+      if (watched == elevation_) ElevationLeft();
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -122,11 +134,25 @@ bool FixedPointWindow::Refused(QLineEdit* field) {
 }
 
 bool FixedPointWindow::LongitudeLeft() {
-  return core_.FixedPoint().TakeLongitude(longitude_->text().toStdString()) || Refused(longitude_);
+  const bool taken = core_.FixedPoint().TakeLongitude(longitude_->text().toStdString());
+  ShowDistance();
+  return taken || Refused(longitude_);
 }
 
 bool FixedPointWindow::LatitudeLeft() {
-  return core_.FixedPoint().TakeLatitude(latitude_->text().toStdString()) || Refused(latitude_);
+  const bool taken = core_.FixedPoint().TakeLatitude(latitude_->text().toStdString());
+  ShowDistance();
+  return taken || Refused(latitude_);
+}
+
+bool FixedPointWindow::ElevationLeft() {
+  return core_.FixedPoint().TakeElevation(elevation_->text().toStdString()) || Refused(elevation_);
+}
+
+void FixedPointWindow::ShowDistance() {
+  const StationState& station = core_.State();
+  distance_->setText(QString::fromStdString(
+      FixedPointEntry::DistanceText(core_.FixedPoint().From(station.QthLongitude, station.QthLatitude))));
 }
 
 void FixedPointWindow::Go() { core_.GoToFixedPoint(name_->text().toStdString()); }

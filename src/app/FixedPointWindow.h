@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed-point window: a place on the Earth (name, longitude positive to the
-// west, latitude positive to the north). Each coordinate is checked when its field
-// is left, by the station core's rules; "Go" makes the place's direction the target.
+// west, latitude positive to the north) and the antenna's elevation toward it (empty:
+// the horizon), with the place's distance shown below. Each field is checked when
+// it is left, by the station core's rules; "Go" makes the place's bearing and the
+// elevation the target.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -21,6 +24,7 @@ class FixedPointWindow : public QWidget, public StationListener {
 
   static constexpr int kDefaultLeft = 259;
   static constexpr int kDefaultTop = 177;
+  static constexpr int kClientHeight = 151;
 
   // Shows the window at its default place.
   void ShowAtDefaultPlace();
@@ -36,6 +40,8 @@ class FixedPointWindow : public QWidget, public StationListener {
   // The checks run when a field is left; they answer whether the value was taken.
   bool LongitudeLeft();
   bool LatitudeLeft();
+  bool ElevationLeft();
+  void ShowDistance();
   bool Refused(QLineEdit* field);
   void Go();
 
@@ -43,6 +49,8 @@ class FixedPointWindow : public QWidget, public StationListener {
   QLineEdit* name_ = nullptr;       // at most 10 characters
   QLineEdit* longitude_ = nullptr;  // degrees, + = west
   QLineEdit* latitude_ = nullptr;   // degrees, + = north
+  QLineEdit* elevation_ = nullptr;  // degrees, empty = 0
+  QLabel* distance_ = nullptr;      // "Dist. = 523 km" once both coordinates are taken
   QPushButton* go_ = nullptr;
   bool checking_ = false;  // a rejection's message box is open
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "astro/Ephemeris.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zabs {
@@ -14,6 +15,8 @@ constexpr double kReferenceDistanceKm = 350012.0;
 // 4π·6370: twice the path of a point on the equator per day, km (out and back).
 constexpr double kRotationPathKm = 80047.78081346793;
 constexpr double kSunDistanceKm = 149600055.0;
+// The mean radius for distances along the ground (IUGG).
+constexpr double kEarthMeanRadiusKm = 6371.0088;
 
 double WavelengthMetres(std::uint16_t band) { return 300.0 / band; }
 
@@ -240,10 +243,19 @@ void MoonEphemeris(std::uint16_t band, double utc, double intervalMinutes, doubl
 
 // ---------------------------------------------------------------- fixed place
 
-Horizontal FixedPointDirection(double placeLongitude, double placeLatitude, double stationLongitude,
-                               double stationLatitude) {
+FixedPlace FixedPlaceFromStation(double placeLongitude, double placeLatitude, double stationLongitude,
+                                 double stationLatitude) {
+  // The bearing: the place taken as a body in its own zenith, declination = its
+  // latitude, hour angle = place longitude − Mod360(station longitude − 360).
   const double H = placeLongitude - Mod360(stationLongitude - 360.0);
-  return HorizontalFromEquatorial(placeLatitude, H, stationLatitude);
+  FixedPlace place;
+  place.Azimuth = HorizontalFromEquatorial(placeLatitude, H, stationLatitude).Azimuth;
+  // The distance by the haversine, exact also for places a few km away.
+  const double halfLat = SinDeg((placeLatitude - stationLatitude) / 2.0);
+  const double halfLon = SinDeg((placeLongitude - stationLongitude) / 2.0);
+  const double a = halfLat * halfLat + CosDeg(placeLatitude) * CosDeg(stationLatitude) * halfLon * halfLon;
+  place.DistanceKm = 2.0 * kEarthMeanRadiusKm * std::asin(std::sqrt(std::clamp(a, 0.0, 1.0)));
+  return place;
 }
 
 }  // namespace zabs

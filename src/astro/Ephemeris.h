@@ -96,12 +96,16 @@ double MoonRadialTermHz(double previousCentre, double centre, double intervalMin
 // Extra two-way path loss, dB, of a Moon at `distance` km against 350012 km.
 double MoonAttenuation(double distance);
 
-// Direction of a fixed place on the Earth (longitude west positive, latitude) from the
-// station: the place is taken as a body in its own zenith, declination = its latitude,
-// hour angle = place longitude − Mod360(station longitude − 360). Elevation is 90
-// minus the great-circle distance, azimuth the great-circle bearing (no meaning when
-// the place is the station itself).
-Horizontal FixedPointDirection(double placeLongitude, double placeLatitude, double stationLongitude,
-                               double stationLatitude);
+// A fixed place on the Earth (longitude west positive, latitude) seen from the
+// station: the great-circle bearing (degrees from north, 0..360; no meaning when
+// the place is the station itself) and the great-circle distance on a sphere of the
+// Earth's mean radius, km. A directional antenna aimed at such a place looks along
+// the horizon; its elevation is the operator's choice, not the place's.
+struct FixedPlace {
+  double Azimuth = 0;
+  double DistanceKm = 0;
+};
+FixedPlace FixedPlaceFromStation(double placeLongitude, double placeLatitude, double stationLongitude,
+                                 double stationLatitude);
 
 }  // namespace zabs

@@ -52,6 +52,24 @@ std::optional<EncoderAxis> EncoderAxisFromCaption(std::string_view caption) {
   return std::nullopt;
 }
 
+double EncoderWordCounts(EncoderAxis axis) {
+  return axis == EncoderAxis::Az ? kAzEncoderWordCounts : kElEncoderWordCounts;
+}
+
+std::string EncoderWordProblem(EncoderAxis axis, AxisCode code, double pulses, double excess) {
+  const std::string word = std::string(axis == EncoderAxis::Az ? "the azimuth encoder word (15 bits, "
+                                                               : "the elevation encoder word (10 bits, ") +
+                           IntegerText(static_cast<std::int64_t>(EncoderWordCounts(axis))) + " counts)";
+  if (pulses > EncoderWordCounts(axis)) {
+    return IntegerText(static_cast<std::int64_t>(pulses)) + " pulses per 360\u00B0 do not fit " + word;
+  }
+  if (code == EncoderCode::GrayExcess && (excess < 0 || pulses + excess > EncoderWordCounts(axis))) {
+    return "pulses and excess value together (" + IntegerText(static_cast<std::int64_t>(pulses + excess)) +
+           ") do not fit " + word;
+  }
+  return {};
+}
+
 std::string EncoderNumberText(double value) {
   return CutText(FormatFixed(value, 0, kNumberWidth), kNumberLength);
 }
@@ -87,10 +105,19 @@ EncoderCodeChoice ChooseEncoderCode(EncoderCode checked) {
   return {false, std::string(" 0")};
 }
 
+std::string EncoderDialogProblem(std::string_view groupCaption, const EncoderDialogValues& values,
+                                 const StationState& state) {
+  const auto axis = EncoderAxisFromCaption(groupCaption);
+  if (!axis) return {};
+  const double typed = FieldNumber(values.PulsesText);
+  const double pulses = typed != 0 ? typed : state.*FieldsOf(*axis).Pulses;
+  return EncoderWordProblem(*axis, values.Code, pulses, FieldNumber(values.ExcessText));
+}
+
 bool ApplyEncoderDialog(std::string_view groupCaption, const EncoderDialogValues& values,
                         StationState& state) {
   const auto axis = EncoderAxisFromCaption(groupCaption);
-  if (!axis) return false;
+  if (!axis || !EncoderDialogProblem(groupCaption, values, state).empty()) return false;
   const AxisFields f = FieldsOf(*axis);
   state.*f.Code = values.Code;
   const double pulses = FieldNumber(values.PulsesText);

@@ -26,6 +26,18 @@ std::optional<EncoderAxis> EncoderAxisFromCaption(std::string_view caption);
 // blanks (360 is "  360"), longer numbers as long as they need, at most 10 characters.
 std::string EncoderNumberText(double value);
 
+// How many counts each axis's encoder word holds: the azimuth word has 15 lines,
+// the elevation word 10. An encoder with more pulses per 360° than that (or, with
+// excess Gray code, pulses and excess together) cannot be read: its count would
+// wrap inside a turn.
+inline constexpr double kAzEncoderWordCounts = 32768;
+inline constexpr double kElEncoderWordCounts = 1024;
+double EncoderWordCounts(EncoderAxis axis);
+
+// Why the values cannot be this axis's encoder, naming the axis and the word's
+// size; empty when they fit.
+std::string EncoderWordProblem(EncoderAxis axis, AxisCode code, double pulses, double excess);
+
 // The key filter of both fields: only the digits "0" to "9" and Backspace (8) pass.
 bool EncoderFieldKeyAccepted(char32_t typed);
 
@@ -64,10 +76,16 @@ struct EncoderDialogValues {
   std::string ExcessText;
 };
 
+// Why "apply" refuses the values for the axis the caption names (they do not fit
+// its encoder word, see EncoderWordProblem); empty when they can be applied.
+std::string EncoderDialogProblem(std::string_view groupCaption, const EncoderDialogValues& values,
+                                 const StationState& state);
+
 // Stores the values for the axis the group box caption names, in this order: the
 // code; the pulses unless the field reads as 0 (empty or not a number counts as 0);
 // the excess value (empty or not a number gives 0); the reverse flag. A caption that
-// names no axis changes nothing. Returns whether an axis was changed.
+// names no axis, or values that EncoderDialogProblem refuses, change nothing.
+// Returns whether an axis was changed.
 bool ApplyEncoderDialog(std::string_view groupCaption, const EncoderDialogValues& values,
                         StationState& state);
 

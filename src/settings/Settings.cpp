@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/NumberText.h"
+#include "settings/EncoderRules.h"
 
 namespace zabs {
 
@@ -176,6 +177,37 @@ StationLoadResult LoadStationSettings(const IniFile& file, StationState& state) 
   }
   for (const CodeKey& k : kCodeKeys) {
     state.*k.field = EncoderCodeFromName(ReadText(file, k.key, kCodeDefault, kCodeLength));
+  }
+  // An encoder its word cannot hold would wrap inside a turn and send the antenna
+  // the wrong way: the default encoder is used instead, and said.
+  struct EncoderKeys {
+    EncoderAxis axis;
+    const char* pulsesKey;
+    const char* excessKey;
+    AxisCode StationState::*code;
+    double StationState::*pulses;
+    double StationState::*excess;
+  };
+  const EncoderKeys encoders[] = {
+      {EncoderAxis::Az, "AZ-Puls/360", "AZ-Excess-Value", &StationState::AzCode,
+       &StationState::AzPulsesPer360, &StationState::AzExcessValue},
+      {EncoderAxis::El, "EL-Puls/360", "EL-Excess-Value", &StationState::ElCode,
+       &StationState::ElPulsesPer360, &StationState::ElExcessValue},
+  };
+  for (const EncoderKeys& e : encoders) {
+    const std::string problem = EncoderWordProblem(e.axis, state.*e.code, state.*e.pulses, state.*e.excess);
+    if (problem.empty()) continue;
+    const bool pulsesTooMany = state.*e.pulses > EncoderWordCounts(e.axis);
+    const char* key = pulsesTooMany ? e.pulsesKey : e.excessKey;
+    const double value = pulsesTooMany ? state.*e.pulses : state.*e.excess;
+    if (pulsesTooMany) {
+      state.*e.pulses = 360;
+      state.*e.excess = 0;
+    } else {
+      state.*e.excess = 0;
+    }
+    refused(key, IntegerText(static_cast<std::int64_t>(value)),
+            problem + (pulsesTooMany ? "; 360 pulses (excess 0) are used" : "; excess 0 is used"));
   }
   for (const NumberKey& k : kNumberKeys) {
     const std::string text = ReadText(file, k.key, k.fallback, k.length);

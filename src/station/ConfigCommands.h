@@ -40,6 +40,9 @@ class ConfigCommands {
   bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
     return ApplyEncoderDialog(groupCaption, values, state_);
   }
+  std::string EncoderProblem(std::string_view groupCaption, const EncoderDialogValues& values) const {
+    return EncoderDialogProblem(groupCaption, values, state_);
+  }
 
  private:
   StationState& state_;

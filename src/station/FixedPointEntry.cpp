@@ -33,4 +33,24 @@ bool FixedPointEntry::TakeLatitude(std::string_view text) {
   return Take(text, -90, 90, latitude_, latitudeAccepted_);
 }
 
+bool FixedPointEntry::TakeElevation(std::string_view text) {
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    elevation_ = 0;
+    elevationAccepted_ = true;
+    return true;
+  }
+  return Take(text, -90, 90, elevation_, elevationAccepted_);
+}
+
+std::optional<FixedPlace> FixedPointEntry::From(double stationLongitude, double stationLatitude) const {
+  if (!longitudeAccepted_ || !latitudeAccepted_) return std::nullopt;
+  return FixedPlaceFromStation(longitude_, latitude_, stationLongitude, stationLatitude);
+}
+
+std::string FixedPointEntry::DistanceText(const std::optional<FixedPlace>& place) {
+  if (!place) return {};
+  const double km = place->DistanceKm;
+  return "Dist. = " + FormatFixed(km, km < 100 ? 1 : 0) + " km";
+}
+
 }  // namespace zabs

@@ -163,16 +163,17 @@ void StationCore::ChooseFixedPoint() {
 }
 
 void StationCore::GoToFixedPoint(const std::string& name) {
-  if (!fixedPoint_.CanGo()) return;
-  const Horizontal h = FixedPointDirection(fixedPoint_.Longitude(), fixedPoint_.Latitude(),
-                                           state_.QthLongitude, state_.QthLatitude);
-  view_.Target.AboveHorizon = h.Elevation > 0;
+  const auto place = fixedPoint_.From(state_.QthLongitude, state_.QthLatitude);
+  if (!place || !fixedPoint_.CanGo()) return;
+  const double elevation = fixedPoint_.Elevation();
+  // A place on the horizon is in sight: the labels stay navy.
+  view_.Target.AboveHorizon = elevation >= 0;
   view_.Target.Name = "Object = " + name;
-  view_.Target.Az = TargetLabelText(true, h.Azimuth, 2);
-  view_.Target.El = TargetLabelText(false, h.Elevation, 2);
+  view_.Target.Az = TargetLabelText(true, place->Azimuth, 2);
+  view_.Target.El = TargetLabelText(false, elevation, 2);
   Request(WindowRequest::HideFixedPointWindow);
-  state_.AzTarget = h.Azimuth;
-  state_.ElTarget = h.Elevation;
+  state_.AzTarget = place->Azimuth;
+  state_.ElTarget = elevation;
   Changed();
 }
 

@@ -182,6 +182,10 @@ class StationCore {
   bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
     return config_.ApplyEncoder(groupCaption, values);
   }
+  // Why "apply" refuses these values (they do not fit the axis's encoder word).
+  std::string EncoderProblem(std::string_view groupCaption, const EncoderDialogValues& values) const {
+    return config_.EncoderProblem(groupCaption, values);
+  }
   // "Precise astronomy" on (the ERFA model) or off (the classic one), saved at once
   // as [Astronomy] Model (may throw IniWriteError; the model is switched anyway). A
   // running tracking table starts anew, so that no row is compared with a row of

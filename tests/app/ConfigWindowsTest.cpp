@@ -548,20 +548,30 @@ class ConfigWindowsTest : public QObject {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("typed");  // applied in the dialog, else from the settings file
     QTest::addColumn<QString>("text");
-    QTest::newRow("360") << "360" << false << "  360";
-    QTest::newRow("0") << "0" << false << "    0";
-    QTest::newRow("8192") << "8192" << false << " 8192";
-    QTest::newRow("32768 fills five") << "32768" << false << "32768";
-    QTest::newRow("longer numbers as long as they need") << "1234567" << false << "1234567";
-    QTest::newRow("longer numbers as long as they need, typed") << "1234567" << true << "1234567";
-    // Beyond what the settings file holds (32 bits): typed and applied.
-    QTest::newRow("at most 10 characters") << "123456789012" << true << "1234567890";
+    QTest::addColumn<QString>("excessText");
+    QTest::newRow("360") << "360" << false << "  360"
+                         << "  360";
+    QTest::newRow("0") << "0" << false << "    0"
+                       << "    0";
+    QTest::newRow("8192") << "8192" << false << " 8192"
+                          << " 8192";
+    QTest::newRow("16384 typed") << "16384" << true << "16384"
+                                 << "16384";
+    // Pulses and excess together beyond the 15-bit word: the excess is refused.
+    QTest::newRow("32768 fills five") << "32768" << false << "32768"
+                                      << "    0";
+    // More than the encoder word holds: the default encoder, or nothing applied.
+    QTest::newRow("beyond the word, from the file") << "1234567" << false << "  360"
+                                                    << "    0";
+    QTest::newRow("beyond the word, typed") << "1234567" << true << "  360"
+                                            << "    0";
   }
 
   void encoderNumberForms() {
     QFETCH(QString, value);
     QFETCH(bool, typed);
     QFETCH(QString, text);
+    QFETCH(QString, excessText);
     if (typed) {
       Create({{"AZ-Code", "GrayExcess"}});
       OpenEncoder(EncoderAxis::Az);
@@ -570,7 +580,8 @@ class ConfigWindowsTest : public QObject {
         QTest::keyClicks(field, value);
       }
       Click(enc.apply);
-      QCOMPARE(State().AzPulsesPer360, test::CNumber(value.toStdString()));
+      QCOMPARE(State().AzPulsesPer360, test::CNumber(text.trimmed().toStdString()));
+      boxes->messages.clear();
     } else {
       Create({{"AZ-Code", "GrayExcess"},
               {"AZ-Puls/360", value.toStdString()},
@@ -578,7 +589,7 @@ class ConfigWindowsTest : public QObject {
     }
     OpenEncoder(EncoderAxis::Az);
     QCOMPARE(enc.pulses->text(), text);
-    QCOMPARE(enc.excess->text(), text);
+    QCOMPARE(enc.excess->text(), excessText);
   }
 
   void encoderFillForAzimuthWithExcess() {
@@ -675,8 +686,8 @@ class ConfigWindowsTest : public QObject {
     QTest::addColumn<QString>("excessAfter");
     QTest::addColumn<double>("excessApplied");
     // The axis holds 1024 pulses and excess 50 before.
-    QTest::newRow("numbers stay") << "4096"
-                                  << "4096" << 4096.0 << "7"
+    QTest::newRow("numbers stay") << "1000"
+                                  << "1000" << 1000.0 << "7"
                                   << "7" << 7.0;
     QTest::newRow("pulses 0 emptied and kept; excess 0 is valid") << "0"
                                                                   << "" << 1024.0 << "0"
@@ -752,6 +763,35 @@ class ConfigWindowsTest : public QObject {
     enc.pulses->setText(QStringLiteral("99"));
     OpenEncoder(EncoderAxis::El);
     QCOMPARE(enc.pulses->text(), QStringLiteral("  512"));
+  }
+
+  // What the encoder word cannot hold (15 bits for azimuth, 10 for elevation) is
+  // refused on apply; the axis keeps its encoder.
+  void encoderBeyondItsWordIsRefused() {
+    struct Case {
+      EncoderAxis axis;
+      const char* pulses;
+      const char* excess;
+      bool grayExcess;
+    };
+    const Case cases[] = {{EncoderAxis::Az, "1000000", "0", false},
+                          {EncoderAxis::El, "1025", "0", false},
+                          {EncoderAxis::El, "1000", "30", true}};
+    for (const Case& c : cases) {
+      Create({});
+      const StationState before = State();
+      OpenEncoder(c.axis);
+      Click(c.grayExcess ? enc.grayExcess : enc.binary);
+      enc.pulses->setText(QString::fromLatin1(c.pulses));
+      enc.excess->setText(QString::fromLatin1(c.excess));
+      Click(enc.apply);
+      QCOMPARE(boxes->Warnings(), QStringList{QStringLiteral("InputError!")});
+      QCOMPARE(State().AzPulsesPer360, before.AzPulsesPer360);
+      QCOMPARE(State().ElPulsesPer360, before.ElPulsesPer360);
+      QCOMPARE(State().ElCode, before.ElCode);
+      QCOMPARE(State().ElExcessValue, before.ElExcessValue);
+      boxes->messages.clear();
+    }
   }
 
   void encoderAxisWithoutCode() {
@@ -1007,18 +1047,19 @@ class ConfigWindowsTest : public QObject {
     const StationState& s = State();
     QCOMPARE(s.LptPort, 1);
     QVERIFY(Action({"Config", "LPT", "LPT1"})->isChecked());
-    QCOMPARE(s.AzPulsesPer360, 32768.0);
+    QCOMPARE(s.AzPulsesPer360, 3600.0);
     QCOMPARE(s.ElPulsesPer360, 1024.0);
-    QCOMPARE(s.AzExcessValue, 120.0);
+    QCOMPARE(s.AzExcessValue, 248.0);
     QCOMPARE(s.AzCode, std::optional(EncoderCode::GrayExcess));
     QCOMPARE(s.ElCode, std::optional(EncoderCode::Gray));
     QVERIFY(!s.AzInverse);
     QVERIFY(s.ElInverse);
     QCOMPARE(s.AzOffset, -1.5);
     QCOMPARE(s.ElPrecision, 0.5);
-    QCOMPARE(s.ElParkPosition, 90.0);
-    QCOMPARE(s.QthLatitude, 52.5208);
-    QCOMPARE(s.QthLongitude, -13.2917);
+    QCOMPARE(s.ElParkPosition, 89.0);
+    // The default place, which the program tells as no station set.
+    QCOMPARE(s.QthLatitude, 46.7292);
+    QCOMPARE(s.QthLongitude, -11.625);
     QCOMPARE(s.TrackInterval, std::uint16_t{60});
     QVERIFY(Action({"Track", "Interval", "1 Min."})->isChecked());
     QCOMPARE(QString::fromStdString(s.CygnusDec), QStringLiteral("40:44.00"));

@@ -70,12 +70,14 @@ class TrackingWindowTest : public QObject {
 
   // The place typed into the fixed-point window, each coordinate confirmed with
   // Return, then "Go".
-  void GoTo(const QString& name, const char* longitude, const char* latitude) {
+  void GoTo(const QString& name, const char* longitude, const char* latitude, const char* elevation = "") {
     Field("NameField")->setText(name);
     Field("LongitudeField")->setText(QString::fromLatin1(longitude));
     QTest::keyClick(Field("LongitudeField"), Qt::Key_Return);
     Field("LatitudeField")->setText(QString::fromLatin1(latitude));
     QTest::keyClick(Field("LatitudeField"), Qt::Key_Return);
+    Field("ElevationField")->setText(QString::fromLatin1(elevation));
+    QTest::keyClick(Field("ElevationField"), Qt::Key_Return);
     Find<QPushButton>(fix, "GoButton")->click();
   }
 
@@ -302,7 +304,7 @@ class TrackingWindowTest : public QObject {
   // so, and the command is renamed for good.
   void aRefusedStartRenamesTheCommand() {
     Action({"Track", "Object", "Fixpoint"})->trigger();
-    GoTo(QStringLiteral("Down"), "100", "-30");
+    GoTo(QStringLiteral("Down"), "100", "-30", "-5");
     QCOMPARE(test::TextColour(Find<QLabel>(main, "TargetElLabel")), test::kMaroon);
     station->ClockTick();
     QVERIFY(Action({"Track", "Start tracking"})->isEnabled());
@@ -431,25 +433,36 @@ class TrackingWindowTest : public QObject {
     QCOMPARE(test::Status(main), QStringLiteral("WinOrbit not connected!"));
   }
 
+  // A place on the Earth is aimed at along its great-circle bearing and at the
+  // typed elevation (the horizon when the field is empty); the window shows how
+  // far away the place is.
   void fixedPointExamples() {
     struct Case {
       const char* longitude;
       const char* latitude;
-      QString az, el;
+      const char* elevation;
+      QString az, el, distance;
       QColor colour;
     };
     // The settings' default station: 46.7292 N, 11.625 E.
     const Case cases[] = {
-        {"-16.37", "48.2", test::Utf8("AZ = 63.63\u00B0"), test::Utf8("EL = 86.47\u00B0"), test::kNavy},
-        {"100", "-30", test::Utf8("AZ = 262.20\u00B0"), test::Utf8("EL = -35.65\u00B0"), test::kMaroon},
+        {"-16.37", "48.2", "", test::Utf8("AZ = 63.63\u00B0"), test::Utf8("EL = 0.00\u00B0"),
+         QStringLiteral("Dist. = 392 km"), test::kNavy},
+        {"100", "-30", "", test::Utf8("AZ = 262.20\u00B0"), test::Utf8("EL = 0.00\u00B0"),
+         QStringLiteral("Dist. = 13972 km"), test::kNavy},
+        {"-16.37", "48.2", "3.5", test::Utf8("AZ = 63.63\u00B0"), test::Utf8("EL = 3.50\u00B0"),
+         QStringLiteral("Dist. = 392 km"), test::kNavy},
+        {"-11.7", "46.75", "-1.25", test::Utf8("AZ = 67.94\u00B0"), test::Utf8("EL = -1.25\u00B0"),
+         QStringLiteral("Dist. = 6.2 km"), test::kMaroon},
     };
     QCOMPARE(State().QthLatitude, 46.7292);
     QCOMPARE(State().QthLongitude, -11.625);
     for (const Case& c : cases) {
       Action({"Track", "Object", "Fixpoint"})->trigger();
       QVERIFY(fix->isVisible());
-      QCOMPARE(fix->frameGeometry(), QRect(259, 177, 158, 130));
-      GoTo(QStringLiteral("Vienna"), c.longitude, c.latitude);
+      QCOMPARE(fix->frameGeometry(), QRect(259, 177, 158, 178));
+      GoTo(QStringLiteral("Vienna"), c.longitude, c.latitude, c.elevation);
+      QCOMPARE(Find<QLabel>(fix, "DistanceLabel")->text(), c.distance);
       QVERIFY(!fix->isVisible());
       QCOMPARE(Label("TargetNameLabel"), QStringLiteral("Object = Vienna"));
       QCOMPARE(Label("TargetAzLabel"), c.az);

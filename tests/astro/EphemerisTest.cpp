@@ -381,24 +381,30 @@ TEST(MoonTest, InvariantsOverAYear) {
 
 // ---------------------------------------------------------------- fixed place
 
-TEST(FixPunktTest, Examples) {
+// A place on the Earth: the great-circle bearing and distance. The distances are
+// the published great-circle figures on the mean sphere (London to Paris 343.6 km,
+// half the circumference 20015.1 km).
+TEST(FixedPlaceTest, BearingAndDistance) {
   struct Case {
-    double lon, lat, az, el, tolerance;
+    double placeLon, placeLat, stationLon, stationLat, az, km;
   };
   const Case cases[] = {
-      {-16.37, 48.2, 63.63, 86.47, 0.005},
-      {100, -30, 262.20, -35.65, 0.005},
-      {kDefaultLon, kDefaultLat, NAN, 89.99943, 1e-5},  // the station itself
+      {-16.37, 48.2, kDefaultLon, kDefaultLat, 63.63, 392.3},
+      {100, -30, kDefaultLon, kDefaultLat, 262.20, 13971.6},
+      {-2.3522, 48.8566, 0.1278, 51.5074, 148.12, 343.6},            // Paris from London
+      {kDefaultLon, kDefaultLat, kDefaultLon, kDefaultLat, NAN, 0},  // the station itself
+      {kDefaultLon - 180, -kDefaultLat, kDefaultLon, kDefaultLat, NAN, 20015.1},
+      {kDefaultLon, kDefaultLat + 0.01, kDefaultLon, kDefaultLat, 0, 1.1},  // a km away
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lon << " " << c.lat);
-    const Horizontal h = FixedPointDirection(c.lon, c.lat, kDefaultLon, kDefaultLat);
-    EXPECT_NEAR(h.Elevation, c.el, c.tolerance);
+    SCOPED_TRACE(testing::Message() << c.placeLon << " " << c.placeLat);
+    const FixedPlace p = FixedPlaceFromStation(c.placeLon, c.placeLat, c.stationLon, c.stationLat);
+    EXPECT_NEAR(p.DistanceKm, c.km, 0.1);
     if (!std::isnan(c.az)) {
-      EXPECT_NEAR(h.Azimuth, c.az, c.tolerance);
+      EXPECT_NEAR(Mod360(p.Azimuth + 180) - 180, Mod360(c.az + 180) - 180, 0.01);
     }
-    EXPECT_GE(h.Azimuth, 0.0);
-    EXPECT_LT(h.Azimuth, 360.0);
+    EXPECT_GE(p.Azimuth, 0.0);
+    EXPECT_LT(p.Azimuth, 360.0);
   }
 }
 

@@ -167,6 +167,54 @@ TEST(EncoderDialog, ApplyChangesOnlyTheAxisTheCaptionNames) {
        360,
        0,
        false},
+      {"azimuth pulses beyond the 15-bit word are refused",
+       "AZ-Encoder",
+       {EncoderCode::Binary, false, "1000000", "0"},
+       false,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"elevation pulses beyond the 10-bit word are refused",
+       "El-Encoder",
+       {EncoderCode::Gray, false, "1025", "0"},
+       false,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"excess that pushes the count beyond the word is refused",
+       "El-Encoder",
+       {EncoderCode::GrayExcess, false, "1000", "25"},
+       false,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::Bcd360,
+       360,
+       0,
+       false},
+      {"the full word fits",
+       "El-Encoder",
+       {EncoderCode::GrayExcess, false, "1000", "24"},
+       true,
+       EncoderCode::GrayExcess,
+       8192,
+       120,
+       true,
+       EncoderCode::GrayExcess,
+       1000,
+       24,
+       false},
       {"the default caption names no axis",
        "Encoder",
        {EncoderCode::Binary, true, "99", "9"},
@@ -193,6 +241,38 @@ TEST(EncoderDialog, ApplyChangesOnlyTheAxisTheCaptionNames) {
     EXPECT_EQ(state.ElExcessValue, c.elExcess);
     EXPECT_EQ(state.ElInverse, c.elInverse);
   }
+}
+
+// What the encoder word cannot hold is told with the axis and the word's size.
+TEST(EncoderDialog, WordProblems) {
+  struct Case {
+    EncoderAxis axis;
+    AxisCode code;
+    double pulses, excess;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {EncoderAxis::Az, EncoderCode::Gray, 32768, 0, ""},
+      {EncoderAxis::Az, EncoderCode::Gray, 32769, 0,
+       "32769 pulses per 360\u00B0 do not fit the azimuth encoder word (15 bits, 32768 counts)"},
+      {EncoderAxis::El, EncoderCode::Binary, 1000000, 0,
+       "1000000 pulses per 360\u00B0 do not fit the elevation encoder word (10 bits, 1024 counts)"},
+      {EncoderAxis::El, EncoderCode::Gray, 360, 5000, ""},  // excess only counts for its own code
+      {EncoderAxis::El, EncoderCode::GrayExcess, 1000, 30,
+       "pulses and excess value together (1030) do not fit the elevation encoder word (10 bits, 1024 "
+       "counts)"},
+      {EncoderAxis::Az, EncoderCode::GrayExcess, 360, -1,
+       "pulses and excess value together (359) do not fit the azimuth encoder word (15 bits, 32768 counts)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncoderWordProblem(c.axis, c.code, c.pulses, c.excess), c.problem)
+        << c.pulses << " " << c.excess;
+  }
+  // The dialog judges an emptied pulses field by the value it keeps.
+  StationState state = TwoAxes();
+  EXPECT_NE(EncoderDialogProblem("El-Encoder", {EncoderCode::GrayExcess, false, "", "700"}, state), "");
+  EXPECT_EQ(EncoderDialogProblem("El-Encoder", {EncoderCode::GrayExcess, false, "", "600"}, state), "");
+  EXPECT_EQ(EncoderDialogProblem("Encoder", {EncoderCode::Binary, false, "99999", "0"}, state), "");
 }
 
 TEST(EncoderDialog, AxisWithoutCodeGetsTheCheckedCodeOnApply) {

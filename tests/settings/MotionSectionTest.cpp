@@ -7,6 +7,8 @@
 
 #include "CommaLocale.h"
 #include "TempFolder.h"
+#include "rotor/Frames.h"
+#include "settings/Settings.h"
 
 namespace zabs {
 namespace {
@@ -170,6 +172,19 @@ TEST(MotionSection, TheExampleSettingsFile) {
   const MotionLoad load = LoadMotionSettings(std::string(ZABS_SOURCE_DIR "/docs/zentavor.ini"));
   EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
   EXPECT_EQ(load.Settings.HysteresisDegrees, 0.3);
+}
+
+// The example's own values fit together: its encoders fit their words and its park
+// position, with the offsets added, lies inside its soft limits (a park beyond them
+// would drive to the limit and stop there).
+TEST(MotionSection, TheExampleParksInsideItsOwnLimits) {
+  const std::string path = ZABS_SOURCE_DIR "/docs/zentavor.ini";
+  StationState station;
+  const StationLoadResult loaded = LoadStationSettings(path, station);
+  EXPECT_TRUE(loaded.Problems.empty()) << loaded.Problems.front();
+  const TravelLimits limits = LoadMotionSettings(path).Settings.Limits();
+  const AzEl park = Frames(station).ToAntenna(AzEl{station.AzParkPosition, station.ElParkPosition});
+  EXPECT_TRUE(limits.Contains(park)) << park.Az << " " << park.El;
 }
 
 }  // namespace

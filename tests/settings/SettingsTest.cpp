@@ -254,6 +254,43 @@ TEST_F(SettingsTest, UnusableNumbersAreToldAndReadAsBefore) {
   }
 }
 
+// An encoder its word cannot hold is refused at start: the key and the value are
+// named, and the default encoder is used, not a count that wraps inside a turn.
+TEST_F(SettingsTest, EncodersTheWordCannotHoldAreRefused) {
+  struct Case {
+    const char* lines;
+    double azPulses, azExcess, elPulses, elExcess;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"AZ-Puls/360=32768\nEL-Puls/360=1024\n", 32768, 0, 1024, 0, {}},
+      {"AZ-Puls/360=1000000\n",
+       360,
+       0,
+       360,
+       0,
+       {"[Zentavor ABS] AZ-Puls/360=\"1000000\": 1000000 pulses per 360\u00B0 do not fit the azimuth encoder "
+        "word (15 bits, 32768 counts); 360 pulses (excess 0) are used"}},
+      {"EL-Code=GrayExcess\nEL-Puls/360=1000\nEL-Excess-Value=100\n",
+       360,
+       0,
+       1000,
+       0,
+       {"[Zentavor ABS] EL-Excess-Value=\"100\": pulses and excess value together (1100) do not fit the "
+        "elevation encoder word (10 bits, 1024 counts); excess 0 is used"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StationLoadResult result;
+    const StationState state = LoadFrom(c.lines, &result);
+    EXPECT_EQ(result.Problems, c.problems);
+    EXPECT_EQ(state.AzPulsesPer360, c.azPulses);
+    EXPECT_EQ(state.AzExcessValue, c.azExcess);
+    EXPECT_EQ(state.ElPulsesPer360, c.elPulses);
+    EXPECT_EQ(state.ElExcessValue, c.elExcess);
+  }
+}
+
 TEST_F(SettingsTest, PortTextThatMatchesNothingLeavesThePortAsItWas) {
   WriteBytes(Path(), "[Zentavor ABS]\nLPT-Port=lpt1\n");
   StationState state;

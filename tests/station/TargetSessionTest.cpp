@@ -441,36 +441,65 @@ TEST(TrackingTable, NoTargetNoRow) {
   EXPECT_TRUE(table.Rows().empty());
 }
 
-TEST_F(TargetSessionTest, TheFixedPointIsUsedOnlyWhileBothCoordinatesAreAccepted) {
+TEST_F(TargetSessionTest, TheFixedPointIsUsedOnlyWhileItsFieldsAreAccepted) {
   core->ChooseFixedPoint();
   FixedPointEntry& entry = core->FixedPoint();
   struct Step {
     const char* lon;
     const char* lat;
-    bool longitudeTaken, latitudeTaken, canGo;
+    const char* el;
+    bool longitudeTaken, latitudeTaken, elevationTaken, canGo;
   };
   const Step steps[] = {
-      {"12,5", "47", false, true, false},   // a decimal comma is no number
-      {"-180", "90", true, true, true},     // the bounds
-      {"360.5", "90", false, true, false},  // beyond: the place is not used
-      {"-11.4", "47.5", true, true, true},
+      {"12,5", "47", "", false, true, true, false},   // a decimal comma is no number
+      {"-180", "90", "90", true, true, true, true},   // the bounds
+      {"360.5", "90", "", false, true, true, false},  // beyond: the place is not used
+      {"-11.4", "47.5", "91", true, true, false, false}, {"-11.4", "47.5", "-90", true, true, true, true},
+      {"-11.4", "47.5", "", true, true, true, true},  // empty: the horizon
   };
   for (const Step& s : steps) {
-    SCOPED_TRACE(std::string(s.lon) + " / " + s.lat);
+    SCOPED_TRACE(std::string(s.lon) + " / " + s.lat + " / " + s.el);
     EXPECT_EQ(entry.TakeLongitude(s.lon), s.longitudeTaken);
     EXPECT_EQ(entry.TakeLatitude(s.lat), s.latitudeTaken);
+    EXPECT_EQ(entry.TakeElevation(s.el), s.elevationTaken);
     EXPECT_EQ(entry.CanGo(), s.canGo);
   }
   events.requests.clear();
   core->GoToFixedPoint("Zugspitze");
-  const Horizontal h = FixedPointDirection(-11.4, 47.5, State().QthLongitude, State().QthLatitude);
-  EXPECT_EQ(State().AzTarget, h.Azimuth);
+  const FixedPlace place = FixedPlaceFromStation(-11.4, 47.5, State().QthLongitude, State().QthLatitude);
+  EXPECT_EQ(State().AzTarget, place.Azimuth);
+  // A place on the Earth is aimed at along the horizon, not at the sky above it
+  // (nearly straight up for a place this near).
+  EXPECT_EQ(State().ElTarget, 0.0);
   EXPECT_EQ(View().Target.Name, "Object = Zugspitze");
-  EXPECT_EQ(View().Target.Az, TargetLabelText(true, h.Azimuth, 2));
-  EXPECT_EQ(View().Target.AboveHorizon, h.Elevation > 0);
+  EXPECT_EQ(View().Target.Az, TargetLabelText(true, place.Azimuth, 2));
+  EXPECT_EQ(View().Target.El, TargetLabelText(false, 0.0, 2));
+  EXPECT_TRUE(View().Target.AboveHorizon);
   EXPECT_EQ(events.requests, std::vector<WindowRequest>{WindowRequest::HideFixedPointWindow});
   EXPECT_EQ(FixedPointEntry::NameAfterExit(""), "FixPoint");
   EXPECT_EQ(FixedPointEntry::NameAfterEdit("ABCDEFGHIJKL"), "ABCDEFGHIJ");
+
+  // A mountain-top beacon: the typed elevation is the target's.
+  ASSERT_TRUE(entry.TakeElevation("2.5"));
+  core->GoToFixedPoint("Zugspitze");
+  EXPECT_EQ(State().ElTarget, 2.5);
+  ASSERT_TRUE(entry.TakeElevation("-1"));
+  core->GoToFixedPoint("Zugspitze");
+  EXPECT_FALSE(View().Target.AboveHorizon);
+}
+
+TEST(FixedPointDistanceTest, Texts) {
+  struct Case {
+    double km;
+    const char* text;
+  };
+  const Case cases[] = {{0, "Dist. = 0.0 km"},
+                        {8.44, "Dist. = 8.4 km"},
+                        {99.96, "Dist. = 100.0 km"},
+                        {523.4, "Dist. = 523 km"},
+                        {20015.1, "Dist. = 20015 km"}};
+  for (const Case& c : cases) EXPECT_EQ(FixedPointEntry::DistanceText(FixedPlace{0, c.km}), c.text);
+  EXPECT_EQ(FixedPointEntry::DistanceText(std::nullopt), "");
 }
 
 TEST_F(TargetSessionTest, TheSatelliteTrackerSetsTheTargetAndPoints) {
