@@ -296,6 +296,7 @@ Output:
   --format json   the same as an array of objects with those keys (null for a
                   value not written)
   --help          this text
+  --version       the program's version
 
 Conventions: azimuth in degrees from north (0) through east (90); elevation
 above the horizon, negative below it; GHA is the Greenwich hour angle, degrees

@@ -9,9 +9,14 @@
 
 #include "EphemTool.h"
 #include "common/Clock.h"
+#include "options/Version.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (zabs::AsksForVersion(args)) {
+    std::fputs(zabs::VersionText("zentavor-ephem").c_str(), stdout);
+    return 0;
+  }
   zabs::SystemClock clock;
   const zabs::EphemParse parsed = zabs::ParseEphemArgs(args, clock);
   if (!parsed.Options) {

@@ -12,14 +12,20 @@
 #include "app/Windows.h"
 #include "settings/Settings.h"
 #include "options/ProgramOptions.h"
+#include "options/Version.h"
 #include "station/StationAssembly.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/SafetyNets.h"
 
 int main(int argc, char** argv) {
-  // The usage needs no display: before the toolkit starts.
-  if (zabs::AsksForHelp(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+  // The usage and the version need no display: before the toolkit starts.
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  if (zabs::AsksForHelp(args)) {
     std::fputs(zabs::ProgramHelpText().c_str(), stdout);
+    return 0;
+  }
+  if (zabs::AsksForVersion(args)) {
+    std::fputs(zabs::VersionText("zentavor-abs").c_str(), stdout);
     return 0;
   }
   // Before anything else: no signal may find its default action in place.

@@ -16,7 +16,7 @@ constexpr std::array<const char*, 4> kDrivers = {"auto", "ppdev", "direct", "sim
 }  // namespace
 
 std::string ProgramHelpText() {
-  return R"(Usage: zentavor-abs [--driver auto|ppdev|direct|simulator]
+  return R"(Usage: zentavor-abs [--driver auto|ppdev|direct|simulator] [--help] [--version]
 
 Shows where the antenna points and steers the rotator on the parallel port; the
 settings file ZentavorABS.ini is read from and written to the working folder.
@@ -26,6 +26,7 @@ settings file ZentavorABS.ini is read from and written to the working folder.
                   device exists, else the simulated rotator), ppdev, direct
                   (x86 port I/O, needs root) or simulator
   --help          this text
+  --version       the program's version
 
 Qt's own options (such as -platform offscreen) are accepted as well.
 Exit status: 0 when the program is closed or ended by a signal, 2 for unusable

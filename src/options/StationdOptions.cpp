@@ -35,6 +35,7 @@ settings file is read, never written.
                   register back and end (0 when it reads 0, 1 otherwise): for
                   after a station that was killed
   --help          this text
+  --version       the program's version
 
 Exit status: 0 after a signal, 2 for unusable arguments.
 )";

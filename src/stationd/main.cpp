@@ -3,6 +3,7 @@
 // and Qt Network only: the event loop, the timers, the network control, the signals.
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/NumberText.h"
 #include "port/ParallelPort.h"
 #include "options/StationdOptions.h"
+#include "options/Version.h"
 #include "station/StationAssembly.h"
 #include "stationd/StationLog.h"
 #include "stationqt/NetworkControl.h"
@@ -49,6 +51,10 @@ int LinesOff(zabs::StationPort& port, zabs::StationLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zabs::AsksForVersion(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+    std::fputs(zabs::VersionText("zentavor-stationd").c_str(), stdout);
+    return 0;
+  }
   // Before anything else: no signal may find its default action in place.
   zabs::InstallSafetyNets();
   QCoreApplication app(argc, argv);
