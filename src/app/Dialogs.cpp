@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "settings/Settings.h"
@@ -24,9 +27,21 @@ void SetMessageBoxHook(MessageBoxHook hook) { MessageHook() = std::move(hook); }
 
 QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText) {
   if (InputHook()) return InputHook()(caption, prompt, defaultText);
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
-  return ok ? text : defaultText;
+  // The caption also heads the box's text: a title bar too narrow for it (or a
+  // window manager that shortens it) would leave the AZ and EL prompts of the same
+  // range looking alike. The box is wide enough for the caption in the title too.
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(QStringLiteral("<b>%1</b><br>%2").arg(caption.toHtmlEscaped(), prompt.toHtmlEscaped()));
+  dialog.setTextValue(defaultText);
+  // The box's layout sets its least size from its contents: the text's width is
+  // what makes it wide enough.
+  const QFontMetrics metrics(dialog.font());
+  if (auto* label = dialog.findChild<QLabel*>()) {
+    label->setMinimumWidth(std::max(260, metrics.horizontalAdvance(caption) * 3 / 2 + 100));
+  }
+  if (dialog.exec() != QDialog::Accepted) return defaultText;
+  return dialog.textValue();
 }
 
 static void Show(QWidget* parent, MessageKind kind, const QString& text) {

@@ -98,7 +98,7 @@ void MainWindow::Render() {
   SetBold(elFastButton_, v.Bold.ElFast);
   SetText(statusPanels_[0], v.Status);
   if (v.ClockUtc) {
-    statusPanels_[1]->setText(ui::UtcDateText(*v.ClockUtc));
+    statusPanels_[1]->setText(ui::UtcDateCellText(*v.ClockUtc));
     statusPanels_[2]->setText(QStringLiteral("UTC = ") + ui::UtcTimeText(*v.ClockUtc));
   }
 

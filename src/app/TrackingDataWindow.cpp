@@ -24,8 +24,6 @@ TrackingDataWindow::TrackingDataWindow(StationCore& core, QWidget* parent)
       core_(core) {
   setObjectName(QStringLiteral("TrackingDataWindow"));
   setFont(ui::WindowFont());
-  resize(kOuterSize);
-
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("TrackingTable"));
   list_->setRootIsDecorated(false);
@@ -38,19 +36,37 @@ TrackingDataWindow::TrackingDataWindow(StationCore& core, QWidget* parent)
   // A cell too narrow for its text shows as much as fits, as a classic list view
   // does, rather than an ellipsis in place of the date's year.
   list_->setTextElideMode(Qt::ElideNone);
-  const QStringList titles = {
-      QStringLiteral("Date"),      QStringLiteral("Time"),        QStringLiteral("Azimut"),
-      QStringLiteral("Elevation"), QStringLiteral("GHA"),         QStringLiteral("DEC"),
-      QStringLiteral("Shift"),     QStringLiteral("Attenuation"), QStringLiteral("Distance")};
-  const int widths[] = {60, 55, 50, 50, 50, 50, 50, 50, 55};
+  // The titles carry their units; the cells are bare numbers.
+  const QStringList titles = {QStringLiteral("Date"),
+                              QStringLiteral("Time UTC"),
+                              QString::fromUtf8("Azimut \u00B0"),
+                              QString::fromUtf8("Elevation \u00B0"),
+                              QString::fromUtf8("GHA \u00B0"),
+                              QString::fromUtf8("DEC \u00B0"),
+                              QStringLiteral("Shift kHz"),
+                              QStringLiteral("Attenuation dB"),
+                              QStringLiteral("Distance km")};
+  // The widest text each column shows: the ISO date, a time with hundredths, the
+  // Sun's distance in km (nine digits).
+  const QStringList widest = {
+      QStringLiteral("2026-12-16"), QStringLiteral("23:59:59.9"), QStringLiteral("359.99"),
+      QStringLiteral("-90.00"),     QStringLiteral("359.99"),     QStringLiteral("-90.00"),
+      QStringLiteral("-99.999"),    QStringLiteral("99.99"),      QStringLiteral("149600055")};
   list_->setColumnCount(static_cast<int>(titles.size()));
   list_->setHeaderLabels(titles);
   list_->header()->setStretchLastSection(false);
-  // The fixed widths, or a header's own width where its title needs more
-  // ("Attenuation"); the columns still fit the window's width.
+  // Each column as wide as its title or its widest cell, whichever needs more, so
+  // that no number is cut; the window is as wide as its columns.
+  const int cellPadding = 2 * list_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  int total = 0;
   for (int i = 0; i < titles.size(); ++i) {
-    list_->setColumnWidth(i, std::max(widths[i], list_->header()->sectionSizeHint(i)));
+    const int width = std::max(list_->header()->sectionSizeHint(i),
+                               list_->fontMetrics().horizontalAdvance(widest[i]) + cellPadding);
+    list_->setColumnWidth(i, width);
+    total += width;
   }
+  outerSize_ = QSize(std::max(kOuterSize.width(), total + 2 * list_->frameWidth() + 24), kOuterSize.height());
+  resize(outerSize_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
@@ -75,7 +91,7 @@ void TrackingDataWindow::ShowAnew() {
   if (isVisible()) close();
   move(kDefaultLeft, kDefaultTop);
   show();
-  resize(ui::ClientSizeForOuter(*this, kOuterSize));
+  resize(ui::ClientSizeForOuter(*this, outerSize_));
 }
 
 void TrackingDataWindow::Render() {

@@ -33,6 +33,7 @@ class TrackingDataWindow : public QWidget, public StationListener {
   StationCore& core_;
   QTreeWidget* list_ = nullptr;
   std::deque<TrackingRow> shownRows_;
+  QSize outerSize_;  // as wide as the columns, at least 500 x 132
 };
 
 }  // namespace zabs

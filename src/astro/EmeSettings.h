@@ -16,7 +16,7 @@ inline constexpr double kDefaultMinElevation = 5.0;
 inline constexpr double kMinElevationLowest = -5.0, kMinElevationHighest = 85.0;
 
 struct EmeSettings {
-  std::string DxLocator;  // upper case, six characters; empty: no DX station
+  std::string DxLocator;  // upper case, six or four characters; empty: no DX station
   double MinElevation = kDefaultMinElevation;
   bool operator==(const EmeSettings&) const = default;
 };
@@ -24,7 +24,7 @@ struct EmeSettings {
 // The DX station's position of the settings, nothing without a DX station.
 inline std::optional<LocatorPosition> DxPosition(const EmeSettings& settings) {
   if (settings.DxLocator.empty()) return std::nullopt;
-  return LocatorToPosition(settings.DxLocator);
+  return GridCentre(settings.DxLocator);
 }
 
 }  // namespace zabs

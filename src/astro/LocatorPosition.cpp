@@ -53,4 +53,16 @@ std::optional<LocatorPosition> LocatorToPosition(std::string_view locator) {
   return position;
 }
 
+std::optional<LocatorPosition> GridCentre(std::string_view locator) {
+  if (locator.size() != 4) return LocatorToPosition(locator);
+  const double field = locator[0] - 'A', fieldNorth = locator[1] - 'A';
+  const double square = locator[2] - '0', squareNorth = locator[3] - '0';
+  double east = 20.0 * field + 2.0 * square + 1.0 - 180.0;
+  if (east < 0) east += 360.0;
+  LocatorPosition position;
+  position.Latitude = 10.0 * fieldNorth + squareNorth + 0.5 - 90.0;
+  position.Longitude = 360.0 - east;
+  return position;
+}
+
 }  // namespace zabs

@@ -31,6 +31,11 @@ struct LocatorPosition {
 // Nothing when the text is not exactly six characters long.
 std::optional<LocatorPosition> LocatorToPosition(std::string_view locator);
 
+// A DX station's grid as EME exchanges give it: six characters (the sub-square's
+// centre, as LocatorToPosition) or four (the centre of the 2 x 1 degree square).
+// Proper upper-case Maidenhead characters are expected; nothing for other lengths.
+std::optional<LocatorPosition> GridCentre(std::string_view locator);
+
 // One character of UTF-8 text: its code and the byte offset just after it.
 struct LocatorCharacter {
   char32_t Code;

@@ -23,13 +23,14 @@ bool InRange(char c, char first, char last) { return c >= first && c <= last; }
 
 std::optional<std::string> NormaliseDxLocator(std::string_view text) {
   std::string locator(TrimBlanks(text));
-  if (locator.size() != 6) return std::nullopt;
+  if (locator.size() != 6 && locator.size() != 4) return std::nullopt;
   for (char& c : locator) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  const bool proper = InRange(locator[0], 'A', 'R') && InRange(locator[1], 'A', 'R') &&
-                      InRange(locator[2], '0', '9') && InRange(locator[3], '0', '9') &&
-                      InRange(locator[4], 'A', 'X') && InRange(locator[5], 'A', 'X');
+  const bool proper =
+      InRange(locator[0], 'A', 'R') && InRange(locator[1], 'A', 'R') && InRange(locator[2], '0', '9') &&
+      InRange(locator[3], '0', '9') &&
+      (locator.size() == 4 || (InRange(locator[4], 'A', 'X') && InRange(locator[5], 'A', 'X')));
   if (!proper) return std::nullopt;
   return locator;
 }
@@ -44,7 +45,7 @@ DxLocatorOutcome AcceptDxLocatorEntry(std::string_view typed) {
   if (!locator) return outcome;
   outcome.Accepted = true;
   outcome.Locator = *locator;
-  outcome.Position = LocatorToPosition(*locator);
+  outcome.Position = GridCentre(*locator);
   return outcome;
 }
 
@@ -54,7 +55,8 @@ EmeLoad LoadEmeSettings(const IniFile& file) {
     if (const auto locator = NormaliseDxLocator(*text)) {
       load.Settings.DxLocator = *locator;
     } else {
-      load.Problems.push_back(Problem("DxLocator", *text, "a six-character locator such as IO91WM"));
+      load.Problems.push_back(
+          Problem("DxLocator", *text, "a six- or four-character locator such as IO91WM or IO91"));
     }
   }
   if (const auto text = file.ReadString(kEmeSection, "MinElevation")) {

@@ -4,7 +4,8 @@
 // and the lowest elevation at which both stations count the Moon as usable.
 //
 //   [EME]
-//   DxLocator=IO91WM   the DX station's six-character Maidenhead locator, any case;
+//   DxLocator=IO91WM   the DX station's Maidenhead locator, six characters or the
+//                      four of a grid square (IO91: its centre), any case;
 //                      missing or empty: no DX station
 //   MinElevation=5     degrees, -5 to 85; missing: 5
 //
@@ -28,7 +29,7 @@ inline constexpr const char* kEmeSection = "EME";
 
 // The DX locator prompt's box.
 inline constexpr const char* kDxLocatorCaption = "DX Locator";
-inline constexpr const char* kDxLocatorPrompt = "DX station's locator (6 characters, empty: none)";
+inline constexpr const char* kDxLocatorPrompt = "DX station's locator (6 or 4 characters, empty: none)";
 
 struct EmeLoad {
   EmeSettings Settings;
@@ -45,9 +46,9 @@ EmeLoad LoadEmeSettings(const std::string& path);
 void SaveEmeSettings(const std::string& path, const EmeSettings& settings);
 
 // A DX locator as typed: blanks around it are dropped and letters turned to upper
-// case; it must then be a proper six-character Maidenhead locator: field letters A to
-// R, square digits 0 to 9, sub-square letters A to X. Gives the locator in upper
-// case, or nothing.
+// case; it must then be a proper six- or four-character Maidenhead locator: field
+// letters A to R, square digits 0 to 9, sub-square letters A to X. Gives the
+// locator in upper case, or nothing.
 std::optional<std::string> NormaliseDxLocator(std::string_view text);
 
 struct DxLocatorOutcome {

@@ -910,11 +910,13 @@ class ConfigWindowsTest : public QObject {
   // removes the DX station.
   void dxLocatorPrompt() {
     answers.push_back(QStringLiteral("io91wm"));
-    answers.push_back(QStringLiteral("IO91"));
+    answers.push_back(QStringLiteral("IO9"));
+    answers.push_back(QStringLiteral("jo62"));  // a grid square, as EME exchanges give it
     answers.push_back(QString());
     Action({"Config", "DX Locator"})->trigger();
     QCOMPARE(inputCalls.back().caption, QStringLiteral("DX Locator"));
-    QCOMPARE(inputCalls.back().prompt, QStringLiteral("DX station's locator (6 characters, empty: none)"));
+    QCOMPARE(inputCalls.back().prompt,
+             QStringLiteral("DX station's locator (6 or 4 characters, empty: none)"));
     QCOMPARE(inputCalls.back().defaultText, QString());
     QCOMPARE(station->core.Eme().DxLocator, std::string("IO91WM"));
     QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("DxLocator=IO91WM")));
@@ -923,6 +925,10 @@ class ConfigWindowsTest : public QObject {
     QCOMPARE(inputCalls.back().defaultText, QStringLiteral("IO91WM"));
     QCOMPARE(boxes->Warnings(), QStringList{QStringLiteral("InputError!")});
     QCOMPARE(station->core.Eme().DxLocator, std::string("IO91WM"));
+
+    Action({"Config", "DX Locator"})->trigger();
+    QCOMPARE(station->core.Eme().DxLocator, std::string("JO62"));
+    QVERIFY(FileLines(QString::fromLatin1(kSettingsFileName)).contains(QStringLiteral("DxLocator=JO62")));
 
     Action({"Config", "DX Locator"})->trigger();
     QCOMPARE(station->core.Eme().DxLocator, std::string());

@@ -6,11 +6,14 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QtTest>
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "app/Dialogs.h"
+#include "settings/Prompts.h"
 
 using namespace zabs;
 
@@ -90,6 +93,43 @@ class LayoutTest : public QObject {
     QStringList faults;
     for (QWidget* w : windows) faults << LayoutFaults(*w);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // The Config prompts as the program opens them: the caption heads the box's text
+  // as well as its title, so that the AZ and EL prompts of the same range tell
+  // themselves apart however narrow the title bar; the box is wide enough for the
+  // caption, and nothing in it is cut.
+  void everyPromptShowsItsWholeCaption() {
+    ui::SetInputBoxHook({});
+    ui::SetMessageBoxHook({});
+    QStringList labels, faults;
+    for (const NumericPromptInfo& spec : NumericPrompts()) {
+      const QString caption = QString::fromUtf8(spec.Caption);
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+          faults << caption + QStringLiteral(": no input box");
+          return;
+        }
+        labels << box->labelText();
+        faults << LayoutFaults(*box);
+        if (box->width() < box->fontMetrics().horizontalAdvance(caption) + 100) {
+          faults << caption + QStringLiteral(": box too narrow for its caption: ") +
+                        QString::number(box->width()) + QLatin1Char('/') +
+                        QString::number(box->minimumWidth());
+        }
+        box->accept();
+      });
+      const QString typed =
+          ui::InputBox(nullptr, caption, QString::fromUtf8(spec.Prompt), QStringLiteral("1.00"));
+      QCOMPARE(typed, QStringLiteral("1.00"));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QCOMPARE(labels.size(), static_cast<qsizetype>(NumericPrompts().size()));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+      QVERIFY(labels[i].contains(QString::fromUtf8(NumericPrompts()[static_cast<std::size_t>(i)].Caption)));
+      QCOMPARE(labels.count(labels[i]), 1);  // no two prompts alike
+    }
   }
 };
 

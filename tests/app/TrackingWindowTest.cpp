@@ -127,7 +127,9 @@ class TrackingWindowTest : public QObject {
 
     QCOMPARE(data->windowTitle(), QStringLiteral(" Moon tracking data:   1296MHz"));
     QVERIFY(data->isVisible());
-    QCOMPARE(data->frameGeometry(), QRect(287, 61, 500, 132));
+    QCOMPARE(data->frameGeometry().topLeft(), QPoint(287, 61));
+    QCOMPARE(data->frameGeometry().height(), 132);
+    QVERIFY(data->frameGeometry().width() >= 500);  // as wide as its columns
     QVERIFY(Action({"Track", "Moon", "On 1296"})->isChecked());
     QCOMPARE(State().MoonBand, std::uint16_t{1296});
     QCOMPARE(Label("TargetNameLabel"), QStringLiteral("Object = Moon"));
@@ -423,6 +425,39 @@ class TrackingWindowTest : public QObject {
     Action({"Track", "Object", "Sun"})->trigger();
     QCOMPARE(Row(0)->text(0), ui::UtcDateCellText(46372.75));
     QCOMPARE(Row(0)->text(1), ui::UtcTimeText(46372.75).left(10));
+    // One date format in every window: the status bar's date is the table's.
+    station->ClockTick();
+    QCOMPARE(test::Text(main, "DatePanel"), Row(0)->text(0));
+  }
+
+  // Every title says its unit, and no cell is cut: the Sun's distance has nine
+  // digits, the Moon's shift a sign and three decimals.
+  void columnsShowTheirUnitsAndWholeNumbers() {
+    const QStringList titles = {
+        QStringLiteral("Date"),         QStringLiteral("Time UTC"),       test::Utf8("Azimut \u00B0"),
+        test::Utf8("Elevation \u00B0"), test::Utf8("GHA \u00B0"),         test::Utf8("DEC \u00B0"),
+        QStringLiteral("Shift kHz"),    QStringLiteral("Attenuation dB"), QStringLiteral("Distance km")};
+    QTreeWidgetItem* header = table->headerItem();
+    for (int i = 0; i < titles.size(); ++i) QCOMPARE(header->text(i), titles[i]);
+    SetUtc(test::FindMoon(46000.0, 20, true));
+    for (const char* target : {"Sun", "Moon"}) {
+      if (QString::fromLatin1(target) == QStringLiteral("Sun")) {
+        Action({"Track", "Object", "Sun"})->trigger();
+      } else {
+        Action({"Track", "Moon", "On 10368"})->trigger();
+        station->Fire(StationTimer::TrackingTable);
+      }
+      int total = 0;
+      for (int col = 0; col < table->columnCount(); ++col) {
+        const QFontMetrics metrics(table->font());
+        const int needed = std::max(metrics.horizontalAdvance(Row(0)->text(col)),
+                                    metrics.horizontalAdvance(header->text(col)));
+        QVERIFY2(table->columnWidth(col) > needed,
+                 qPrintable(QString::fromLatin1(target) + QLatin1Char(' ') + header->text(col)));
+        total += table->columnWidth(col);
+      }
+      QVERIFY(table->viewport()->width() >= total);
+    }
   }
 
   void otherTargetStopsTheSatelliteLink() {

@@ -32,7 +32,8 @@ TEST(EmeSection, LoadTakesEachKeyOrItsDefault) {
       {"empty locator: no DX station", "[EME]\nDxLocator=\n", "", 5, nullptr},
       {"bounds included", "[EME]\nMinElevation=-5\n", "", -5, nullptr},
       {"upper bound included", "[EME]\nMinElevation=85\n", "", 85, nullptr},
-      {"four characters", "[EME]\nDxLocator=IO91\n", "", 5, "DxLocator"},
+      {"four characters: a grid square", "[EME]\nDxLocator=io91\n", "IO91", 5, nullptr},
+      {"five characters", "[EME]\nDxLocator=IO91W\n", "", 5, "DxLocator"},
       {"field letter beyond R", "[EME]\nDxLocator=SS00AA\n", "", 5, "DxLocator"},
       {"sub-square letter beyond X", "[EME]\nDxLocator=IO91WY\n", "", 5, "DxLocator"},
       {"decimal comma", "[EME]\nMinElevation=2,5\n", "", 5, "MinElevation"},
@@ -83,15 +84,11 @@ TEST(EmeSection, DxLocatorEntry) {
     bool hasPosition;
   };
   const Case cases[] = {
-      {"IO91WM", true, "IO91WM", true},
-      {" io91wm\t", true, "IO91WM", true},
-      {"", true, "", false},
-      {"   ", true, "", false},
-      {"IO91", false, "", false},
-      {"IO91WMX", false, "", false},
-      {"IO9AWM", false, "", false},
-      {"I O91WM", false, "", false},
-      {"\u00C4O91WM", false, "", false},
+      {"IO91WM", true, "IO91WM", true}, {" io91wm\t", true, "IO91WM", true}, {"", true, "", false},
+      {"   ", true, "", false},         {"IO91", true, "IO91", true},  // the grid square EME exchanges give
+      {" fn42 ", true, "FN42", true},   {"IO9", false, "", false},           {"IO9A", false, "", false},
+      {"SS00", false, "", false},       {"IO91WMX", false, "", false},       {"IO9AWM", false, "", false},
+      {"I O91WM", false, "", false},    {"\u00C4O91WM", false, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -105,6 +102,22 @@ TEST(EmeSection, DxLocatorEntry) {
   EXPECT_NEAR(p.Latitude, 51.0 + 12.5 / 24.0, 1e-9);
   EXPECT_NEAR(p.Longitude, 0.125, 1e-9);
   EXPECT_NEAR(DxPosition({"FN42KK", 5})->Longitude, 71.125, 1e-9);
+  // Four characters: the centre of the 2 x 1 degree square, either side of Greenwich.
+  struct Square {
+    const char* grid;
+    double latitude, longitude;
+  };
+  const Square squares[] = {{"IO91", 51.5, 1.0},
+                            {"FN42", 42.5, 71.0},
+                            {"JO62", 52.5, 347.0},
+                            {"AA00", -89.5, 179.0},
+                            {"RR99", 89.5, 181.0}};
+  for (const Square& q : squares) {
+    SCOPED_TRACE(q.grid);
+    const auto centre = *DxPosition({q.grid, 5});
+    EXPECT_NEAR(centre.Latitude, q.latitude, 1e-9);
+    EXPECT_NEAR(centre.Longitude, q.longitude, 1e-9);
+  }
   EXPECT_FALSE(DxPosition({"", 5}).has_value());
 }
 

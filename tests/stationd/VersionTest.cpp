@@ -21,7 +21,8 @@ class VersionTest : public QObject {
     QFETCH(QString, name);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(display));
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QLatin1String(display));
     p.setProcessEnvironment(env);
     // Beside other words too: the version is answered first, never a port opened.
     p.start(program, {QStringLiteral("--version"), QStringLiteral("--driver"), QStringLiteral("direct")});
