@@ -230,7 +230,7 @@ void StationCore::BeginTracking() {
   }
   // Without a target shown the pointing rule takes over from the next poll tick.
   if (view_.Target.Shown()) {
-    view_.Status = kStatusTracking;
+    view_.Status = TrackingStatus();
     want_ = StartTrackingWant(state_, want_.Bold);
     DriveNow();
     view_.Bold = want_.Bold;

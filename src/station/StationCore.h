@@ -175,13 +175,13 @@ class StationCore {
   void OpenConfigMenu() { config_.OpenConfigMenu(); }
   void SetConfigTableOpen(bool open);
   std::string PromptDefault(NumericPrompt which) const { return config_.PromptDefault(which); }
+  // A tolerance below half a step of its axis's encoder is taken, and a warning
+  // notice says that pointing uses half a step (PromptOutcome::Note).
   PromptOutcome ApplyPrompt(NumericPrompt which, std::string_view typed);
   const std::string& LocatorText() const { return config_.LocatorText(); }
   LocatorOutcome ApplyLocator(std::string_view typed);
   EncoderDialogFill EncoderFill(EncoderAxis axis) const { return config_.EncoderFill(axis); }
-  bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
-    return config_.ApplyEncoder(groupCaption, values);
-  }
+  bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values);
   // "Precise astronomy" on (the ERFA model) or off (the classic one), saved at once
   // as [Astronomy] Model (may throw IniWriteError; the model is switched anyway). A
   // running tracking table starts anew, so that no row is compared with a row of
@@ -235,6 +235,11 @@ class StationCore {
   void ClockTick();
   void ShowTargetAngles(int decimals);
   std::string TableCaption() const;
+  // "Status = tracking", or the tolerance status when an axis uses half an encoder
+  // step (ToleranceStatusText).
+  std::string TrackingStatus() const;
+  // The status line tells tracking: it follows a changed tolerance or encoder.
+  void RefreshTrackingStatus();
   // The watchdog has stopped the motors: a network command is refused unless the
   // client has said "S" since (then it releases the watchdog, logged).
   bool NetworkRefusedByLatch(const char* command);
@@ -273,6 +278,7 @@ class StationCore {
   WinOrbitLink link_;
   TrackingTable table_;
   TargetKind tableTarget_ = TargetKind::None;  // what the tracking table computes
+  std::int64_t followedSecond_ = -1;           // the UTC second FollowTargetNow last computed
   AstronomySettings astronomy_;
   EmeSettings eme_;
   SkyViewGeometry skyPlace_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -573,6 +575,36 @@ TEST(DrivePath, HysteresisCutsTheRelaySwitchesOfANoisyEncoder) {
     EXPECT_LE(on.worstAzError, bound);
     EXPECT_LE(on.worstElError, bound);
   }
+}
+
+// --- the tolerance against the encoder's step ----------------------------------------
+
+// Half an hour of the Moon (1-minute rows) with a 360-pulse elevation encoder (1
+// degree steps) and a 0.2 degree elevation tolerance, the default guards on: no
+// reading lies within 0.2 degree of a target between two readings, so the plain band
+// would drive the axis from one reading to the other and back every second. With
+// half a step as the tolerance the axis settles: its relays switch only as the Moon
+// climbs, about once every 6 minutes.
+TEST(DrivePath, AToleranceBelowHalfAnEncoderStepDoesNotHunt) {
+  SimCore s(
+      "[Zentavor ABS]\nAZ-Puls/360=32768\nEL-Puls/360=360\nAZ-Code=Gray\nEL-Code=Gray\n"
+      "AZ-Precision=0.50\nEL-Precision=0.20\nQTH-Lat.=46.729\nQTH-Lon.=-11.625\nInterval=60\n[Motion]\n",
+      94, 43, test::kMoonSessionStartUtc);
+  s.core->ChooseMoon(1296);
+  s.core->StartTracking();
+  EXPECT_EQ(s.core->View().Status, "Status = EL tol. < half step: 0.5\u00B0");
+  s.RunFor(60);  // the first approach
+  constexpr std::uint8_t kEl = DriveBit::ElUp | DriveBit::ElDown;
+  int worstMinute = 0;
+  for (int minute = 1; minute < 30; ++minute) {
+    s.RunFor(60);
+    worstMinute = std::max(worstMinute, s.SwitchesOn(kEl, minute * 60.0, (minute + 1) * 60.0));
+  }
+  EXPECT_LE(worstMinute, 2);
+  EXPECT_LE(s.SwitchesOn(kEl, 60), 12);
+  EXPECT_FALSE(s.core->MotionLatched()) << s.core->View().Status;
+  // Settled on the reading nearest the Moon.
+  EXPECT_LE(std::fabs(s.core->State().ElActual - s.core->State().ElTarget), 0.5);
 }
 
 }  // namespace
