@@ -300,6 +300,21 @@ void StationCore::StartTable() {
   ShowTargetAngles(1);
 }
 
+void StationCore::FollowTargetNow() {
+  if (!TrackingTable::FollowsEachSecond(astronomy_.Model) || tableTarget_ == TargetKind::None ||
+      state_.TargetKind != tableTarget_ || !timers_.IsActive(StationTimer::TrackingTable)) {
+    return;
+  }
+  const double utc = CurrentUtc();
+  const auto second = static_cast<std::int64_t>(std::floor(utc * 86400.0));
+  if (second == followedSecond_) return;
+  followedSecond_ = second;
+  TrackResult now;
+  if (!table_.PositionAt(state_, astronomy_, tableTarget_, utc, now)) return;  // the row's target stays
+  state_.AzTarget = now.Azimuth;
+  state_.ElTarget = now.Elevation;
+}
+
 void StationCore::TableTimer() {
   if (!table_.Next(state_, astronomy_, tableTarget_, CurrentUtc())) return;
   view_.TableRows = table_.Rows();

@@ -235,6 +235,10 @@ class StationCore {
   void ClockTick();
   void ShowTargetAngles(int decimals);
   std::string TableCaption() const;
+  // Between the rows of a model that follows the target each second, the target's
+  // position for the present second (once a second; the labels and rows keep the
+  // row's). Nothing in the classic model.
+  void FollowTargetNow();
   // "Status = tracking", or the tolerance status when an axis uses half an encoder
   // step (ToleranceStatusText).
   std::string TrackingStatus() const;

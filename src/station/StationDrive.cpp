@@ -57,6 +57,7 @@ void StationCore::DriveInTick() {
   DriveSource source = DriveSource::Manual;
   if (state_.TrackingActive) {
     source = PointingSource();
+    FollowTargetNow();
     const HysteresisPointing::Decision d = pointing_.Decide(state_);
     want_ = HysteresisPointing::Want(d);
     if (!d.Pointed) view_.Status = kStatusBelowHorizon;
