@@ -380,6 +380,18 @@ class ConfigWindowsTest : public QObject {
     QCOMPARE(ValueLabel(CfgRow::AzOffset)->text(), QStringLiteral(" 5.00"));
   }
 
+  // A tolerance below half a step of the 360-pulse encoder is taken, and a warning
+  // box says that pointing uses half a step.
+  void toleranceBelowHalfAStepIsTakenAndToldInABox() {
+    OpenConfigMenu();
+    answers.push_back(QStringLiteral("0.2"));
+    Action(PromptPath(NumericPrompt::ElPrecision))->trigger();
+    QCOMPARE(State().ElPrecision, 0.2);
+    QTRY_COMPARE(boxes->Warnings(), QStringList{QStringLiteral(
+                                        "EL tolerance 0.2\u00B0 is below half an encoder step (360 pulses "
+                                        "per 360\u00B0): pointing uses 0.5\u00B0.")});
+  }
+
   // --- QTH locator ---
 
   void locatorEntries_data() {
