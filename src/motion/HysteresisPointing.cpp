@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "motion/PointingTolerance.h"
 #include "rotor/Frames.h"
 
 namespace zabs {
@@ -32,8 +33,11 @@ HysteresisPointing::Decision HysteresisPointing::Decide(const StationState& st) 
     return {false, 0};
   }
   const AzEl target = TargetInAntennaFrame(st);
-  const AxisLines az = DecideAxis(az_, target.Az, st.AzPrecision, st.AzActual);
-  const AxisLines el = DecideAxis(el_, target.El, st.ElPrecision, st.ElActual);
+  // A tolerance below half an encoder step has no reading inside its band: half a
+  // step is used instead.
+  const PointingTolerances tolerance = EffectiveTolerances(st);
+  const AxisLines az = DecideAxis(az_, target.Az, tolerance.Az.Used, st.AzActual);
+  const AxisLines el = DecideAxis(el_, target.El, tolerance.El.Used, st.ElActual);
   const auto word = static_cast<std::uint16_t>(
       (az.increase ? DriveBit::AzRight : 0) | (az.decrease ? DriveBit::AzLeft : 0) |
       (el.decrease ? DriveBit::ElDown : 0) | (el.increase ? DriveBit::ElUp : 0) |

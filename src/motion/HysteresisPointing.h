@@ -4,11 +4,12 @@
 // reading, axis by axis, inside or outside the tolerance band (strict comparisons,
 // no wrap-around at 0/360, the tolerance's absolute value, so that a negative
 // tolerance from the settings file can never switch two opposite lines on
-// together), fast beyond 10 degrees; plus a memory per axis, so that an axis that
-// has come into its band rests there until the target is more than tolerance +
-// hysteresis away, and a fast line that went off at 10 degrees comes on again only
-// beyond 10 + hysteresis. The relays then no longer chatter at the band's edge when
-// the reading jitters or the target creeps.
+// together, and half an encoder step where the tolerance is below it: see
+// PointingTolerance.h), fast beyond 10 degrees; plus a memory per axis, so that an
+// axis that has come into its band rests there until the target is more than
+// tolerance + hysteresis away, and a fast line that went off at 10 degrees comes
+// on again only beyond 10 + hysteresis. The relays then no longer chatter at the
+// band's edge when the reading jitters or the target creeps.
 //
 // With hysteresis 0 it is the plain rule: every decision depends on the station
 // alone, whatever the memory holds. The first decision after construction or

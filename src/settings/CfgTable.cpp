@@ -2,6 +2,7 @@
 #include "settings/CfgTable.h"
 
 #include "common/NumberText.h"
+#include "motion/PointingTolerance.h"
 
 namespace zabs {
 
@@ -42,11 +43,23 @@ std::string CfgValueText(CfgRow row, double value) {
   return CutText(FormatFixed(value, spec.Decimals, spec.Width), kCfgValueLength);
 }
 
-std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot) {
+std::string CfgToleranceText(std::string text, double tolerance, AxisCode code, double pulsesPer360) {
+  const AxisTolerance t = EffectiveTolerance(tolerance, code, pulsesPer360);
+  // Not cut: the value label holds the ten characters of "0.10\u21920.176".
+  if (t.Widened) text += "\u2192" + FormatGeneral(t.Used, 3);
+  return text;
+}
+
+std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot, AxisCode azCode,
+                                                    AxisCode elCode) {
   std::array<std::string, kCfgRowCount> texts;
   for (const CfgRowInfo& spec : CfgRows()) {
     texts[static_cast<std::size_t>(spec.Row)] = CfgValueText(spec.Row, snapshot[spec.Row]);
   }
+  auto& az = texts[static_cast<std::size_t>(CfgRow::AzPrecision)];
+  az = CfgToleranceText(az, snapshot[CfgRow::AzPrecision], azCode, snapshot[CfgRow::AzPulsesPer360]);
+  auto& el = texts[static_cast<std::size_t>(CfgRow::ElPrecision)];
+  el = CfgToleranceText(el, snapshot[CfgRow::ElPrecision], elCode, snapshot[CfgRow::ElPulsesPer360]);
   return texts;
 }
 

@@ -3,7 +3,9 @@
 // Contents of the configuration table window: the port row and twelve numeric rows,
 // each with its caption, its value label and its number format. The window keeps
 // its own snapshot of the twelve values, refreshed each time the Config menu opens;
-// the labels are filled from that snapshot when the window is shown.
+// the labels are filled from that snapshot when the window is shown. A tolerance
+// row whose value is below half a step of its axis's encoder also shows the half
+// step that pointing uses instead ("0.20→0.5").
 
 #include <array>
 #include <cstddef>
@@ -61,8 +63,15 @@ CfgSnapshot TakeCfgSnapshot(const StationState& state);
 // row's decimals, padded to the row's width, then cut to its first 10 characters.
 std::string CfgValueText(CfgRow row, double value);
 
-// All twelve value texts from a snapshot, in row order (the window's FormShow).
-std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot);
+// `text` (a tolerance row's value text) followed by "→" and the tolerance pointing
+// uses ("0.20→0.5") when `tolerance` is below half a step of the axis's encoder
+// (motion/PointingTolerance.h); `text` alone otherwise.
+std::string CfgToleranceText(std::string text, double tolerance, AxisCode code, double pulsesPer360);
+
+// All twelve value texts from a snapshot, in row order (the window's FormShow); the
+// tolerance rows judged with the snapshot's pulses and the axes' codes.
+std::array<std::string, kCfgRowCount> CfgValueTexts(const CfgSnapshot& snapshot, AxisCode azCode,
+                                                    AxisCode elCode);
 
 // The port label when the window is filled: "1" if LPT1 carries the check mark, then
 // "2" if LPT2 does; with neither, the label keeps `currentText`.

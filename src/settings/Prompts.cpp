@@ -2,6 +2,7 @@
 #include "settings/Prompts.h"
 
 #include "common/NumberText.h"
+#include "motion/PointingTolerance.h"
 
 namespace zabs {
 
@@ -62,6 +63,16 @@ PromptOutcome ApplyPromptEntry(NumericPrompt which, std::string_view typed, Stat
   snapshot[spec.TableRow] = *number;
   outcome.Accepted = true;
   outcome.LabelText = FormatFixed(*number, spec.Decimals);
+  if (which == NumericPrompt::AzPrecision || which == NumericPrompt::ElPrecision) {
+    const bool az = which == NumericPrompt::AzPrecision;
+    const AxisCode code = az ? state.AzCode : state.ElCode;
+    // The label goes with the table's copy of the pulses, the message with the
+    // encoder pointing reads.
+    outcome.LabelText = CfgToleranceText(outcome.LabelText, *number, code,
+                                         snapshot[az ? CfgRow::AzPulsesPer360 : CfgRow::ElPulsesPer360]);
+    const double pulses = az ? state.AzPulsesPer360 : state.ElPulsesPer360;
+    outcome.Note = ToleranceNoticeText(az, EffectiveTolerance(*number, code, pulses), code, pulses);
+  }
   return outcome;
 }
 

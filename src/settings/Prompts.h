@@ -60,8 +60,13 @@ std::optional<double> AcceptPromptEntry(NumericPrompt which, std::string_view ty
 struct PromptOutcome {
   bool Accepted = false;
   // For an accepted entry, the text for the table window's value label (set it only
-  // while the window is visible): the number with the prompt's decimals.
+  // while the window is visible): the number with the prompt's decimals (a
+  // tolerance as CfgToleranceText shows it).
   std::string LabelText;
+  // For an accepted tolerance below half a step of its axis's encoder, the message
+  // for the operator (ToleranceNoticeText): the entry is kept and pointing uses half
+  // a step. Empty otherwise.
+  std::string Note;
 };
 
 // The whole prompt after the box closed: on acceptance the setting and the table

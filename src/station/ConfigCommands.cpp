@@ -19,7 +19,7 @@ void ConfigCommands::SetTableOpen(bool open, const MotionSettings& motion) {
   tableOpen_ = open;
   if (!open) return;
   view_.ConfigPort = CfgPortText(view_.Port == 1, view_.Port == 2, view_.ConfigPort);
-  const auto texts = CfgValueTexts(snapshot_);
+  const auto texts = CfgValueTexts(snapshot_, state_.AzCode, state_.ElCode);
   std::copy(texts.begin(), texts.end(), view_.ConfigValues.begin());
   view_.ConfigMotion = MotionTableTexts(motion);
 }

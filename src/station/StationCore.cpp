@@ -231,7 +231,7 @@ void StationCore::BeginTracking() {
   }
   // Without a target shown the pointing rule takes over from the next poll tick.
   if (view_.Target.Shown()) {
-    view_.Status = kStatusTracking;
+    view_.Status = TrackingStatus();
     want_ = StartTrackingWant(state_, want_.Bold);
     DriveNow();
     view_.Bold = want_.Bold;
@@ -299,6 +299,21 @@ void StationCore::StartTable() {
   state_.ElTarget = table_.Last().Elevation;
   view_.Target.AboveHorizon = table_.Last().Elevation > 0;
   ShowTargetAngles(1);
+}
+
+void StationCore::FollowTargetNow() {
+  if (!TrackingTable::FollowsEachSecond(astronomy_.Model) || tableTarget_ == TargetKind::None ||
+      state_.TargetKind != tableTarget_ || !timers_.IsActive(StationTimer::TrackingTable)) {
+    return;
+  }
+  const double utc = CurrentUtc();
+  const auto second = static_cast<std::int64_t>(std::floor(utc * 86400.0));
+  if (second == followedSecond_) return;
+  followedSecond_ = second;
+  TrackResult now;
+  if (!table_.PositionAt(state_, astronomy_, tableTarget_, utc, now)) return;  // the row's target stays
+  state_.AzTarget = now.Azimuth;
+  state_.ElTarget = now.Elevation;
 }
 
 void StationCore::TableTimer() {

@@ -175,13 +175,13 @@ class StationCore {
   void OpenConfigMenu() { config_.OpenConfigMenu(); }
   void SetConfigTableOpen(bool open);
   std::string PromptDefault(NumericPrompt which) const { return config_.PromptDefault(which); }
+  // A tolerance below half a step of its axis's encoder is taken, and a warning
+  // notice says that pointing uses half a step (PromptOutcome::Note).
   PromptOutcome ApplyPrompt(NumericPrompt which, std::string_view typed);
   const std::string& LocatorText() const { return config_.LocatorText(); }
   LocatorOutcome ApplyLocator(std::string_view typed);
   EncoderDialogFill EncoderFill(EncoderAxis axis) const { return config_.EncoderFill(axis); }
-  bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
-    return config_.ApplyEncoder(groupCaption, values);
-  }
+  bool ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values);
   // Why "apply" refuses these values (they do not fit the axis's encoder word).
   std::string EncoderProblem(std::string_view groupCaption, const EncoderDialogValues& values) const {
     return config_.EncoderProblem(groupCaption, values);
@@ -239,6 +239,15 @@ class StationCore {
   void ClockTick();
   void ShowTargetAngles(int decimals);
   std::string TableCaption() const;
+  // Between the rows of a model that follows the target each second, the target's
+  // position for the present second (once a second; the labels and rows keep the
+  // row's). Nothing in the classic model.
+  void FollowTargetNow();
+  // "Status = tracking", or the tolerance status when an axis uses half an encoder
+  // step (ToleranceStatusText).
+  std::string TrackingStatus() const;
+  // The status line tells tracking: it follows a changed tolerance or encoder.
+  void RefreshTrackingStatus();
   // The watchdog has stopped the motors: a network command is refused unless the
   // client has said "S" since (then it releases the watchdog, logged).
   bool NetworkRefusedByLatch(const char* command);
@@ -277,6 +286,7 @@ class StationCore {
   WinOrbitLink link_;
   TrackingTable table_;
   TargetKind tableTarget_ = TargetKind::None;  // what the tracking table computes
+  std::int64_t followedSecond_ = -1;           // the UTC second FollowTargetNow last computed
   AstronomySettings astronomy_;
   EmeSettings eme_;
   SkyViewGeometry skyPlace_;

@@ -57,6 +57,7 @@ void StationCore::DriveInTick() {
   DriveSource source = DriveSource::Manual;
   if (state_.TrackingActive) {
     source = PointingSource();
+    FollowTargetNow();
     const HysteresisPointing::Decision d = pointing_.Decide(state_);
     want_ = HysteresisPointing::Want(d);
     if (!d.Pointed) view_.Status = kStatusBelowHorizon;
@@ -110,7 +111,7 @@ void StationCore::ShowGuard(const GuardResult& g) {
     guardShown_ = g.Action;
   } else if (guardShown_ != GuardAction::None && !guard_.Latched()) {
     // A hold that has ended (the quiet seconds are over, a limit left behind).
-    if (state_.TrackingActive) view_.Status = kStatusTracking;
+    if (state_.TrackingActive) view_.Status = TrackingStatus();
     guardShown_ = GuardAction::None;
   }
 }
@@ -207,7 +208,7 @@ int StationCore::NetworkTarget(double az, double el) {
   view_.Target.AboveHorizon = el > 0;
   if (!state_.TrackingActive) {
     state_.TrackingActive = true;
-    view_.Status = kStatusTracking;
+    view_.Status = TrackingStatus();
   }
   // The motor lines follow in the next poll tick, never here: a client sending
   // targets as fast as it can would otherwise switch relays (and reverse motors)

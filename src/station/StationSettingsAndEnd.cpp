@@ -6,6 +6,8 @@
 
 #include "station/StationCore.h"
 
+#include "motion/PointingTolerance.h"
+
 namespace zabs {
 
 void StationCore::AddListener(StationListener* listener) { listeners_.push_back(listener); }
@@ -90,8 +92,33 @@ void StationCore::SetConfigTableOpen(bool open) {
 
 PromptOutcome StationCore::ApplyPrompt(NumericPrompt which, std::string_view typed) {
   const PromptOutcome outcome = config_.ApplyPrompt(which, typed);
-  if (outcome.Accepted && config_.TableOpen()) Changed();
+  if (!outcome.Accepted) return outcome;
+  const std::string status = view_.Status;
+  RefreshTrackingStatus();
+  if (config_.TableOpen() || view_.Status != status) Changed();
+  if (!outcome.Note.empty()) Notice(NoticeKind::Warning, outcome.Note);
   return outcome;
+}
+
+bool StationCore::ApplyEncoder(std::string_view groupCaption, const EncoderDialogValues& values) {
+  if (!config_.ApplyEncoder(groupCaption, values)) return false;
+  const std::string status = view_.Status;
+  RefreshTrackingStatus();
+  if (view_.Status != status) Changed();
+  return true;
+}
+
+std::string StationCore::TrackingStatus() const {
+  const std::string tolerance = ToleranceStatusText(EffectiveTolerances(state_));
+  return tolerance.empty() ? std::string(kStatusTracking) : tolerance;
+}
+
+void StationCore::RefreshTrackingStatus() {
+  // Only the tracking text itself: a guard's or the horizon's text stays.
+  if (!state_.TrackingActive || guardShown_ != GuardAction::None) return;
+  if (view_.Status == kStatusTracking || view_.Status.find(kToleranceStatusMark) != std::string::npos) {
+    view_.Status = TrackingStatus();
+  }
 }
 
 LocatorOutcome StationCore::ApplyLocator(std::string_view typed) {

@@ -19,6 +19,18 @@ bool TrackingTable::Next(const StationState& station, const AstronomySettings& a
   return Compute(station, astronomy, target, utc);
 }
 
+bool TrackingTable::PositionAt(const StationState& station, const AstronomySettings& astronomy,
+                               TargetKind target, double utc, TrackResult& result) const {
+  StationState now = station;
+  now.TargetKind = target;
+  TrackResult computed = track_;
+  const double intervalSeconds = (utc - lastUtc_) * 86400.0;
+  if (!ComputeTrackTarget(now, astronomy, utc, intervalSeconds, track_.MoonCentreDistance, computed))
+    return false;
+  result = computed;
+  return true;
+}
+
 bool TrackingTable::Compute(StationState row, const AstronomySettings& astronomy, TargetKind target,
                             double utc) {
   row.TargetKind = target;

@@ -4,7 +4,8 @@
 // the last 20 rows kept newest first, each row's result the pointing target. The
 // rows are computed by the astronomy library's one dispatcher, the same the
 // ephemeris tool uses, with the real time since the previous row for the Moon's
-// Doppler shift.
+// Doppler shift. In every model but the classic one, pointing between the rows
+// follows the target each second (PositionAt); the rows stay as they are.
 
 #include <cstddef>
 #include <deque>
@@ -32,6 +33,15 @@ class TrackingTable {
   bool Start(const StationState& station, const AstronomySettings& astronomy, TargetKind target, double utc);
   // The next row, `utc` being now. Returns false, changing nothing, without a target.
   bool Next(const StationState& station, const AstronomySettings& astronomy, TargetKind target, double utc);
+
+  // The target's position at `utc` alone, for pointing between rows: the rows,
+  // Last() and the Doppler memory stay as they are. Returns false, leaving `result`
+  // alone, without a target or for an instant the model cannot compute.
+  bool PositionAt(const StationState& station, const AstronomySettings& astronomy, TargetKind target,
+                  double utc, TrackResult& result) const;
+  // Whether pointing follows the target each second between the rows (every model
+  // but the classic one, whose rows are its targets).
+  static bool FollowsEachSecond(AstronomyModel model) { return model != AstronomyModel::Classic; }
 
   const std::deque<TrackingRow>& Rows() const { return rows_; }  // newest first
   // The last computed position and EME figures.

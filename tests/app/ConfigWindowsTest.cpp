@@ -309,8 +309,9 @@ class ConfigWindowsTest : public QObject {
                                              << "360.5" << false << 0.0 << "0.0000";
     QTest::newRow("park elevation 90") << elPark << "45"
                                        << "90" << true << 90.0 << "90.00";
+    // Below half a step of the default 360-pulse encoder: the row shows the half step used.
     QTest::newRow("precision 0") << azPrec << "1"
-                                 << "0" << true << 0.0 << "0.00";
+                                 << "0" << true << 0.0 << "0.00\u21920.5";
     QTest::newRow("negative precision refused") << elPrec << "1"
                                                 << "-0.1" << false << 1.0 << "1.00";
     QTest::newRow("leading blanks are taken") << elPrec << "1"
@@ -358,7 +359,10 @@ class ConfigWindowsTest : public QObject {
     cfg->close();
     ShowTableFromTheLastCopy();
     const double copy = accepted ? expected : test::CNumber(start.toStdString());
-    QCOMPARE(ValueLabel(setting.TableRow)->text(), Qs(CfgValueText(setting.TableRow, copy)));
+    CfgSnapshot shown = TakeCfgSnapshot(State());
+    shown[setting.TableRow] = copy;
+    const auto texts = CfgValueTexts(shown, State().AzCode, State().ElCode);
+    QCOMPARE(ValueLabel(setting.TableRow)->text(), Qs(texts[static_cast<std::size_t>(setting.TableRow)]));
     after = TableTexts();
     after[row] = before[row];
     QCOMPARE(after, before);
@@ -374,6 +378,18 @@ class ConfigWindowsTest : public QObject {
     // Opened without the Config menu in between: the copy the prompt wrote is shown.
     ShowTableFromTheLastCopy();
     QCOMPARE(ValueLabel(CfgRow::AzOffset)->text(), QStringLiteral(" 5.00"));
+  }
+
+  // A tolerance below half a step of the 360-pulse encoder is taken, and a warning
+  // box says that pointing uses half a step.
+  void toleranceBelowHalfAStepIsTakenAndToldInABox() {
+    OpenConfigMenu();
+    answers.push_back(QStringLiteral("0.2"));
+    Action(PromptPath(NumericPrompt::ElPrecision))->trigger();
+    QCOMPARE(State().ElPrecision, 0.2);
+    QTRY_COMPARE(boxes->Warnings(), QStringList{QStringLiteral(
+                                        "EL tolerance 0.2\u00B0 is below half an encoder step (360 pulses "
+                                        "per 360\u00B0): pointing uses 0.5\u00B0.")});
   }
 
   // --- QTH locator ---
@@ -961,8 +977,10 @@ class ConfigWindowsTest : public QObject {
                                       << " 5.00";
     QTest::newRow("precision 1") << int(CfgRow::AzPrecision) << "1"
                                  << "1.00";
-    QTest::newRow("EL precision 0.25") << int(CfgRow::ElPrecision) << "0.25"
-                                       << "0.25";
+    QTest::newRow("EL precision 0.25, below half a step") << int(CfgRow::ElPrecision) << "0.25"
+                                                          << "0.25\u21920.5";
+    QTest::newRow("EL precision 0.5") << int(CfgRow::ElPrecision) << "0.5"
+                                      << "0.50";
     QTest::newRow("only the first 10 characters") << int(CfgRow::AzParkPosition) << "1.234e8"
                                                   << "123400000.";
   }

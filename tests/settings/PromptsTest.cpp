@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "common/NumberText.h"
 #include "settings/CfgTable.h"
 #include "CText.h"
+#include "CommaLocale.h"
 
 namespace zabs {
 namespace {
@@ -118,6 +120,67 @@ TEST(NumericPrompt, ValueOutsideTheBoundsFromTheFileIsRefusedAndKept) {
   EXPECT_EQ(snapshot[CfgRow::ElOffset], 20);
 }
 
+// A tolerance below half a step of its axis's encoder is taken as typed; the
+// outcome tells the operator that half a step is used, and the table's row shows it
+// (with the table's copy of the pulses, the message with the encoder pointing reads).
+TEST(NumericPrompt, AToleranceBelowHalfAnEncoderStepIsTakenAndSaidSo) {
+  struct Case {
+    NumericPrompt prompt;
+    const char* typed;
+    AxisCode code;
+    double pulses;      // the station's and the table's copy
+    const char* label;  // the table's value label
+    const char* note;
+  };
+  const Case cases[] = {
+      {NumericPrompt::ElPrecision, "0.2", EncoderCode::Gray, 360, "0.20\u21920.5",
+       "EL tolerance 0.2\u00B0 is below half an encoder step (360 pulses per 360\u00B0): pointing uses "
+       "0.5\u00B0."},
+      {NumericPrompt::AzPrecision, "0", EncoderCode::Binary, 1024, "0.00\u21920.176",
+       "AZ tolerance 0\u00B0 is below half an encoder step (1024 pulses per 360\u00B0): pointing uses "
+       "0.176\u00B0."},
+      {NumericPrompt::AzPrecision, "0.2", EncoderCode::Bcd360, 32768, "0.20\u21920.5",
+       "AZ tolerance 0.2\u00B0 is below half an encoder step (whole degrees): pointing uses 0.5\u00B0."},
+      {NumericPrompt::ElPrecision, "0.5", EncoderCode::Gray, 360, "0.50", ""},
+      {NumericPrompt::AzPrecision, "0.1", EncoderCode::Gray, 32768, "0.10", ""},
+  };
+  test::CommaLocale german;
+  ASSERT_TRUE(german.Active()) << test::kCommaLocaleMissing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    StationState state;
+    state.AzCode = state.ElCode = c.code;
+    state.AzPulsesPer360 = state.ElPulsesPer360 = c.pulses;
+    CfgSnapshot snapshot = TakeCfgSnapshot(state);
+    const PromptOutcome outcome = ApplyPromptEntry(c.prompt, c.typed, state, snapshot);
+    ASSERT_TRUE(outcome.Accepted);
+    EXPECT_DOUBLE_EQ(state.*NumericPromptFor(c.prompt).Field, ParseStrictNumber(c.typed).value());
+    EXPECT_EQ(outcome.LabelText, c.label);
+    EXPECT_EQ(outcome.Note, c.note);
+    // The table filled from its copy says the same.
+    const auto texts = CfgValueTexts(snapshot, c.code, c.code);
+    EXPECT_EQ(texts[static_cast<std::size_t>(NumericPromptFor(c.prompt).TableRow)], c.label);
+  }
+  // Other prompts never carry a note.
+  StationState state;
+  state.AzPulsesPer360 = 360;
+  CfgSnapshot snapshot;
+  EXPECT_EQ(ApplyPromptEntry(NumericPrompt::AzOffset, "0.1", state, snapshot).Note, "");
+}
+
+// Each tolerance row is judged with its own axis's pulses and code.
+TEST(CfgTable, ToleranceRowsShowTheHalfStepUsed) {
+  StationState state;
+  state.AzPulsesPer360 = 32768;
+  state.ElPulsesPer360 = 360;
+  state.AzPrecision = state.ElPrecision = 0.25;
+  auto texts = CfgValueTexts(TakeCfgSnapshot(state), EncoderCode::Gray, EncoderCode::Gray);
+  EXPECT_EQ(texts[static_cast<std::size_t>(CfgRow::AzPrecision)], "0.25");
+  EXPECT_EQ(texts[static_cast<std::size_t>(CfgRow::ElPrecision)], "0.25\u21920.5");
+  texts = CfgValueTexts(TakeCfgSnapshot(state), EncoderCode::Bcd360, EncoderCode::Gray);
+  EXPECT_EQ(texts[static_cast<std::size_t>(CfgRow::AzPrecision)], "0.25\u21920.5");
+}
+
 TEST(NumericPrompt, TextsWithTheDegreeSignAndBlanks) {
   EXPECT_STREQ(NumericPromptFor(NumericPrompt::AzOffset).Prompt, "-15\xC2\xB0...+15\xC2\xB0");
   EXPECT_STREQ(NumericPromptFor(NumericPrompt::Latitude).Prompt, "North = +,   South = -");
@@ -153,7 +216,7 @@ TEST(CfgTable, SnapshotTakesEachSettingIntoItsRow) {
     state.*row.Field = 100 + static_cast<int>(row.Row);
   }
   const CfgSnapshot snapshot = TakeCfgSnapshot(state);
-  const auto texts = CfgValueTexts(snapshot);
+  const auto texts = CfgValueTexts(snapshot, EncoderCode::Gray, EncoderCode::Gray);
   for (const CfgRowInfo& row : CfgRows()) {
     EXPECT_EQ(snapshot[row.Row], 100 + static_cast<int>(row.Row)) << row.Name;
     EXPECT_EQ(texts[static_cast<std::size_t>(row.Row)], CfgValueText(row.Row, snapshot[row.Row]));

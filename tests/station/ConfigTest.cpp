@@ -56,7 +56,8 @@ TEST_F(ConfigTest, TheTableShowsTheCopyOfTheLastMenuOpeningAndFollowsWhileOpen) 
   core->SetConfigTableOpen(false);
   core->ApplyPrompt(NumericPrompt::AzPrecision, "0.25");
   core->SetConfigTableOpen(true);
-  EXPECT_EQ(Value(CfgRow::AzPrecision), "0.25");
+  // (Below half a step of the 360-pulse encoder: the row shows the half step used.)
+  EXPECT_EQ(Value(CfgRow::AzPrecision), "0.25\u21920.5");
   EXPECT_EQ(Value(CfgRow::QthLatitude), "46.7292");  // the locator changed only the station
   core->OpenConfigMenu();
   core->SetConfigTableOpen(true);
@@ -74,6 +75,29 @@ TEST_F(ConfigTest, PromptDefaultsAndTheEncoders) {
   EXPECT_EQ(State().ElPulsesPer360, 1024.0);
   EXPECT_TRUE(State().ElInverse);
   EXPECT_FALSE(core->ApplyEncoder("Encoder", {EncoderCode::Gray, false, "1", "0"}));
+}
+
+// A tolerance below half an encoder step: the prompt takes it and a warning says
+// that half a step is used; while tracking the status line says so and follows the
+// tolerance and the encoder as they change.
+TEST_F(ConfigTest, AToleranceBelowHalfAStepIsToldByThePromptAndTheStatusLine) {
+  EXPECT_TRUE(core->ApplyPrompt(NumericPrompt::ElPrecision, "0.2").Accepted);
+  EXPECT_DOUBLE_EQ(State().ElPrecision, 0.2);
+  const std::vector<std::string> warned = {
+      "warning: EL tolerance 0.2\u00B0 is below half an encoder step (360 pulses per 360\u00B0): pointing "
+      "uses 0.5\u00B0."};
+  EXPECT_EQ(events.notices, warned);
+  EXPECT_EQ(View().Status, "Status = ok!");  // not tracking: nothing on the status line
+
+  EXPECT_EQ(core->NetworkTarget(100, 20), RotErr::Ok);
+  EXPECT_EQ(View().Status, "Status = EL tol. < half step: 0.5\u00B0");
+  EXPECT_TRUE(core->ApplyPrompt(NumericPrompt::AzPrecision, "0.1").Accepted);
+  EXPECT_EQ(View().Status, "Status = AZ+EL tol. < half step");
+  EXPECT_TRUE(core->ApplyEncoder("AZ-Encoder", {EncoderCode::Gray, false, "32768", "0"}));
+  EXPECT_EQ(View().Status, "Status = EL tol. < half step: 0.5\u00B0");
+  EXPECT_TRUE(core->ApplyPrompt(NumericPrompt::ElPrecision, "0.5").Accepted);
+  EXPECT_EQ(View().Status, "Status = tracking");
+  EXPECT_EQ(events.notices.size(), 2u);  // 0.1 with 360 pulses; 0.5 is half a step exactly
 }
 
 TEST_F(ConfigTest, TheSettingsFileIsReadAtStartAndSavedWithThePortAsMarked) {

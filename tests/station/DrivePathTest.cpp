@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -572,6 +574,92 @@ TEST(DrivePath, HysteresisCutsTheRelaySwitchesOfANoisyEncoder) {
     const double bound = c.tolerance + 0.5 + noise.EncoderNoiseDegrees + 360.0 / 1024;
     EXPECT_LE(on.worstAzError, bound);
     EXPECT_LE(on.worstElError, bound);
+  }
+}
+
+// --- the tolerance against the encoder's step, the target between rows --------------
+
+// Half an hour of the Moon (1-minute rows) with a 360-pulse elevation encoder (1
+// degree steps) and a 0.2 degree elevation tolerance, the default guards on: no
+// reading lies within 0.2 degree of a target between two readings, so the plain band
+// would drive the axis from one reading to the other and back every second. With
+// half a step as the tolerance the axis settles: its relays switch only as the Moon
+// climbs, about once every 6 minutes.
+TEST(DrivePath, AToleranceBelowHalfAnEncoderStepDoesNotHunt) {
+  SimCore s(
+      "[Zentavor ABS]\nAZ-Puls/360=32768\nEL-Puls/360=360\nAZ-Code=Gray\nEL-Code=Gray\n"
+      "AZ-Precision=0.50\nEL-Precision=0.20\nQTH-Lat.=46.729\nQTH-Lon.=-11.625\nInterval=60\n[Motion]\n",
+      94, 43, test::kMoonSessionStartUtc);
+  s.core->ChooseMoon(1296);
+  s.core->StartTracking();
+  EXPECT_EQ(s.core->View().Status, "Status = EL tol. < half step: 0.5\u00B0");
+  s.RunFor(60);  // the first approach
+  constexpr std::uint8_t kEl = DriveBit::ElUp | DriveBit::ElDown;
+  int worstMinute = 0;
+  for (int minute = 1; minute < 30; ++minute) {
+    s.RunFor(60);
+    worstMinute = std::max(worstMinute, s.SwitchesOn(kEl, minute * 60.0, (minute + 1) * 60.0));
+  }
+  EXPECT_LE(worstMinute, 2);
+  EXPECT_LE(s.SwitchesOn(kEl, 60), 12);
+  EXPECT_FALSE(s.core->MotionLatched()) << s.core->View().Status;
+  // Settled on the reading nearest the Moon.
+  EXPECT_LE(std::fabs(s.core->State().ElActual - s.core->State().ElTarget), 0.5);
+}
+
+// A 2-minute table on the Moon with a fine azimuth encoder. In the precise model the
+// pointing target is the Moon of the present second, so the antenna never falls
+// behind by the Moon's motion in a row: the error stays within the tolerance and one
+// encoder step (plus one tick of the target's motion) at every second. In the
+// classic model the row is the target until the next row (the recorded session
+// above holds its motor lines).
+TEST(DrivePath, ThePreciseModelPointsAtTheTargetOfThePresentSecond) {
+  struct Case {
+    const char* model;
+    bool followsEachSecond;
+  };
+  const Case cases[] = {{"precise", true}, {"classic", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SimCore s(std::string("[Zentavor ABS]\nAZ-Puls/360=32768\nEL-Puls/360=1024\nAZ-Code=Gray\nEL-Code=Gray\n"
+                          "AZ-Precision=0.50\nEL-Precision=0.50\nQTH-Lat.=46.729\nQTH-Lon.=-11.625\n"
+                          "Interval=120\n[Astronomy]\nModel=") +
+                  c.model + "\n",
+              94, 43, test::kMoonSessionStartUtc);
+    s.core->ChooseMoon(1296);
+    s.core->StartTracking();
+    AstronomySettings astronomy;
+    astronomy.Model = c.followsEachSecond ? AstronomyModel::Precise : AstronomyModel::Classic;
+    StationState moon = s.core->State();
+    double worstAz = 0, worstEl = 0, rowLagAz = 0;
+    s.RunFor(60);  // the first approach
+    while (s.Seconds() < 20 * 60) {
+      s.RunFor(1);
+      TrackResult now;
+      ASSERT_TRUE(ComputeTrackTarget(moon, astronomy, s.Utc(), 1, 0, now));
+      worstAz = std::max(worstAz, std::fabs(s.rotator.sim.TrueAzimuth() - now.Azimuth));
+      worstEl = std::max(worstEl, std::fabs(s.rotator.sim.TrueElevation() - now.Elevation));
+      // The rows come at the interval only, whatever the pointing does between them.
+      ASSERT_EQ(s.core->View().TableRows.size(), 1 + static_cast<std::size_t>(s.Seconds() / 120));
+      const TrackingRow& row = s.core->View().TableRows.front();
+      const std::string& cell = row.Cells.Azimut;
+      const double rowAz = ParseStrictNumber(cell.substr(cell.find_first_not_of(' '))).value_or(0);
+      rowLagAz = std::max(rowLagAz, std::fabs(now.Azimuth - rowAz));
+      if (!c.followsEachSecond) {
+        // The target is the row's, to the row's two decimals.
+        EXPECT_NEAR(s.core->State().AzTarget, rowAz, 0.005);
+      }
+    }
+    // The Moon moves away from the row by a good part of a degree within a row.
+    EXPECT_GT(rowLagAz, 0.3);
+    if (c.followsEachSecond) {
+      const double step = 360.0 / 32768, elStep = 360.0 / 1024, tick = 0.01;
+      EXPECT_LE(worstAz, 0.5 + step + tick);
+      EXPECT_LE(worstEl, 0.5 + elStep + tick);
+    } else {
+      EXPECT_GT(worstAz, 0.5 + 360.0 / 32768 + 0.01);  // the lag the precise model removes
+    }
+    EXPECT_FALSE(s.core->MotionLatched()) << s.core->View().Status;
   }
 }
 
