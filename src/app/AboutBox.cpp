@@ -38,8 +38,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   contact->setGeometry(88, 58, 190, contact->heightForWidth(190));
 
   // The keys to know before anything moves.
-  auto* keys =
-      new QLabel(QStringLiteral("Esc, or Space outside a text field: stop every motor at once"), this);
+  auto* keys = new QLabel(QStringLiteral("Esc, or Space outside a text field: stop every motor"), this);
   keys->setObjectName(QStringLiteral("StopKeyLabel"));
   keys->setWordWrap(true);
   keys->setGeometry(8, 112, 286, keys->heightForWidth(286));
