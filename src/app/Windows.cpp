@@ -2,8 +2,8 @@
 #include "app/Windows.h"
 
 #include "app/AboutBox.h"
-#include "app/EmergencyStop.h"
 #include "app/ConfigTableWindow.h"
+#include "app/EmergencyStop.h"
 #include "app/EncoderDialog.h"
 #include "app/FixedPointWindow.h"
 #include "app/MotionDialog.h"
