@@ -11,7 +11,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("Author:"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFixedSize(302, 147);
+  setFixedSize(302, 167);
   setFont(ui::WindowFont());
 
   auto* panel = new QFrame(this);
@@ -37,9 +37,15 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   contact->setWordWrap(true);
   contact->setGeometry(88, 58, 190, contact->heightForWidth(190));
 
+  // The keys to know before anything moves.
+  auto* keys = new QLabel(QStringLiteral("Esc, or Space outside a text field: stop every motor"), this);
+  keys->setObjectName(QStringLiteral("StopKeyLabel"));
+  keys->setWordWrap(true);
+  keys->setGeometry(8, 112, 286, keys->heightForWidth(286));
+
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OkButton"));
-  ok->setGeometry(113, 114, 75, 25);
+  ok->setGeometry(113, 134, 75, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The about box: who made the program and where to reach them.
+// The about box: who made the program, where to reach them, and the stop key.
 
 #include <QDialog>
 #include <QLabel>

@@ -80,6 +80,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void EncoderRequested(EncoderAxis axis);
   void AboutRequested();
   void MotionRequested();
+  void PortTestRequested();
   void SkyViewRequested();
   // The program is ending (the close box, Exit or a signal), before the station
   // shuts down: the other windows keep what they want kept.

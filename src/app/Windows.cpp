@@ -3,9 +3,11 @@
 
 #include "app/AboutBox.h"
 #include "app/ConfigTableWindow.h"
+#include "app/EmergencyStop.h"
 #include "app/EncoderDialog.h"
 #include "app/FixedPointWindow.h"
 #include "app/MotionDialog.h"
+#include "app/PortTestWindow.h"
 #include "app/SkyViewPresenter.h"
 #include "app/TrackingDataWindow.h"
 #include "station/StationAssembly.h"
@@ -20,14 +22,18 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   auto* about = new AboutBox(main.get());
   auto* encoder = new EncoderDialog(core, main.get());
   auto* motion = new MotionDialog(core, main.get());
+  auto* portTest = new PortTestWindow(core, main.get());
   QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config,
                    &ConfigTableWindow::ShowAtDefaultPlace);
   QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
   QObject::connect(main.get(), &MainWindow::MotionRequested, motion, &MotionDialog::Open);
+  QObject::connect(main.get(), &MainWindow::PortTestRequested, portTest, &PortTestWindow::Open);
   QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDefaultPlace);
   auto* sky = new SkyViewPresenter(core, main.get());
   QObject::connect(main.get(), &MainWindow::SkyViewRequested, sky, &SkyViewPresenter::Open);
   QObject::connect(main.get(), &MainWindow::ClosingDown, sky, &SkyViewPresenter::SaveIfOpen);
+  // Esc and Space stop the station in every window of the program.
+  ui::InstallEmergencyStop(core, main.get());
   return main;
 }
 

@@ -153,6 +153,27 @@ class StationCore {
   // cannot reach the direction buttons any more); nothing while tracking.
   void ReleaseManualLines();
 
+  // --- the emergency stop (Esc, or Space, in any window) ---
+  // Stops tracking, parking, a target waited for and manual drive (buttons, keys,
+  // a network client's move, a port test line) at once: every line the rules want
+  // goes off now through the guard's way down. Nothing comes on again until an
+  // operator acts anew. Said in the log when something was stopped.
+  void EmergencyStop();
+
+  // --- the port test (one motor line at a time) ---
+  // The line `line` (one DriveBit) wanted while its button is held: tracking and
+  // parking stop and any other wanted line goes off now; the line itself comes on
+  // in the next poll tick if the guards let it (a new press of a direction line
+  // releases a stopped watchdog, as a direction button does). Anything but a single
+  // motor line is ignored.
+  void PortTestLineDown(std::uint16_t line);
+  // Its button released: the line goes off now (nothing when it is not the held one).
+  void PortTestLineUp(std::uint16_t line);
+  // The port test's held line (0: none).
+  std::uint16_t PortTestLine() const { return portTestLine_; }
+  // The encoder lines the last complete poll tick read (all 0 before the first).
+  const EncoderLines& LastLines() const { return lastLines_; }
+
   // --- the motion guards ---
   const MotionSettings& Motion() const { return guard_.Settings(); }
   // New guard settings (the Motion dialog): taken at once and saved as the settings
@@ -297,6 +318,8 @@ class StationCore {
   // Manual control, pointing, guards.
   DriveWant want_;  // what the rules want now
   ManualControl manual_;
+  std::uint16_t portTestLine_ = 0;  // the port test's held line
+  EncoderLines lastLines_;          // the last complete tick's reading
   HysteresisPointing pointing_;
   MotionGuard guard_;
   GuardAction guardShown_ = GuardAction::None;  // the guard action the status line tells

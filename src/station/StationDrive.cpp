@@ -21,6 +21,7 @@ void StationCore::TickDone(const PollTick::Outcome& outcome) {
     return;
   }
   if (!outcome.Lines) return;  // waiting for the next step
+  lastLines_ = *outcome.Lines;
   const DecodeResult shown = DecodeEncoders(state_, *outcome.Lines, work_);
   if (shown.AzText) view_.AntennaAz = *shown.AzText;
   if (shown.ElText) view_.AntennaEl = *shown.ElText;
@@ -164,6 +165,48 @@ void StationCore::KeyUp(int key, bool shift, bool ctrl) {
 void StationCore::ReleaseManualLines() {
   if (state_.TrackingActive) return;
   manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
+  want_ = {};
+  DriveNow();
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+// --- the emergency stop and the port test ------------------------------------------
+
+void StationCore::EmergencyStop() {
+  if (shutDown_) return;
+  const bool stopped = state_.TrackingActive || trackWhenUp_ || want_.Word != 0 || guard_.Output() != 0;
+  StopTracking();
+  manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
+  portTestLine_ = 0;
+  want_ = {};
+  DriveNow();
+  view_.Bold = want_.Bold;
+  if (!stopped) return;
+  Log("Emergency stop: every motor line off");
+  Changed();
+}
+
+void StationCore::PortTestLineDown(std::uint16_t line) {
+  const bool oneLine = line != 0 && (line & DriveBit::All) == line && (line & (line - 1)) == 0;
+  if (shutDown_ || !oneLine) return;
+  StopTracking();
+  manual_.AzFastKeyHeld = manual_.ElFastKeyHeld = false;
+  constexpr std::uint16_t kDirections =
+      DriveBit::AzRight | DriveBit::AzLeft | DriveBit::ElDown | DriveBit::ElUp;
+  // A new press of a direction line is the operator acting, as a direction button.
+  if (portTestLine_ != line && (line & kDirections) != 0 && guard_.Latched()) ReleaseLatch("the port test");
+  portTestLine_ = line;
+  want_ = {line, IndicatorsFor(line)};
+  DriveNow();  // any other line goes off now; this one comes on in the tick
+  view_.Bold = want_.Bold;
+  Changed();
+}
+
+void StationCore::PortTestLineUp(std::uint16_t line) {
+  if (line == 0 || line != portTestLine_) return;
+  portTestLine_ = 0;
+  if (state_.TrackingActive) return;  // tracking has taken the lines over since
   want_ = {};
   DriveNow();
   view_.Bold = want_.Bold;
