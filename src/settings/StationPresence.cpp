@@ -13,6 +13,13 @@ bool StationIsSet(const IniFile& file) {
 
 bool StationIsSet(const std::string& path) { return StationIsSet(IniFile::Load(path)); }
 
+std::string SettingsFileUnusable(const std::string& path) {
+  const IniFile file = IniFile::Load(path);
+  if (!file.ReadProblem().empty()) return file.ReadProblem();
+  if (!file.Existed()) return "No settings file " + path;
+  return std::string();
+}
+
 std::string CaptionNoteWithStation(std::string_view note, bool stationSet) {
   if (stationSet) return std::string(note);
   if (note.empty()) return std::string("  [") + kStationNotSetWords + "]";

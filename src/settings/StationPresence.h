@@ -17,6 +17,10 @@ namespace zabs {
 bool StationIsSet(const IniFile& file);
 bool StationIsSet(const std::string& path);
 
+// Why a settings file named by the user cannot be used, or empty when it exists and
+// can be read: "No settings file <path>" or the read problem ("Unable to read ...").
+std::string SettingsFileUnusable(const std::string& path);
+
 // The words of the caption note for a station not set.
 inline constexpr const char* kStationNotSetWords = "station not set";
 

@@ -46,7 +46,7 @@ std::string EncoderLine(const char* axis, const AxisCode& code, double pulses, d
 }  // namespace
 
 std::string LocatorOfPlace(double latitude, double longitudeWest) {
-  const double lon = EastLongitude(longitudeWest) + 180;  // 0 .. 360
+  const double lon = EastLongitude(longitudeWest) + 180;             // 0 .. 360
   const double lat = (std::isfinite(latitude) ? latitude : 0) + 90;  // 0 .. 180
   const int lonField = Step(lon, 20, 17);
   const int lonSquare = Step(lon - lonField * 20, 2, 9);
@@ -54,9 +54,9 @@ std::string LocatorOfPlace(double latitude, double longitudeWest) {
   const int latField = Step(lat, 10, 17);
   const int latSquare = Step(lat - latField * 10, 1, 9);
   const int latSub = Step((lat - latField * 10 - latSquare) * 24, 1, 23);
-  return {static_cast<char>('A' + lonField), static_cast<char>('A' + latField),
+  return {static_cast<char>('A' + lonField),  static_cast<char>('A' + latField),
           static_cast<char>('0' + lonSquare), static_cast<char>('0' + latSquare),
-          static_cast<char>('A' + lonSub),   static_cast<char>('A' + latSub)};
+          static_cast<char>('A' + lonSub),    static_cast<char>('A' + latSub)};
 }
 
 std::string PlaceText(double latitude, double longitudeWest) {
@@ -69,8 +69,8 @@ std::vector<std::string> StartUpLines(const StationState& st, const MotionSettin
                                       std::string_view driver) {
   std::vector<std::string> lines;
   lines.push_back("Station: " + LocatorOfPlace(st.QthLatitude, st.QthLongitude) + ", " +
-                  PlaceText(st.QthLatitude, st.QthLongitude) + " (QTH-Lat. " + FormatFixed(st.QthLatitude, 4) +
-                  ", QTH-Lon. " + FormatFixed(st.QthLongitude, 4) + ")");
+                  PlaceText(st.QthLatitude, st.QthLongitude) + " (QTH-Lat. " +
+                  FormatFixed(st.QthLatitude, 4) + ", QTH-Lon. " + FormatFixed(st.QthLongitude, 4) + ")");
   lines.push_back("Port: LPT" + IntegerText(lpt) + ", driver: " + std::string(driver));
   lines.push_back(EncoderLine("AZ", st.AzCode, st.AzPulsesPer360, st.AzExcessValue, st.AzInverse));
   lines.push_back(EncoderLine("EL", st.ElCode, st.ElPulsesPer360, st.ElExcessValue, st.ElInverse));

@@ -46,6 +46,19 @@ TEST(StationPresence, AFileThatCannotBeReadIsNotSet) {
   EXPECT_FALSE(StationIsSet(path));
 }
 
+TEST(StationPresence, ANamedSettingsFileMustExistAndBeReadable) {
+  test::TempFolder folder;
+  const std::string file = folder.File("station.ini");
+  const std::string missing = folder.File("missing.ini");
+  const std::string folderInPlace = folder.File("folder.ini");
+  test::WriteBytes(file, "");
+  ASSERT_EQ(::mkdir(folderInPlace.c_str(), 0700), 0);
+  EXPECT_EQ(SettingsFileUnusable(file), "");  // empty is fine: every key has its default
+  EXPECT_EQ(SettingsFileUnusable(missing), "No settings file " + missing);
+  EXPECT_EQ(SettingsFileUnusable(folderInPlace).rfind("Unable to read " + folderInPlace + ": ", 0), 0u)
+      << SettingsFileUnusable(folderInPlace);
+}
+
 TEST(StationPresence, ASavedStationIsSet) {
   test::TempFolder folder;
   const std::string path = folder.File(kSettingsFileName);

@@ -13,7 +13,8 @@ namespace zabs {
 namespace {
 
 TEST(StationReport, LocatorOfTheSubSquareCentreIsTheLocator) {
-  for (const char* locator : {"IO91WM", "JO62QM", "KN00AA", "AA00AA", "RR99XX", "FN31PR", "QF56OD", "JJ00AA"}) {
+  for (const char* locator :
+       {"IO91WM", "JO62QM", "KN00AA", "AA00AA", "RR99XX", "FN31PR", "QF56OD", "JJ00AA"}) {
     SCOPED_TRACE(locator);
     const auto place = LocatorToPosition(locator);
     ASSERT_TRUE(place);
@@ -28,15 +29,15 @@ TEST(StationReport, LocatorOfPlacesAtTheEdges) {
     const char* locator;
   };
   const Case cases[] = {
-      {0, 0, "JJ00AA"},                // the corner of four fields belongs to the north-east one
-      {46.7292, -11.6250, "JN56TR"},   // east as a negative west longitude ...
-      {46.7292, 348.3750, "JN56TR"},   // ... or as 360 less it
-      {46.7292, 708.3750, "JN56TR"},   // a whole turn more
-      {90, 0, "JR09AX"},               // the north pole: the last field, square and sub-square
+      {0, 0, "JJ00AA"},               // the corner of four fields belongs to the north-east one
+      {46.7292, -11.6250, "JN56TR"},  // east as a negative west longitude ...
+      {46.7292, 348.3750, "JN56TR"},  // ... or as 360 less it
+      {46.7292, 708.3750, "JN56TR"},  // a whole turn more
+      {90, 0, "JR09AX"},              // the north pole: the last field, square and sub-square
       {-90, 0, "JA00AA"},
-      {10, 180, "AK00AA"},             // the date line: 180 west is 180 east's other side
+      {10, 180, "AK00AA"},  // the date line: 180 west is 180 east's other side
       {10, -180, "AK00AA"},
-      {10, 180.0001, "RK90XA"},        // just east of the date line
+      {10, 180.0001, "RK90XA"},  // just east of the date line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locator);
@@ -103,9 +104,11 @@ struct MinuteCase {
 
 const MinuteCase kMinuteCases[] = {
     {"both within", 123.45, 12.34, 120.5, 13.0,
-     "Sun: target AZ 123.45, EL 12.34; antenna AZ 122.75, EL 12.00; error AZ +0.70, EL +0.34; on target", true},
+     "Sun: target AZ 123.45, EL 12.34; antenna AZ 122.75, EL 12.00; error AZ +0.70, EL +0.34; on target",
+     true},
     {"at the band's edge", 100, 10, 99.25, 11.5,
-     "Sun: target AZ 100.00, EL 10.00; antenna AZ 101.50, EL 10.50; error AZ -1.50, EL -0.50; on target", true},
+     "Sun: target AZ 100.00, EL 10.00; antenna AZ 101.50, EL 10.50; error AZ -1.50, EL -0.50; on target",
+     true},
     {"azimuth beyond", 100, 10, 96.0, 11.0,
      "Sun: target AZ 100.00, EL 10.00; antenna AZ 98.25, EL 10.00; error AZ +1.75, EL +0.00; not on target",
      false},
@@ -163,18 +166,18 @@ TEST(StationReport, ALineEachMinuteWhileTracking) {
     bool due;
   };
   const Step steps[] = {
-      {-30, false, false},  // not tracking
-      {-20, true, false},   // tracking begins: no line yet
-      {-0.2, true, false},  //
-      {0, true, true},      // the first whole minute
-      {0.2, true, false},   // once per minute
-      {59.8, true, false},  //
-      {60, true, true},     // next minute
-      {61, false, false},   // tracking ends ...
-      {62, true, false},    // ... and begins again within the minute: counted anew
+      {-30, false, false},     // not tracking
+      {-20, true, false},      // tracking begins: no line yet
+      {-0.2, true, false},     //
+      {0, true, true},         // the first whole minute
+      {0.2, true, false},      // once per minute
+      {59.8, true, false},     //
+      {60, true, true},        // next minute
+      {61, false, false},      // tracking ends ...
+      {62, true, false},       // ... and begins again within the minute: counted anew
       {119.9996, true, true},  // a rounding error short of the minute counts as it
-      {300, true, true},    // minutes without a tick: one line, not one per minute missed
-      {200, true, true},    // the clock set back: a new minute too
+      {300, true, true},       // minutes without a tick: one line, not one per minute missed
+      {200, true, true},       // the clock set back: a new minute too
   };
   MinuteLines rule;
   for (const Step& s : steps) {
