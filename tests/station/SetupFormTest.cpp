@@ -171,7 +171,8 @@ TEST_F(SetupFormTest, BadFieldsAreRefusedAndTheOthersTaken) {
   });
   std::vector<SetupField> sorted = refused;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<SetupField>{SetupField::AzOffset, SetupField::Locator, SetupField::ElPulses}));
+  EXPECT_EQ(sorted,
+            (std::vector<SetupField>{SetupField::AzOffset, SetupField::Locator, SetupField::ElPulses}));
   EXPECT_EQ(State().AzOffset, before.AzOffset);
   EXPECT_EQ(State().ElOffset, 2.5);
   // The pulses refused, the code and direction of the same axis taken.
