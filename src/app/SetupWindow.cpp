@@ -100,7 +100,8 @@ SetupWindow::SetupWindow(StationCore& core, QWidget* parent)
   });
   auto numberRows = [&](const auto& rows) {
     for (const NumberRow& r : rows) {
-      QLineEdit* edit = lineRow(r.Caption, QString::fromLatin1(r.Name), Qs(SetupRangeText(r.Which)), FieldOf(r.Which));
+      QLineEdit* edit =
+          lineRow(r.Caption, QString::fromLatin1(r.Name), Qs(SetupRangeText(r.Which)), FieldOf(r.Which));
       numbers_[static_cast<std::size_t>(r.Which)] = edit;
       connect(edit, &QLineEdit::textEdited, this,
               [this, which = r.Which](const QString& text) { form_->SetNumber(which, text.toStdString()); });
@@ -132,13 +133,14 @@ SetupWindow::SetupWindow(StationCore& core, QWidget* parent)
     e.Reverse->setObjectName(prefix + QStringLiteral("ReverseCheckBox"));
     auto* fields = new QHBoxLayout;
     fields->addWidget(e.Code);
-    fields->addWidget(e.Pulses);
+    fields->addWidget(e.Pulses, 1);  // the rest of the column: long counts stay readable
     fields->addWidget(e.Reverse);
-    grid->addWidget(new QLabel(az ? QStringLiteral("AZ encoder") : QStringLiteral("EL encoder"), this), row, 0);
+    grid->addWidget(new QLabel(az ? QStringLiteral("AZ encoder") : QStringLiteral("EL encoder"), this), row,
+                    0);
     grid->addLayout(fields, row, 1);
     grid->addWidget(hint(QStringLiteral("code, ") + QString::fromUtf8(kSetupPulsesHint)), row, 2);
-    grid->addWidget(error(az ? SetupField::AzPulses : SetupField::ElPulses, prefix + QStringLiteral("Pulses")),
-                    row, 3);
+    grid->addWidget(
+        error(az ? SetupField::AzPulses : SetupField::ElPulses, prefix + QStringLiteral("Pulses")), row, 3);
     ++row;
     connect(e.Code, &QComboBox::activated, this, [this, axis] { EncoderEdited(axis); });
     connect(e.Pulses, &QLineEdit::textEdited, this, [this, axis] { EncoderEdited(axis); });

@@ -51,7 +51,7 @@ class SetupWindow : public QWidget {
   QLineEdit* locator_ = nullptr;
   std::array<QLineEdit*, kNumericPromptCount> numbers_{};  // by NumericPrompt
   QComboBox* port_ = nullptr;
-  std::array<EncoderRow, 2> encoders_{};          // AZ, EL
+  std::array<EncoderRow, 2> encoders_{};            // AZ, EL
   std::array<QLabel*, kSetupFieldCount> errors_{};  // "InputError!" beside a refused field
 };
 

@@ -81,7 +81,8 @@ class SetupWindowTest : public QObject {
     QVERIFY(!setup->isModal());
     QCOMPARE(setup->windowTitle(), QStringLiteral("Set-up"));
     // Filled with the station as its commands show it, each field with its range.
-    QCOMPARE(Field("AzPrecision")->text(), QString::fromStdString(station->core.PromptDefault(NumericPrompt::AzPrecision)));
+    QCOMPARE(Field("AzPrecision")->text(),
+             QString::fromStdString(station->core.PromptDefault(NumericPrompt::AzPrecision)));
     QCOMPARE(Field("AzPulses")->text(), QStringLiteral("  360"));
     QVERIFY(test::FindByText<QLabel>(setup, QStringLiteral("degrees, -15 to 15")) != nullptr);
   }
@@ -161,8 +162,8 @@ class SetupWindowTest : public QObject {
     QFETCH(bool, bySetup);
     QCoreApplication::processEvents();
     QVERIFY(boxes->messages.empty());
-    QCOMPARE(main->windowTitle(),
-             QString::fromLatin1(MainWindow::kCaption) + QStringLiteral("  [simulated rotator, station not set]"));
+    QCOMPARE(main->windowTitle(), QString::fromLatin1(MainWindow::kCaption) +
+                                      QStringLiteral("  [simulated rotator, station not set]"));
     if (bySetup) {
       OpenFromTheMenu();
       Type("Locator", QStringLiteral("IO91WM"));
@@ -172,10 +173,12 @@ class SetupWindowTest : public QObject {
       test::Action(*main, {"File", "Save Config"})->trigger();
     }
     QVERIFY(StationIsSet(SettingsFilePath(".")));
-    QCOMPARE(main->windowTitle(), QString::fromLatin1(MainWindow::kCaption) + QStringLiteral("  [simulated rotator]"));
+    QCOMPARE(main->windowTitle(),
+             QString::fromLatin1(MainWindow::kCaption) + QStringLiteral("  [simulated rotator]"));
     // The next start finds the station set.
     Create();
-    QCOMPARE(main->windowTitle(), QString::fromLatin1(MainWindow::kCaption) + QStringLiteral("  [simulated rotator]"));
+    QCOMPARE(main->windowTitle(),
+             QString::fromLatin1(MainWindow::kCaption) + QStringLiteral("  [simulated rotator]"));
   }
 };
 
