@@ -93,9 +93,13 @@ SetupPlan SetupForm::Plan() const {
     const bool pulsesTaken = pulsesChanged && SetupPulsesAccepted(now.Pulses);
     if (pulsesChanged && !pulsesTaken) plan.Refused.push_back(PulsesField(axis));
     // An axis without a code stays so until one is chosen: the dialog's apply
-    // always stores a code.
+    // always stores a code. Its pulses cannot be taken without one either.
+    if (!now.Code) {
+      if (pulsesTaken) plan.Refused.push_back(PulsesField(axis));
+      continue;
+    }
     const bool codeOrDirection = now.Code != was.Code || now.Reverse != was.Reverse;
-    if (!now.Code || (!pulsesTaken && !codeOrDirection)) continue;
+    if (!pulsesTaken && !codeOrDirection) continue;
     EncoderDialogValues values;
     values.Code = *now.Code;
     values.Reverse = now.Reverse;

@@ -100,7 +100,8 @@ class SetupForm {
   void SetEncoder(EncoderAxis axis, const SetupEncoder& encoder);
 
   // The fields changed since the page was filled, judged: the accepted ones as the
-  // commands to send, the others refused.
+  // commands to send, the others refused (also the pulses of an axis that has no
+  // code chosen: the encoder dialog's apply always stores one).
   SetupPlan Plan() const;
 
   // After an apply: the page shows the station as it is now (`now`, SetupValuesOf),

@@ -193,14 +193,29 @@ TEST_F(SetupFormTest, AnAxisWithoutCodeStaysSoUntilOneIsChosen) {
   test::WriteBytes(SettingsPath(), "[Zentavor ABS]\nAZ-Code=Morse\n");
   Make();
   ASSERT_FALSE(State().AzCode);
+  const double pulses = State().AzPulsesPer360;
   const auto refused = ApplyEdits([](SetupForm& page) {
     SetupEncoder az = page.Values().Encoders[0];
-    az.Reverse = true;  // no code chosen: nothing sent for the axis
+    az.Reverse = true;  // no code chosen: nothing sent for the axis ...
+    az.Pulses = "720";  // ... and its pulses refused, not dropped without a word
     page.SetEncoder(EncoderAxis::Az, az);
   });
-  EXPECT_TRUE(refused.empty());
+  EXPECT_EQ(refused, std::vector<SetupField>{SetupField::AzPulses});
   EXPECT_FALSE(State().AzCode);
   EXPECT_FALSE(State().AzInverse);
+  EXPECT_EQ(State().AzPulsesPer360, pulses);
+
+  // The page keeps the refused pulses; once a code is chosen there, the axis takes
+  // them with it.
+  SetupEncoder az = form->Values().Encoders[0];
+  EXPECT_EQ(az.Pulses, "720");
+  az.Code = EncoderCode::Gray;
+  az.Reverse = true;
+  form->SetEncoder(EncoderAxis::Az, az);
+  EXPECT_TRUE(ApplySetupPlan(*core, form->Plan()).empty());
+  EXPECT_EQ(State().AzCode, EncoderCode::Gray);
+  EXPECT_TRUE(State().AzInverse);
+  EXPECT_EQ(State().AzPulsesPer360, 720);
 }
 
 }  // namespace
