@@ -35,8 +35,8 @@ SetupValues SetupValuesOf(const StationCore& core) {
 }
 
 std::string SetupRangeText(NumericPrompt which) {
-  const NumericPromptInfo& spec = NumericPromptFor(which);
-  std::string text = "degrees, " + FormatGeneral(spec.Lowest, 6) + " to " + FormatGeneral(spec.Highest, 6);
+  const NumericPromptInfo& info = NumericPromptFor(which);
+  std::string text = "degrees, " + FormatGeneral(info.Lowest, 6) + " to " + FormatGeneral(info.Highest, 6);
   if (which == NumericPrompt::Latitude) text += ", north +";
   if (which == NumericPrompt::Longitude) text += ", west +";
   return text;
