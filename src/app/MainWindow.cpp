@@ -27,6 +27,7 @@
 #include "port/PortFactory.h"
 #include "settings/Locator.h"
 #include "settings/Settings.h"
+#include "settings/StationPresence.h"
 #include "stationqt/IdlePoller.h"
 #include "stationqt/NetworkControl.h"
 #include "stationqt/RotctlServer.h"
@@ -47,9 +48,9 @@ MainWindowSetup SetupForBackend(const PortBackend& backend) {
 }
 
 MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget* parent)
-    : QMainWindow(parent), core_(core) {
+    : QMainWindow(parent), core_(core), captionNote_(setup.CaptionNote), stationSet_(setup.StationSet) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QString::fromLatin1(kCaption) + setup.CaptionNote);
+  ShowCaption();
   setWindowIcon(ui::WindowIcon());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -133,7 +134,19 @@ void MainWindow::Render() {
   parkButton_->setEnabled(c.ParkButton);
 }
 
+void MainWindow::ShowCaption() {
+  setWindowTitle(QString::fromLatin1(kCaption) +
+                 Qs(CaptionNoteWithStation(captionNote_.toStdString(), stationSet_)));
+}
+
 void MainWindow::ViewChanged() { Render(); }
+
+void MainWindow::SettingsSaved() {
+  // Every save of the station writes its place.
+  if (stationSet_) return;
+  stationSet_ = true;
+  ShowCaption();
+}
 
 void MainWindow::WindowRequested(WindowRequest request) {
   if (request == WindowRequest::FocusDirectionButtons) leftButton_->setFocus();

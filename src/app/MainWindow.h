@@ -36,6 +36,9 @@ struct MainWindowSetup {
   // Text put after the caption while the port is not real hardware
   // (" [simulated rotator]", " [port not connected]"), empty otherwise.
   QString CaptionNote;
+  // False while the settings file holds no station (StationIsSet): the caption says
+  // "station not set" too, until the station is saved.
+  bool StationSet = true;
   // A problem met while opening the port, shown once after start.
   QString PortProblem;
   // The idle poll reads the status register about once a millisecond; window tests
@@ -74,6 +77,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void ViewChanged() override;
   void WindowRequested(WindowRequest request) override;
   void Notice(NoticeKind kind, const std::string& text) override;
+  void SettingsSaved() override;
 
  signals:
   void ConfigTableRequested();
@@ -81,6 +85,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void AboutRequested();
   void MotionRequested();
   void PortTestRequested();
+  void SetupRequested();
   void SkyViewRequested();
   // The program is ending (the close box, Exit or a signal), before the station
   // shuts down: the other windows keep what they want kept.
@@ -97,6 +102,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void BuildToolBar(QWidget* client);
   void BuildControls();
   void Render();
+  void ShowCaption();
   void SettingPrompt(NumericPrompt which);
   void LocatorPrompt();
   void ShowConfigTable();
@@ -110,6 +116,8 @@ class MainWindow : public QMainWindow, public StationListener {
   IdlePoller* idle_ = nullptr;
   bool endBySignal_ = false;
   bool centred_ = false;
+  QString captionNote_;
+  bool stationSet_ = true;
 
   // Menu commands.
   std::array<QAction*, 6> moonActions_{};  // "On 144" ... "On 10368"

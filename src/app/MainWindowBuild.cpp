@@ -116,6 +116,10 @@ void MainWindow::BuildMenu() {
   QAction* dxLocator = configMenu_->addAction(QString::fromLatin1(kDxLocatorCaption));
   dxLocator->setToolTip(QStringLiteral("The station at the other end of the Moon path, for the sky view"));
   connect(dxLocator, &QAction::triggered, this, Guarded(this, [this] { DxLocatorPrompt(); }));
+  QAction* setup = configMenu_->addAction(QStringLiteral("Set-up..."));
+  setup->setObjectName(QStringLiteral("SetupAction"));
+  setup->setToolTip(QStringLiteral("A new station's place, port, encoders and pointing on one page"));
+  connect(setup, &QAction::triggered, this, [this] { emit SetupRequested(); });
   QAction* portTest = configMenu_->addAction(QStringLiteral("Port test..."));
   portTest->setToolTip(QStringLiteral("The encoder lines of every group, and one motor line at a time"));
   connect(portTest, &QAction::triggered, this, [this] { emit PortTestRequested(); });

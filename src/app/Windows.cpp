@@ -8,6 +8,7 @@
 #include "app/FixedPointWindow.h"
 #include "app/MotionDialog.h"
 #include "app/PortTestWindow.h"
+#include "app/SetupWindow.h"
 #include "app/SkyViewPresenter.h"
 #include "app/TrackingDataWindow.h"
 #include "station/StationAssembly.h"
@@ -23,11 +24,13 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   auto* encoder = new EncoderDialog(core, main.get());
   auto* motion = new MotionDialog(core, main.get());
   auto* portTest = new PortTestWindow(core, main.get());
+  auto* setupWindow = new SetupWindow(core, main.get());
   QObject::connect(main.get(), &MainWindow::ConfigTableRequested, config,
                    &ConfigTableWindow::ShowAtDefaultPlace);
   QObject::connect(main.get(), &MainWindow::EncoderRequested, encoder, &EncoderDialog::OpenFor);
   QObject::connect(main.get(), &MainWindow::MotionRequested, motion, &MotionDialog::Open);
   QObject::connect(main.get(), &MainWindow::PortTestRequested, portTest, &PortTestWindow::Open);
+  QObject::connect(main.get(), &MainWindow::SetupRequested, setupWindow, &SetupWindow::Open);
   QObject::connect(main.get(), &MainWindow::AboutRequested, about, &AboutBox::ExecAtDefaultPlace);
   auto* sky = new SkyViewPresenter(core, main.get());
   QObject::connect(main.get(), &MainWindow::SkyViewRequested, sky, &SkyViewPresenter::Open);

@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "app/Windows.h"
 #include "settings/Settings.h"
+#include "settings/StationPresence.h"
 #include "options/ProgramOptions.h"
 #include "options/Version.h"
 #include "station/StationAssembly.h"
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
     zabs::StationCore& core = station.Core();
     timers.SetDue([&core](zabs::StationTimer timer) { core.OnTimer(timer); });
 
-    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, zabs::SetupForStation(station));
+    zabs::MainWindowSetup setup = zabs::SetupForStation(station);
+    setup.StationSet = zabs::StationIsSet(path);
+    const std::unique_ptr<zabs::MainWindow> main = zabs::CreateWindows(core, setup);
     core.Start();
     main->StartNetworkControl();
     app.SetMainWindow(main.get());

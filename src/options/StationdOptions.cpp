@@ -25,7 +25,8 @@ settings file is read, never written.
   --ini FILE      the settings file (default: ZentavorABS.ini in the working
                   folder); its [Interface] section chooses the port, its
                   [Network] section the server's address (127.0.0.1 unless it
-                  names another) and port (4533)
+                  names another) and port (4533); a FILE that is missing or
+                  cannot be read ends the program with status 2
   --track NAME    follow the Moon, the Sun, Cassiopeia or Cygnus, starting as
                   soon as it is above the horizon; --band gives the Moon's band
                   in MHz (144, 432, 1296, 2304, 5760 or 10368; default 1296)
@@ -37,7 +38,8 @@ settings file is read, never written.
   --help          this text
   --version       the program's version
 
-Exit status: 0 after a signal, 2 for unusable arguments.
+Exit status: 0 after a signal, 2 for unusable arguments or an unusable
+--ini FILE.
 )";
 }
 
@@ -84,6 +86,7 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
   if (ini) {
     if (ini->empty()) return fail("--ini needs a file name");
     o.SettingsPath = *ini;
+    o.SettingsNamed = true;
   }
   if (track) {
     const std::string t = AsciiLower(*track);

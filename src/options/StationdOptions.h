@@ -16,6 +16,9 @@ struct StationdOptions {
   bool Help = false;
   // The settings file; by default the working folder's.
   std::string SettingsPath = "ZentavorABS.ini";
+  // The file was named with --ini: it must exist and be readable (the working
+  // folder's may be missing; every setting then has its default).
+  bool SettingsNamed = false;
   // At start: follow a celestial target from the time it is above the horizon, or
   // drive to the park position and hold it; or neither (network clients decide).
   TargetKind Track = TargetKind::None;

@@ -5,6 +5,7 @@
 
 #include "astro/AstroMath.h"
 #include "common/NumberText.h"
+#include "station/StationCore.h"
 
 namespace zabs {
 
@@ -26,6 +27,21 @@ void StationLog::Write(const std::string& text) {
   const std::string line = LogLine(clock_.LocalNow() + clock_.UtcOffsetDays(), oneLine) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
+}
+
+void StationReporter::StartUp(int lpt, const std::string& driver) {
+  for (const std::string& line : StartUpLines(core_.State(), core_.Motion(), lpt, driver)) log_.Write(line);
+}
+
+void StationReporter::PollTickDone() {
+  const StationState& st = core_.State();
+  if (!antennaTold_ && core_.SkyInput().AntennaKnown) {
+    antennaTold_ = true;
+    log_.Write(AntennaLine(st));
+  }
+  if (minutes_.Due(clock_.LocalNow() + clock_.UtcOffsetDays(), st.TrackingActive)) {
+    log_.Write(TrackingMinuteLine(TargetNameOfLabel(core_.View().Target.Name), st));
+  }
 }
 
 }  // namespace zabs

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Clock.h"
+#include "station/StationReport.h"
 #include "station/StationView.h"
 
 namespace zabs {
@@ -23,6 +24,28 @@ class StationLog : public StationListener {
 
  private:
   Clock& clock_;
+};
+
+class StationCore;
+
+// What the station is and does, in the log: at start its place, port, encoders,
+// limits and pointing values (StartUpLines); after the first poll tick that read
+// the encoders, where the antenna points; while tracking, one line each UTC minute
+// comparing the target with the antenna (TrackingMinuteLine).
+class StationReporter : public StationListener {
+ public:
+  StationReporter(const StationCore& core, StationLog& log, Clock& clock)
+      : core_(core), log_(log), clock_(clock) {}
+  // After the core's Start, which reads the settings.
+  void StartUp(int lpt, const std::string& driver);
+  void PollTickDone() override;
+
+ private:
+  const StationCore& core_;
+  StationLog& log_;
+  Clock& clock_;
+  bool antennaTold_ = false;
+  MinuteLines minutes_;
 };
 
 }  // namespace zabs

@@ -14,6 +14,7 @@
 #include "port/ParallelPort.h"
 #include "options/StationdOptions.h"
 #include "options/Version.h"
+#include "settings/StationPresence.h"
 #include "station/StationAssembly.h"
 #include "stationd/StationLog.h"
 #include "stationqt/NetworkControl.h"
@@ -69,6 +70,16 @@ int main(int argc, char** argv) {
     std::fputs(zabs::StationdHelpText().c_str(), stdout);
     return 0;
   }
+  // A file named on the command line that is not there (a typing error, a file not
+  // yet installed) would otherwise run the station on every default: another port,
+  // another place, other encoders.
+  if (options.SettingsNamed) {
+    const std::string unusable = zabs::SettingsFileUnusable(options.SettingsPath);
+    if (!unusable.empty()) {
+      std::fprintf(stderr, "zentavor-stationd: %s\n", unusable.c_str());
+      return 2;
+    }
+  }
 
   zabs::SystemClock clock;
   zabs::StationLog log(clock);
@@ -93,8 +104,11 @@ int main(int argc, char** argv) {
     zabs::StationAssembly station(port, options.SettingsPath, clock, timers, std::move(assembly));
     zabs::StationCore& core = station.Core();
     timers.SetDue([&core](zabs::StationTimer timer) { core.OnTimer(timer); });
+    zabs::StationReporter reporter(core, log, clock);
     core.AddListener(&log);
+    core.AddListener(&reporter);
     core.Start();
+    reporter.StartUp(port.Lpt, zabs::BackendKindName(port.Backend.Kind));
 
     zabs::NetworkControl network(core);
     QObject::connect(&network, &zabs::NetworkControl::Logged,
@@ -129,6 +143,7 @@ int main(int argc, char** argv) {
     result = app.exec();
     zabs::SetSafetyTargets({bus, {}, {}});
     if (!core.IsShutDown()) end();
+    core.RemoveListener(&reporter);
     core.RemoveListener(&log);
   }
   zabs::ClearSafetyTargets();

@@ -79,7 +79,7 @@ class LayoutTest : public QObject {
     test::Action(*main, {"Track", "Sky view"})->trigger();  // made when first asked for
     QList<QWidget*> windows = {main};
     for (const char* name : {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow",
-                             "MotionDialog", "PortTestWindow", "SkyViewWindow", "TrackingDataWindow"}) {
+                             "MotionDialog", "PortTestWindow", "SetupWindow", "SkyViewWindow", "TrackingDataWindow"}) {
       windows << test::Find<QWidget>(main, name);
     }
     // Every window CreateWindows makes is checked.

@@ -58,6 +58,7 @@ TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
     EXPECT_EQ(p.Options->Park, c.park);
     EXPECT_EQ(p.Options->Rotctld, c.rotctld);
     EXPECT_EQ(p.Options->SettingsPath, c.ini);
+    EXPECT_EQ(p.Options->SettingsNamed, c.ini != "ZentavorABS.ini");
     EXPECT_EQ(p.Options->LinesOff, c.linesOff);
   }
   const StationdParse help = ParseStationdArgs({"--track", "venus", "--help"});

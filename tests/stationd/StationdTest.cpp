@@ -252,6 +252,68 @@ class StationdTest : public QObject {
     QVERIFY2(log.contains("Stopped; data register 0x00"), log.constData());
   }
 
+  // At start the log says what the station is; after the first reading, where the
+  // antenna points.
+  void theStartUpLogSaysWhatTheStationIs() {
+    QVERIFY(Start({},
+                  "QTH-Lat.=52.5208\nQTH-Lon.=346.6250\nEL-Code=Binary\nEL-Puls/360=720\nEL-Inverse=1\n"
+                  "AZ-Precision=1.50\nAZ-Offset=2.00\n[Motion]\nAzMin=10\nAzMax=350\nElMin=0\nElMax=85\n"));
+    QByteArray log;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          log += station.readAllStandardError();
+          return log.contains("Antenna points at");
+        },
+        10000));
+    log += Stop();
+    const char* lines[] = {
+        "Z Started with ZentavorABS.ini on LPT1 (simulated rotator)\n",
+        "Z Station: JO62QM, 52.5208 N, 13.3750 E (QTH-Lat. 52.5208, QTH-Lon. 346.6250)\n",
+        "Z Port: LPT1, driver: simulated rotator\n",
+        "Z AZ encoder: Gray, 360 pulses per 360 degrees, normal direction\n",
+        "Z EL encoder: Binary, 720 pulses per 360 degrees, reversed\n",
+        "Z Soft limits: AZ 10.00 to 350.00, EL 0.00 to 85.00 (encoder readings)\n",
+        "Z Pointing: tolerance AZ 1.50, EL 1.00; offset AZ 2.00, EL 0.00; park AZ 180.00, EL 45.00\n",
+        // The simulated rotator starts at its zero readings: less the offset.
+        "Z Antenna points at AZ -2.00, EL 0.00\n",
+    };
+    qsizetype from = 0;
+    for (const char* line : lines) {
+      const qsizetype at = log.indexOf(line, from);
+      QVERIFY2(at >= 0, qPrintable(QString::fromLatin1(line) + QStringLiteral(" not in order in:\n") +
+                                   QString::fromUtf8(log)));
+      from = at;
+    }
+  }
+
+  // A settings file named on the command line must be there: the station would run
+  // on another port, place and encoders otherwise.
+  void aNamedSettingsFileThatCannotBeReadEndsTheStart() {
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
+    struct Case {
+      QStringList args;
+      QByteArray says;
+    };
+    const QString missing = dir.filePath(QStringLiteral("missing.ini"));
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    const Case cases[] = {
+        {{QStringLiteral("--ini"), missing},
+         "zentavor-stationd: No settings file " + missing.toUtf8() + "\n"},
+        {{QStringLiteral("--ini=") + folder}, "zentavor-stationd: Unable to read " + folder.toUtf8() + ": "},
+        {{QStringLiteral("--lines-off"), QStringLiteral("--ini"), missing},
+         "zentavor-stationd: No settings file " + missing.toUtf8() + "\n"},
+    };
+    for (const Case& c : cases) {
+      QProcess p;
+      p.start(QStringLiteral(ZABS_STATIOND), c.args);
+      QVERIFY(p.waitForFinished(10000));
+      QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(p.exitCode(), 2);
+      const QByteArray err = p.readAllStandardError();
+      QVERIFY2(err.startsWith(c.says), err.constData());
+    }
+  }
+
   void badArgumentsAreRefused() {
     QProcess p;
     p.start(QStringLiteral(ZABS_STATIOND), {QStringLiteral("--track"), QStringLiteral("venus")});
