@@ -142,9 +142,10 @@ void MainWindow::ShowCaption() {
 void MainWindow::ViewChanged() { Render(); }
 
 void MainWindow::SettingsSaved() {
-  // Every save of the station writes its place.
-  if (stationSet_) return;
-  stationSet_ = true;
+  // Every save of the station writes its place; the default place is none.
+  const bool set = !IsDefaultPlace(core_.State().QthLatitude, core_.State().QthLongitude);
+  if (stationSet_ == set) return;
+  stationSet_ = set;
   ShowCaption();
 }
 

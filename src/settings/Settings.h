@@ -23,6 +23,10 @@ namespace zabs {
 
 inline constexpr const char* kSettingsFileName = "ZentavorABS.ini";
 inline constexpr const char* kStationSection = "Zentavor ABS";
+// The default place, where a station without its own stands: the fallbacks of
+// "QTH-Lat." and "QTH-Lon." (46.7292 N, 11.625 E). It is no station's real place.
+inline constexpr double kDefaultQthLatitude = 46.7292;
+inline constexpr double kDefaultQthLongitude = -11.625;
 inline constexpr const char* kInterfaceSection = "Interface";
 
 // The process's current working directory as text. When it cannot be told (the

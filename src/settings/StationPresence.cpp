@@ -7,8 +7,17 @@ namespace zabs {
 
 bool StationIsSet(const IniFile& file) {
   if (!file.Existed() || !file.ReadProblem().empty()) return false;
-  return file.ReadString(kStationSection, "QTH-Lat.").has_value() &&
-         file.ReadString(kStationSection, "QTH-Lon.").has_value();
+  const auto latitude = file.ReadString(kStationSection, "QTH-Lat.");
+  const auto longitude = file.ReadString(kStationSection, "QTH-Lon.");
+  if (!latitude || !longitude) return false;
+  // The default place written out (by a save, or the example file) is still no
+  // station: a forgotten edit would track the Moon for somebody else's sky.
+  return !IsDefaultPlace(ParseSettingNumber(*latitude), ParseSettingNumber(*longitude));
+}
+
+bool IsDefaultPlace(double latitude, double longitudeWest) {
+  return latitude == kDefaultQthLatitude &&
+         (longitudeWest == kDefaultQthLongitude || longitudeWest == kDefaultQthLongitude + 360.0);
 }
 
 bool StationIsSet(const std::string& path) { return StationIsSet(IniFile::Load(path)); }

@@ -12,9 +12,13 @@ namespace zabs {
 
 // The station counts as set when the settings file exists, could be read and holds
 // both keys of the station's place, "QTH-Lat." and "QTH-Lon.", in its
-// "Zentavor ABS" section (every save of the station writes them). A missing file, an
-// unreadable one, or one with neither or only one of them: not set.
+// "Zentavor ABS" section (every save of the station writes them), and they are not
+// the default place (which a save at exit writes too, and the example file holds).
+// A missing file, an unreadable one, one with neither or only one of them, or the
+// default place: not set.
 bool StationIsSet(const IniFile& file);
+// Whether a place (longitude west positive, either range) is the default place.
+bool IsDefaultPlace(double latitude, double longitudeWest);
 bool StationIsSet(const std::string& path);
 
 // Why a settings file named by the user cannot be used, or empty when it exists and

@@ -108,6 +108,13 @@ SetupPlan SetupForm::Plan() const {
     // The excess value as the dialog leaves it: kept for a Gray code with excess,
     // 0 for every other code.
     values.ExcessText = ChooseEncoderCode(*now.Code).ExcessText.value_or(now.Excess);
+    // More pulses than the axis's encoder word holds are refused, as in the dialog.
+    if (pulsesTaken && !EncoderWordProblem(axis, *now.Code, ParseStrictNumber(now.Pulses).value_or(0),
+                                           ParseStrictNumber(values.ExcessText).value_or(0))
+                            .empty()) {
+      plan.Refused.push_back(PulsesField(axis));
+      continue;
+    }
     plan.Encoders.emplace_back(axis, values);
   }
 

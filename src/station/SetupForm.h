@@ -66,7 +66,7 @@ SetupValues SetupValuesOf(const StationCore& core);
 // own bounds, with the prompt's sign rule for latitude and longitude.
 std::string SetupRangeText(NumericPrompt which);
 inline constexpr const char* kSetupLocatorHint = "6 characters (JO62QM); fills latitude and longitude";
-inline constexpr const char* kSetupPulsesHint = "pulses per 360\u00B0, a whole number above 0";
+inline constexpr const char* kSetupPulsesHint = "pulses per 360\u00B0: AZ 1 to 32768, EL 1 to 1024";
 inline constexpr const char* kSetupPortHint = "the port the encoders and motors are on";
 
 // Each field's rule, as the command that sets it alone judges it.

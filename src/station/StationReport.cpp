@@ -65,6 +65,13 @@ std::string PlaceText(double latitude, double longitudeWest) {
          FormatFixed(std::fabs(east), 4) + (east < 0 ? " W" : " E");
 }
 
+std::string StationNotSetWarning(const std::string& path, double latitude, double longitudeWest) {
+  return "WARNING: station not set: every target is computed for " + PlaceText(latitude, longitudeWest) +
+         ", which is no station's real place. Set QTH-Lat. and QTH-Lon. in " + path +
+         " (latitude north positive, longitude WEST positive), or save the station with Config > Set-up... "
+         "in the window program.";
+}
+
 std::vector<std::string> StartUpLines(const StationState& st, const MotionSettings& motion, int lpt,
                                       std::string_view driver) {
   std::vector<std::string> lines;

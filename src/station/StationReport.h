@@ -25,6 +25,11 @@ std::string LocatorOfPlace(double latitude, double longitudeWest);
 // "52.5208 N, 13.4167 E": the place as a reader expects it, four decimals.
 std::string PlaceText(double latitude, double longitudeWest);
 
+// What the headless station logs at its start while the station is not set (see
+// settings/StationPresence.h): "WARNING: station not set: ..." with the place used
+// and where to set it.
+std::string StationNotSetWarning(const std::string& path, double latitude, double longitudeWest);
+
 // The lines the station logs at its start, in this order: "Station: ...",
 // "Port: ...", "AZ encoder: ...", "EL encoder: ...", "Soft limits: ...",
 // "Pointing: ..." (tolerances, offsets, park). `driver` names the port's backend

@@ -16,6 +16,7 @@
 #include "options/Version.h"
 #include "settings/StationPresence.h"
 #include "station/StationAssembly.h"
+#include "station/StationReport.h"
 #include "stationd/StationLog.h"
 #include "stationqt/NetworkControl.h"
 #include "stationqt/QtTimerService.h"
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
     core.AddListener(&reporter);
     core.Start();
     reporter.StartUp(port.Lpt, zabs::BackendKindName(port.Backend.Kind));
+    if (!zabs::StationIsSet(options.SettingsPath)) {
+      log.Write(zabs::StationNotSetWarning(options.SettingsPath, core.State().QthLatitude,
+                                           core.State().QthLongitude));
+    }
 
     zabs::NetworkControl network(core);
     QObject::connect(&network, &zabs::NetworkControl::Logged,

@@ -54,7 +54,7 @@ class ProgramTest : public QObject {
     QCOMPARE(help.exitStatus(), QProcess::NormalExit);
     QCOMPARE(help.exitCode(), 0);
     QVERIFY(help.readAllStandardOutput().startsWith(
-        "Usage: zentavor-abs [--driver auto|ppdev|direct|simulator]\n"));
+        "Usage: zentavor-abs [--driver auto|ppdev|direct|simulator] [--help] [--version]\n"));
 
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess mistyped;

@@ -74,9 +74,10 @@ class SetupWindowTest : public QObject {
     workDir.reset();
   }
 
-  void isTheLastCommandOfTheConfigMenu() {
-    const QList<QAction*> actions = test::Menu(*main, {"Config"})->actions();
-    QCOMPARE(actions.back()->text(), QStringLiteral("Set-up..."));
+  void followsTheConfigMenusOwnCommands() {
+    QStringList texts;
+    for (const QAction* a : test::Menu(*main, {"Config"})->actions()) texts << a->text();
+    QVERIFY(texts.indexOf(QStringLiteral("Set-up...")) > texts.indexOf(QStringLiteral("DX Locator")));
     OpenFromTheMenu();
     QVERIFY(!setup->isModal());
     QCOMPARE(setup->windowTitle(), QStringLiteral("Set-up"));
@@ -170,6 +171,12 @@ class SetupWindowTest : public QObject {
       Click("SetupOkButton");
       QVERIFY(!setup->isVisible());
     } else {
+      // A save of the default place is no station ...
+      test::Action(*main, {"File", "Save Config"})->trigger();
+      QVERIFY(!StationIsSet(SettingsFilePath(".")));
+      QVERIFY(main->windowTitle().endsWith(QStringLiteral("station not set]")));
+      // ... a save of a place set by hand is.
+      QVERIFY(station->core.ApplyLocator("IO91WM").Accepted);
       test::Action(*main, {"File", "Save Config"})->trigger();
     }
     QVERIFY(StationIsSet(SettingsFilePath(".")));

@@ -199,7 +199,7 @@ class SimulatorTest : public QObject {
                           << "360";
     QTest::newRow("binary inverted") << "Binary"
                                      << "1"
-                                     << "3600";
+                                     << "900";
     QTest::newRow("gray excess") << "GrayExcess"
                                  << "0"
                                  << "720";

@@ -29,6 +29,10 @@ TEST(StationPresence, SetOnlyWhenTheFileHoldsThePlace) {
       {"keys in other case", "[zentavor abs]\nqth-lat.=0\nqth-lon.=0\n", true},
       // Present counts, whatever the value: the load tells of a bad one.
       {"empty values", "[Zentavor ABS]\nQTH-Lat.=\nQTH-Lon.=\n", true},
+      // The default place written out by a save at exit, or left in the example.
+      {"the default place", "[Zentavor ABS]\nQTH-Lat.=46.7292\nQTH-Lon.=-11.6250\n", false},
+      {"the default place, east as 0..360", "[Zentavor ABS]\nQTH-Lat.=46.7292\nQTH-Lon.=348.375\n", false},
+      {"near the default place", "[Zentavor ABS]\nQTH-Lat.=46.7293\nQTH-Lon.=-11.6250\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +68,19 @@ TEST(StationPresence, ASavedStationIsSet) {
   const std::string path = folder.File(kSettingsFileName);
   test::WriteBytes(path, "[Interface]\nDriver=simulator\n");
   ASSERT_FALSE(StationIsSet(path));
-  SaveStationSettings(path, StationState{});
+  StationState station;
+  station.QthLatitude = kDefaultQthLatitude;
+  station.QthLongitude = kDefaultQthLongitude;
+  SaveStationSettings(path, station);
+  EXPECT_FALSE(StationIsSet(path));  // a save of the default place
+  station.QthLatitude = 52.5208;
+  SaveStationSettings(path, station);
   EXPECT_TRUE(StationIsSet(path));
+}
+
+// The example settings file holds the default place: a forgotten edit says so.
+TEST(StationPresence, TheExampleFileIsNoStation) {
+  EXPECT_FALSE(StationIsSet(std::string(ZABS_SOURCE_DIR "/docs/zentavor.ini")));
 }
 
 TEST(StationPresence, CaptionNoteSaysWhenTheStationIsNotSet) {

@@ -189,6 +189,27 @@ TEST_F(SetupFormTest, BadFieldsAreRefusedAndTheOthersTaken) {
   EXPECT_EQ(form->Plan().Refused.size(), 3u);
 }
 
+// Pulses the encoder word cannot hold are refused, as in the encoder dialog.
+TEST_F(SetupFormTest, PulsesBeyondTheEncoderWordAreRefused) {
+  const StationState before = State();
+  const auto refused = ApplyEdits([](SetupForm& page) {
+    page.SetEncoder(EncoderAxis::Az, SetupEncoder{EncoderCode::Gray, "40000", false, " 0"});
+    page.SetEncoder(EncoderAxis::El, SetupEncoder{EncoderCode::Gray, "1025", false, " 0"});
+  });
+  std::vector<SetupField> sorted = refused;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<SetupField>{SetupField::AzPulses, SetupField::ElPulses}));
+  EXPECT_EQ(State().AzPulsesPer360, before.AzPulsesPer360);
+  EXPECT_EQ(State().ElPulsesPer360, before.ElPulsesPer360);
+  // The full words are taken.
+  EXPECT_TRUE(ApplyEdits([](SetupForm& page) {
+                page.SetEncoder(EncoderAxis::Az, SetupEncoder{EncoderCode::Gray, "32768", false, " 0"});
+                page.SetEncoder(EncoderAxis::El, SetupEncoder{EncoderCode::Gray, "1024", false, " 0"});
+              }).empty());
+  EXPECT_EQ(State().AzPulsesPer360, 32768);
+  EXPECT_EQ(State().ElPulsesPer360, 1024);
+}
+
 TEST_F(SetupFormTest, AnAxisWithoutCodeStaysSoUntilOneIsChosen) {
   test::WriteBytes(SettingsPath(), "[Zentavor ABS]\nAZ-Code=Morse\n");
   Make();

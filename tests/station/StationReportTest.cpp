@@ -75,6 +75,15 @@ std::vector<std::string> ExpectedStartUp() {
   };
 }
 
+TEST(StationReport, AStationNotSetIsSaidLoudly) {
+  EXPECT_EQ(
+      StationNotSetWarning("/etc/zentavor/ZentavorABS.ini", 46.7292, 348.375),
+      "WARNING: station not set: every target is computed for 46.7292 N, 11.6250 E, which is no "
+      "station's real place. Set QTH-Lat. and QTH-Lon. in /etc/zentavor/ZentavorABS.ini (latitude north "
+      "positive, longitude WEST positive), or save the station with Config > Set-up... in the window "
+      "program.");
+}
+
 TEST(StationReport, StartUpLinesSayWhatTheStationIs) {
   MotionSettings motion;
   motion.AzMin = 10;
