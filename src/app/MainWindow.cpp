@@ -98,6 +98,9 @@ void MainWindow::Render() {
   SetBold(azFastButton_, v.Bold.AzFast);
   SetBold(elFastButton_, v.Bold.ElFast);
   SetText(statusPanels_[0], v.Status);
+  // The panel is narrow: the whole status is its tool tip.
+  const QString status = QString::fromStdString(v.Status);
+  if (statusPanels_[0]->toolTip() != status) statusPanels_[0]->setToolTip(status);
   if (v.ClockUtc) {
     statusPanels_[1]->setText(ui::UtcDateCellText(*v.ClockUtc));
     statusPanels_[2]->setText(QStringLiteral("UTC = ") + ui::UtcTimeText(*v.ClockUtc));
@@ -119,6 +122,12 @@ void MainWindow::Render() {
   // Checked while the server listens: a start that failed leaves it clear, and the
   // settings file keeps the choice for the next start.
   networkAction_->setChecked(v.NetworkControl && network_->IsListening());
+  // Why it does not listen, whole, where the command is.
+  const QString networkTip =
+      network_->IsListening() || network_->Problem().isEmpty()
+          ? QStringLiteral("Answers rotctld clients (gpredict, Hamlib's rotctl) on the network")
+          : network_->Problem();
+  if (networkAction_->toolTip() != networkTip) networkAction_->setToolTip(networkTip);
   preciseAction_->setChecked(v.PreciseAstronomy);
 
   const CommandStates& c = v.Commands;
@@ -178,6 +187,9 @@ void MainWindow::SetNetworkControl(bool on) {
     // and the saved choice as it was; the status line says why.
     if (!network_->Start()) {
       networkAction_->setChecked(false);
+      Render();
+      // The user asked for it: the whole reason, not only what the status line holds.
+      ui::WarningBox(this, network_->Problem());
       return;
     }
   } else {

@@ -413,6 +413,8 @@ class RotctlStationTest : public QObject {
   // stays clear, since nothing listens, whether at start or at the user's click, and
   // the saved choice stays what it was. Once the port is free, a click starts it.
   void aTakenPortLeavesTheMarkClear() {
+    test::MessageRecorder boxesHere;
+    test::MessageRecorder* boxes = &boxesHere;
     const std::string path = workDir->settings().toStdString();
     QTcpServer occupier;
     QVERIFY(occupier.listen(QHostAddress::LocalHost, 0));
@@ -436,6 +438,14 @@ class RotctlStationTest : public QObject {
       const QString status = test::Status(main);
       QVERIFY2(status.contains(QString::fromStdString(port)), qPrintable(status));
       QCOMPARE(LoadNetworkSettings(path).Enabled, std::string(c.rotctld) == "1");
+      // The whole reason is readable: on the command, in the status panel's tip,
+      // and in a warning when the user clicked.
+      const QString reason = main->NetworkServer().Problem();
+      QVERIFY(reason.contains(QString::fromStdString(port)));
+      QCOMPARE(control->toolTip(), reason);
+      QCOMPARE(test::Find<QLabel>(main, "StatusPanel")->toolTip(), status);
+      QCOMPARE(boxes->Warnings(), c.atStart ? QStringList{} : QStringList{reason});
+      boxes->messages.clear();
     }
 
     occupier.close();
