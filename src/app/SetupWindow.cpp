@@ -129,6 +129,8 @@ SetupWindow::SetupWindow(StationCore& core, QWidget* parent)
     for (const CodeChoice& c : kCodes) e.Code->addItem(QString::fromLatin1(c.Caption));
     e.Pulses = new QLineEdit(this);
     e.Pulses->setObjectName(prefix + QStringLiteral("PulsesField"));
+    // The longest count the encoder word holds stays readable.
+    e.Pulses->setMinimumWidth(e.Pulses->fontMetrics().horizontalAdvance(QStringLiteral("327680")) + 12);
     e.Reverse = new QCheckBox(QStringLiteral("Reverse"), this);
     e.Reverse->setObjectName(prefix + QStringLiteral("ReverseCheckBox"));
     auto* fields = new QHBoxLayout;

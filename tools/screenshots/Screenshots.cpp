@@ -2,7 +2,7 @@
 // Renders the README's pictures: the main window and the tracking data window of a
 // simulated station following the Moon on 1296 MHz; and, for a look at every window
 // after a change, the about box, the configuration table, the encoder dialog, the
-// motion dialog and the fixed-point window. Runs on any Qt platform, offscreen included, on a manual
+// motion dialog, the fixed-point window, the set-up window and the port test. Runs on any Qt platform, offscreen included, on a manual
 // clock, in a temporary folder.
 //
 //   zentavor-screenshots <output folder>
@@ -19,6 +19,8 @@
 #include "app/EncoderDialog.h"
 #include "app/FixedPointWindow.h"
 #include "app/MotionDialog.h"
+#include "app/PortTestWindow.h"
+#include "app/SetupWindow.h"
 #include "app/TrackingDataWindow.h"
 #include "app/Windows.h"
 #include "astro/Ephemeris.h"
@@ -81,11 +83,16 @@ int main(int argc, char** argv) {
   auto* encoder = form->findChild<zabs::EncoderDialog*>();
   auto* fix = form->findChild<zabs::FixedPointWindow*>();
   auto* motion = form->findChild<zabs::MotionDialog*>();
+  auto* setupWindow = form->findChild<zabs::SetupWindow*>();
+  auto* portTest = form->findChild<zabs::PortTestWindow*>();
   core.OpenConfigMenu();
   cfg->ShowAtDefaultPlace();
   encoder->OpenFor(zabs::EncoderAxis::Az);
   fix->ShowAtDefaultPlace();
   motion->Open();
+  setupWindow->Open();
+  portTest->Open();
+  tick();
   about->show();
   app.processEvents();
 
@@ -95,7 +102,9 @@ int main(int argc, char** argv) {
                   cfg->grab().save(out + QStringLiteral("/config-table.png")) &&
                   encoder->grab().save(out + QStringLiteral("/encoder-dialog.png")) &&
                   fix->grab().save(out + QStringLiteral("/fixed-point.png")) &&
-                  motion->grab().save(out + QStringLiteral("/motion-dialog.png"));
+                  motion->grab().save(out + QStringLiteral("/motion-dialog.png")) &&
+                  setupWindow->grab().save(out + QStringLiteral("/setup-window.png")) &&
+                  portTest->grab().save(out + QStringLiteral("/port-test.png"));
   about->hide();
   if (!ok) {
     std::fprintf(stderr, "could not write the pictures to %s\n", qPrintable(out));
