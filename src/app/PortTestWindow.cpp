@@ -6,6 +6,7 @@
 #include <QHideEvent>
 #include <QVBoxLayout>
 
+#include "app/FormSize.h"
 #include "app/Glyphs.h"
 #include "common/NumberText.h"
 
@@ -94,6 +95,7 @@ PortTestWindow::~PortTestWindow() { core_.RemoveListener(this); }
 
 void PortTestWindow::Open() {
   Render();
+  if (parentWidget()) ui::PlaceOnScreenNear(*this, *parentWidget());
   show();
   raise();
   activateWindow();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/FormSize.h"
 #include "app/Dialogs.h"
 #include "app/Glyphs.h"
 
@@ -177,6 +178,7 @@ void SetupWindow::Open() {
   form_ = std::make_unique<SetupForm>(SetupValuesOf(core_));
   Show(form_->Values());
   MarkRefused({});
+  if (parentWidget()) ui::PlaceOnScreenNear(*this, *parentWidget());
   show();
   raise();
   activateWindow();

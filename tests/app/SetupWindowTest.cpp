@@ -74,6 +74,20 @@ class SetupWindowTest : public QObject {
     workDir.reset();
   }
 
+  // However far to the right and down the main window stands, the window opens
+  // wholly on the screen, its buttons in reach.
+  void opensWhollyOnTheScreen() {
+    const QRect free = main->screen()->availableGeometry();
+    main->show();
+    main->move(free.right() - 200, free.bottom() - 150);
+    OpenFromTheMenu();
+    QVERIFY2(free.contains(setup->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(setup->frameGeometry().x())
+                                                                  .arg(setup->frameGeometry().y())
+                                                                  .arg(setup->frameGeometry().width())
+                                                                  .arg(setup->frameGeometry().height())));
+  }
+
   void followsTheConfigMenusOwnCommands() {
     QStringList texts;
     for (const QAction* a : test::Menu(*main, {"Config"})->actions()) texts << a->text();

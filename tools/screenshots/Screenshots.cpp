@@ -2,8 +2,8 @@
 // Renders the README's pictures: the main window and the tracking data window of a
 // simulated station following the Moon on 1296 MHz; and, for a look at every window
 // after a change, the about box, the configuration table, the encoder dialog, the
-// motion dialog, the fixed-point window, the set-up window and the port test. Runs on any Qt platform, offscreen included, on a manual
-// clock, in a temporary folder.
+// motion dialog, the fixed-point window, the set-up window and the port test. Runs on any Qt platform,
+// offscreen included, on a manual clock, in a temporary folder.
 //
 //   zentavor-screenshots <output folder>
 
