@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,28 @@ TEST(WsjtxHeartbeat, OldAndNewSenders) {
     EXPECT_EQ(beat->SupportedSchema(), c.maxSchema.value_or(2));
     EXPECT_EQ(beat->version, c.version);
     EXPECT_EQ(beat->revision, c.revision);
+  }
+}
+
+// A heartbeat cut at a field boundary after the id is an older sender's; a cut
+// anywhere else is Damaged.
+TEST(WsjtxHeartbeat, CutAtEveryByte) {
+  WsjtxDatagram full(0);
+  full.U32(3).Utf8("2.7.0").Utf8("abc123");
+  const std::vector<std::size_t> ends = full.FieldEnds();
+  for (std::size_t cut = 0; cut < full.Bytes().size(); ++cut) {
+    SCOPED_TRACE("cut at " + zabs::IntegerText(static_cast<std::int64_t>(cut)));
+    const Message m = DecodeMessage(full.View().substr(0, cut));
+    const bool boundary = cut == full.HeaderEnd() || std::find(ends.begin(), ends.end(), cut) != ends.end();
+    if (!boundary) {
+      ASSERT_TRUE(std::holds_alternative<Damaged>(m));
+      continue;
+    }
+    const auto* beat = std::get_if<Heartbeat>(&m);
+    ASSERT_NE(beat, nullptr);
+    EXPECT_EQ(beat->maxSchema.has_value(), cut >= ends[0]);
+    EXPECT_EQ(beat->version.has_value(), cut >= ends[1]);
+    EXPECT_FALSE(beat->revision.has_value());
   }
 }
 
