@@ -82,10 +82,10 @@ class SetupWindowTest : public QObject {
     main->move(free.right() - 200, free.bottom() - 150);
     OpenFromTheMenu();
     QVERIFY2(free.contains(setup->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                  .arg(setup->frameGeometry().x())
-                                                                  .arg(setup->frameGeometry().y())
-                                                                  .arg(setup->frameGeometry().width())
-                                                                  .arg(setup->frameGeometry().height())));
+                                                                   .arg(setup->frameGeometry().x())
+                                                                   .arg(setup->frameGeometry().y())
+                                                                   .arg(setup->frameGeometry().width())
+                                                                   .arg(setup->frameGeometry().height())));
   }
 
   void followsTheConfigMenusOwnCommands() {
