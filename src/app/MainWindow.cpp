@@ -30,6 +30,7 @@
 #include "settings/StationPresence.h"
 #include "stationqt/IdlePoller.h"
 #include "stationqt/NetworkControl.h"
+#include "stationqt/WsjtxListener.h"
 #include "stationqt/RotctlServer.h"
 
 namespace zabs {
@@ -63,6 +64,8 @@ MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget*
   connect(network_, &NetworkControl::ProblemReported, this,
           [this](const QString& text) { core_.ReportNetworkProblem(text.toStdString()); });
 
+  wsjtx_ = new WsjtxListener(core_, this);
+
   idle_ = new IdlePoller(core_, this);
   idle_->SetEnabled(setup.IdlePoll);
 
@@ -76,7 +79,9 @@ MainWindow::MainWindow(StationCore& core, const MainWindowSetup& setup, QWidget*
 
 MainWindow::~MainWindow() {
   core_.RemoveListener(this);
-  // The network control goes before the core its rotator drives.
+  // The network control and the WSJT-X link go before the core they drive.
+  delete wsjtx_;
+  wsjtx_ = nullptr;
   delete network_;
   network_ = nullptr;
 }
@@ -175,7 +180,29 @@ void MainWindow::Notice(NoticeKind kind, const std::string& text) {
 
 void MainWindow::StartNetworkControl() {
   if (core_.View().NetworkControl) network_->Start();
+  const wsjtx::LinkSettings link = core_.WsjtxLink();
+  if (link.Listen && !wsjtx_->Start(link)) core_.ReportNetworkProblem(wsjtx_->Problem().toStdString());
+  wsjtxAction_->setChecked(wsjtx_->IsListening());
   Render();
+}
+
+void MainWindow::SetWsjtxLink(bool on) {
+  if (on) {
+    if (!wsjtx_->Start(core_.WsjtxLink())) {
+      wsjtxAction_->setChecked(false);
+      core_.ReportNetworkProblem(wsjtx_->Problem().toStdString());
+      ui::WarningBox(this, wsjtx_->Problem());
+      return;
+    }
+  } else {
+    wsjtx_->Stop();
+  }
+  wsjtxAction_->setChecked(wsjtx_->IsListening());
+  try {
+    core_.SaveWsjtxLink(on);
+  } catch (const std::exception& e) {
+    ui::ErrorBox(this, ui::FailureText(e));
+  }
 }
 
 RotctlServer& MainWindow::NetworkServer() { return network_->Server(); }

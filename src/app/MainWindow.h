@@ -29,6 +29,7 @@ namespace zabs {
 class IdlePoller;
 class NetworkControl;
 class RotctlServer;
+class WsjtxListener;
 struct PortBackend;
 
 // What the program start hands to the main window besides the core.
@@ -107,12 +108,14 @@ class MainWindow : public QMainWindow, public StationListener {
   void LocatorPrompt();
   void ShowConfigTable();
   void SetNetworkControl(bool on);
+  void SetWsjtxLink(bool on);
   void DxLocatorPrompt();
   void FocusLeftButton(Qt::FocusReason reason);
   bool IsDirectionButton(const QObject* object) const;
 
   StationCore& core_;
   NetworkControl* network_ = nullptr;
+  WsjtxListener* wsjtx_ = nullptr;
   IdlePoller* idle_ = nullptr;
   bool endBySignal_ = false;
   bool centred_ = false;
@@ -129,6 +132,7 @@ class MainWindow : public QMainWindow, public StationListener {
   QAction* startTrackingAction_ = nullptr;
   QAction* stopTrackingAction_ = nullptr;
   QAction* networkAction_ = nullptr;
+  QAction* wsjtxAction_ = nullptr;
   QAction* preciseAction_ = nullptr;
   std::array<QAction*, 2> portActions_{};
   std::array<QAction*, 4> intervalActions_{};

@@ -171,6 +171,12 @@ void MainWindow::BuildMenu() {
   networkAction_ = track->addAction(QStringLiteral("Network control (rotctld)"));
   networkAction_->setCheckable(true);
   connect(networkAction_, &QAction::triggered, this, [this](bool on) { SetNetworkControl(on); });
+  wsjtxAction_ = track->addAction(QStringLiteral("WSJT-X link"));
+  wsjtxAction_->setCheckable(true);
+  wsjtxAction_->setToolTip(
+      QStringLiteral("Follow WSJT-X's DX station over its UDP messages ([WSJT-X] in the "
+                     "settings file: address, port, multicast group)"));
+  connect(wsjtxAction_, &QAction::triggered, this, [this](bool on) { SetWsjtxLink(on); });
   QAction* sky = track->addAction(QString::fromLatin1(ui::SkyViewWindow::kTitle));
   sky->setToolTip(QStringLiteral("Polar chart of the antenna, the target and the sky; the Moon's day"));
   connect(sky, &QAction::triggered, this, [this] { emit SkyViewRequested(); });

@@ -35,6 +35,7 @@
 #include "sky/SkyViewModel.h"
 #include "station/ConfigCommands.h"
 #include "station/FixedPointEntry.h"
+#include "wsjtx/WsjtxFollow.h"
 #include "station/MotionEntry.h"
 #include "station/PollTick.h"
 #include "station/StationSettingsStore.h"
@@ -234,6 +235,16 @@ class StationCore {
   // The DX locator prompt's entry: taken and saved when AcceptDxLocatorEntry accepts
   // it (the save may throw IniWriteError; it is taken anyway); false when refused.
   bool ApplyDxLocator(std::string_view typed);
+  // A Status message WSJT-X sent: its DX grid becomes the DX station for this run
+  // (not saved: the operator's own choice in the settings stays), and each change
+  // of DX station, band and mode is logged; WSJT-X's own grid, when it is not this
+  // station's, is told (never taken).
+  void HearWsjtx(const wsjtx::Status& status);
+  // The [WSJT-X] section as the settings file has it now (its problems logged).
+  wsjtx::LinkSettings WsjtxLink();
+  // The window program's "WSJT-X link" choice, saved as [WSJT-X] Listen (may throw
+  // IniWriteError).
+  void SaveWsjtxLink(bool on);
 
   // --- the end ---
   // The shut-down, once: stops every timer, target source and tracking, switches
@@ -310,6 +321,7 @@ class StationCore {
   std::int64_t followedSecond_ = -1;           // the UTC second FollowTargetNow last computed
   AstronomySettings astronomy_;
   EmeSettings eme_;
+  wsjtx::Follower wsjtx_;
   SkyViewGeometry skyPlace_;
   FixedPointEntry fixedPoint_;
   bool trackWhenUp_ = false;

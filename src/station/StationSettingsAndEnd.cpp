@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "station/StationCore.h"
+#include "station/StationReport.h"
 
 #include "motion/PointingTolerance.h"
 
@@ -69,6 +70,25 @@ bool StationCore::ApplyDxLocator(std::string_view typed) {
   store_.SaveEme(eme_);
   return true;
 }
+
+void StationCore::HearWsjtx(const wsjtx::Status& status) {
+  const wsjtx::FollowStep step =
+      wsjtx_.Heard(status, LocatorOfPlace(state_.QthLatitude, state_.QthLongitude));
+  for (const std::string& line : step.LogLines) Log(line);
+  if (step.Notice) Notice(NoticeKind::Warning, *step.Notice);
+  if (step.DxLocator && *step.DxLocator != eme_.DxLocator) {
+    eme_.DxLocator = *step.DxLocator;
+    Changed();
+  }
+}
+
+wsjtx::LinkSettings StationCore::WsjtxLink() {
+  const wsjtx::LinkLoad load = wsjtx::LoadLinkSettings(store_.Path());
+  for (const std::string& problem : load.Problems) Log(problem);
+  return load.Settings;
+}
+
+void StationCore::SaveWsjtxLink(bool on) { store_.SaveWsjtxListen(on); }
 
 // --- network control -------------------------------------------------------
 

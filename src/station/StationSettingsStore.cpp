@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/MotionSection.h"
 #include "settings/Settings.h"
+#include "wsjtx/WsjtxFollow.h"
 
 namespace zabs {
 
@@ -62,6 +63,9 @@ void StationSettingsStore::SaveStation(const StationState& state) const {
 }
 void StationSettingsStore::SaveNetworkControl(bool on) const {
   if (writes_) SaveNetworkEnabled(path_, on);
+}
+void StationSettingsStore::SaveWsjtxListen(bool on) const {
+  if (writes_) wsjtx::SaveLinkListen(path_, on);
 }
 void StationSettingsStore::SaveAstronomyModel(AstronomyModel model) const {
   if (writes_) zabs::SaveAstronomyModel(path_, model);

@@ -47,6 +47,7 @@ class StationSettingsStore {
   // not write does nothing.
   void SaveStation(const StationState& state) const;
   void SaveNetworkControl(bool on) const;
+  void SaveWsjtxListen(bool on) const;
   void SaveAstronomyModel(AstronomyModel model) const;
   void SaveMotion(const MotionSettings& settings) const;
   void SaveSkyPlace(const SkyViewGeometry& geometry) const;

@@ -21,6 +21,7 @@
 #include "stationqt/NetworkControl.h"
 #include "stationqt/QtTimerService.h"
 #include "stationqt/SafetyNets.h"
+#include "stationqt/WsjtxListener.h"
 
 namespace {
 
@@ -120,10 +121,19 @@ int main(int argc, char** argv) {
                      [&log](const QString& text) { log.Write(text.toStdString()); });
     if (options.Rotctld) network.Start();
 
+    // The WSJT-X link, when [WSJT-X] Listen=1: its DX station, band and mode.
+    const zabs::wsjtx::LinkLoad link = zabs::wsjtx::LoadLinkSettings(options.SettingsPath);
+    for (const std::string& p : link.Problems) log.Write(p);
+    zabs::WsjtxListener wsjtx(core);
+    QObject::connect(&wsjtx, &zabs::WsjtxListener::Logged,
+                     [&log](const QString& text) { log.Write(text.toStdString()); });
+    if (link.Settings.Listen) wsjtx.Start(link.Settings);
+
     if (options.Track != zabs::TargetKind::None) core.TrackWhenUp(options.Track, options.Band);
     if (options.Park) core.ParkAntenna();
 
     auto end = [&] {
+      wsjtx.Stop();
       network.Stop();
       core.ShutDown();  // never saves: this station does not write the settings
       if (port.Backend.Kind == zabs::PortBackendKind::Disconnected) {

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
@@ -16,11 +17,13 @@
 
 #include "CText.h"
 #include "TestSupport.h"
+#include "WsjtxDatagram.h"
 #include "common/NumberText.h"
 #include "port/SimulatedRotator.h"
 #include "settings/NetworkSettings.h"
 #include "stationqt/NetworkControl.h"
 #include "stationqt/RotctlServer.h"
+#include "wsjtx/WsjtxFollow.h"
 
 using namespace zabs;
 using test::Find;
@@ -370,6 +373,39 @@ class RotctlStationTest : public QObject {
     main->StartNetworkControl();
     QVERIFY(Action({"Track", "Network control (rotctld)"})->isChecked());
     QVERIFY(main->NetworkServer().IsListening());
+  }
+
+  // Track > WSJT-X link: with [WSJT-X] Listen=1 the program listens from the start;
+  // a Status WSJT-X sends over loopback makes its DX grid the sky view's DX station
+  // within the event loop's next turn; the command's choice is saved.
+  void wsjtxLinkFollowsTheDxStation() {
+    quint16 port = 0;
+    {
+      QUdpSocket probe;
+      QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+      port = probe.localPort();
+    }
+    QVERIFY(test::WriteSettingsFile("[WSJT-X]\nListen=1\nPort=" + QByteArray::number(port) + "\n"));
+    Create();
+    main->StartNetworkControl();
+    QAction* link = Action({"Track", "WSJT-X link"});
+    QVERIFY(link->isChecked());
+    test::WsjtxDatagram d(1);
+    d.U64(10368100000ULL).Utf8(std::string("Q65")).Utf8(std::string("K1JT")).Utf8(std::string("-21"));
+    d.Utf8(std::string("Q65")).Bool(true).Bool(false).Bool(false).U32(1500).U32(1500);
+    d.Utf8(std::string("DL0ZZZ")).Utf8(std::string("JN56TR")).Utf8(std::string("FN20qi"));
+    QUdpSocket wsjtx;
+    const QByteArray bytes(reinterpret_cast<const char*>(d.Bytes().data()),
+                           static_cast<qsizetype>(d.Bytes().size()));
+    QCOMPARE(wsjtx.writeDatagram(bytes, QHostAddress::LocalHost, port), static_cast<qint64>(bytes.size()));
+    QTRY_COMPARE(station->core.Eme().DxLocator, std::string("FN20QI"));
+
+    link->trigger();
+    QVERIFY(!link->isChecked());
+    QCOMPARE(wsjtx::LoadLinkSettings(workDir->settings().toStdString()).Settings.Listen, false);
+    link->trigger();
+    QVERIFY(link->isChecked());
+    QCOMPARE(wsjtx::LoadLinkSettings(workDir->settings().toStdString()).Settings.Listen, true);
   }
 
   // The network control on its own, as the headless station runs it: it listens
