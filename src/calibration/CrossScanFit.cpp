@@ -28,16 +28,19 @@ struct Model {
   // response on axis for that width.
   double Shape(double u, double w, double r0) const { return DiscResponse(u, w, disc) / r0; }
 
-  double Value(const Params& p, double x) const {
-    const double w = std::exp(p[3]);
-    return p[0] + kDbPerNeper * std::log1p(std::exp(p[1]) * Shape(x - p[2], w, DiscResponse(0, w, disc)));
+  // The response on axis for the parameters' width, which every value divides by.
+  double OnAxis(const Params& p) const { return DiscResponse(0, std::exp(p[3]), disc); }
+
+  double Value(const Params& p, double x, double r0) const {
+    return p[0] + kDbPerNeper * std::log1p(std::exp(p[1]) * Shape(x - p[2], std::exp(p[3]), r0));
   }
 };
 
 double SumOfSquares(const Model& model, const Params& p, const std::vector<ScanSample>& s) {
+  const double r0 = model.OnAxis(p);
   double sum = 0;
   for (const auto& sample : s) {
-    const double r = sample.PowerDb - model.Value(p, sample.Offset);
+    const double r = sample.PowerDb - model.Value(p, sample.Offset, r0);
     sum += r * r;
   }
   return sum;
@@ -87,8 +90,8 @@ AxisFitResult FitScanAxis(const std::vector<ScanSample>& samples, double sourceD
   if (std::isnan(sourceDiameter) || sourceDiameter < 0 || !std::isfinite(sourceDiameter))
     return Refuse("the source's diameter is not a size");
   if (samples.size() < static_cast<std::size_t>(kMinScanSamples))
-    return Refuse("too few points (" + IntegerText(static_cast<std::int64_t>(samples.size())) + ", at least " +
-                  IntegerText(kMinScanSamples) + ")");
+    return Refuse("too few points (" + IntegerText(static_cast<std::int64_t>(samples.size())) +
+                  ", at least " + IntegerText(kMinScanSamples) + ")");
   for (const auto& s : samples)
     if (!std::isfinite(s.Offset) || !std::isfinite(s.PowerDb)) return Refuse("a point is not a number");
   std::vector<ScanSample> s = samples;
@@ -111,12 +114,14 @@ AxisFitResult FitScanAxis(const std::vector<ScanSample>& samples, double sourceD
     for (std::size_t k = lo; k <= hi; ++k) sum += s[k].PowerDb;
     smooth[i] = sum / static_cast<double>(hi - lo + 1);
   }
-  const std::size_t top = static_cast<std::size_t>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
+  const std::size_t top =
+      static_cast<std::size_t>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
   const double peakDb = smooth[top] - baseline;
   if (!(peakDb > kPeakOverNoise * noise) || !(peakDb > 0))
-    return Refuse("no peak stands clear of the noise (" + FormatFixed(peakDb, 2) + " dB over the baseline, noise " +
-                  FormatFixed(noise, 2) + " dB)");
-  if (top < 2 || top + 3 > n) return Refuse("the peak lies at an end of the scan: the source was not crossed");
+    return Refuse("no peak stands clear of the noise (" + FormatFixed(peakDb, 2) +
+                  " dB over the baseline, noise " + FormatFixed(noise, 2) + " dB)");
+  if (top < 2 || top + 3 > n)
+    return Refuse("the peak lies at an end of the scan: the source was not crossed");
   const double peak = std::pow(10.0, peakDb / 10) - 1;
   const auto overHalf = std::count_if(s.begin(), s.end(), [&](const ScanSample& x) {
     return std::pow(10.0, (x.PowerDb - baseline) / 10) - 1 > peak / 2;
@@ -129,8 +134,8 @@ AxisFitResult FitScanAxis(const std::vector<ScanSample>& samples, double sourceD
   while (right + 1 < n && excess(right) > peak / 2) ++right;
   const double halfWidth = std::max(s[right].Offset - s[top].Offset, s[top].Offset - s[left].Offset);
   const double measured = std::max(s[right].Offset - s[left].Offset, halfWidth);
-  const double width0 = std::max(std::sqrt(std::max(measured * measured - 0.5 * sourceDiameter * sourceDiameter, 0.0)),
-                                 measured / 3);
+  const double width0 = std::max(
+      std::sqrt(std::max(measured * measured - 0.5 * sourceDiameter * sourceDiameter, 0.0)), measured / 3);
 
   const Model model{sourceDiameter};
   Params p = {baseline, std::log(peak), s[top].Offset, std::log(width0)};
@@ -140,10 +145,11 @@ AxisFitResult FitScanAxis(const std::vector<ScanSample>& samples, double sourceD
   bool settled = false;
   for (; iteration < kMaxIterations && !settled; ++iteration) {
     const auto rows = Jacobian(model, p, s);
+    const double r0 = model.OnAxis(p);
     SquareMatrix jtj(4);
     std::vector<double> jtr(4, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
-      const double r = s[i].PowerDb - model.Value(p, s[i].Offset);
+      const double r = s[i].PowerDb - model.Value(p, s[i].Offset, r0);
       for (std::size_t a = 0; a < 4; ++a) {
         jtr[a] += rows[i][a] * r;
         for (std::size_t b = 0; b < 4; ++b) jtj(a, b) += rows[i][a] * rows[i][b];
@@ -200,15 +206,15 @@ AxisFitResult FitScanAxis(const std::vector<ScanSample>& samples, double sourceD
   if (f.Centre < s.front().Offset || f.Centre > s.back().Offset)
     return Refuse("the fitted peak lies outside the scan (" + FormatFixed(f.Centre, 3) + " degrees)");
   const double reach = (f.BeamWidth + sourceDiameter) / 2;
-  const auto inside = std::count_if(s.begin(), s.end(),
-                                    [&](const ScanSample& x) { return std::fabs(x.Offset - f.Centre) <= reach; });
+  const auto inside = std::count_if(
+      s.begin(), s.end(), [&](const ScanSample& x) { return std::fabs(x.Offset - f.Centre) <= reach; });
   if (inside < 3) return Refuse("the peak is narrower than the scan's steps");
   result.Ok = true;
   return result;
 }
 
-CrossScanResult FitCrossScan(const std::vector<ScanSample>& azimuthScan, const std::vector<ScanSample>& elevationScan,
-                             double sourceDiameter) {
+CrossScanResult FitCrossScan(const std::vector<ScanSample>& azimuthScan,
+                             const std::vector<ScanSample>& elevationScan, double sourceDiameter) {
   CrossScanResult r;
   const AxisFitResult az = FitScanAxis(azimuthScan, sourceDiameter);
   if (!az.Ok) {

@@ -48,18 +48,18 @@ AxisFitResult FitScanAxis(const std::vector<ScanSample>& samples, double sourceD
 
 struct CrossScanResult {
   bool Ok = false;
-  std::string Error;      // names the sweep ("azimuth scan: ...") when one is refused
-  double AzOffset = 0;    // sky degrees: the azimuth sweep's centre
+  std::string Error;    // names the sweep ("azimuth scan: ...") when one is refused
+  double AzOffset = 0;  // sky degrees: the azimuth sweep's centre
   double AzOffsetSigma = 0;
-  double ElOffset = 0;    // the elevation sweep's centre
+  double ElOffset = 0;  // the elevation sweep's centre
   double ElOffsetSigma = 0;
-  double BeamWidth = 0;   // the two sweeps' widths, weighted by their uncertainties
+  double BeamWidth = 0;  // the two sweeps' widths, weighted by their uncertainties
   double BeamWidthSigma = 0;
   AxisFit Az;
   AxisFit El;
 };
 
-CrossScanResult FitCrossScan(const std::vector<ScanSample>& azimuthScan, const std::vector<ScanSample>& elevationScan,
-                             double sourceDiameter);
+CrossScanResult FitCrossScan(const std::vector<ScanSample>& azimuthScan,
+                             const std::vector<ScanSample>& elevationScan, double sourceDiameter);
 
 }  // namespace zabs::calibration

@@ -35,7 +35,9 @@ std::array<std::array<double, kPointingTermCount>, 2> TermDerivatives(Direction 
 
 std::array<double, kPointingTermCount> TermVector(const PointingError& e) {
   const double t = e.TiltTowardAz * kRad;
-  return {e.AzZero, e.ElZero, e.Collimation, e.NonPerpendicularity, e.Tilt * std::cos(t), e.Tilt * std::sin(t), e.Sag};
+  return {
+      e.AzZero, e.ElZero, e.Collimation, e.NonPerpendicularity, e.Tilt * std::cos(t), e.Tilt * std::sin(t),
+      e.Sag};
 }
 
 PointingError FromTermVector(const std::array<double, kPointingTermCount>& v) {

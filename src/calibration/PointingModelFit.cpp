@@ -20,7 +20,8 @@ PointingModelResult Refuse(std::string why) {
 
 }  // namespace
 
-PointingModelResult FitPointingModel(const std::vector<ScanObservation>& scans, const std::vector<PointingTerm>& terms) {
+PointingModelResult FitPointingModel(const std::vector<ScanObservation>& scans,
+                                     const std::vector<PointingTerm>& terms) {
   if (terms.empty()) return Refuse("no terms to fit");
   std::array<bool, kPointingTermCount> chosen{};
   for (PointingTerm t : terms) {
@@ -71,7 +72,8 @@ PointingModelResult FitPointingModel(const std::vector<ScanObservation>& scans, 
   std::vector<double> x;
   SquareMatrix cov(p);
   if (!SolveSymmetric(ata, aty, x, &cov))
-    return Refuse("the scans do not separate the terms: spread them over more azimuth and elevation, or fit fewer");
+    return Refuse(
+        "the scans do not separate the terms: spread them over more azimuth and elevation, or fit fewer");
 
   PointingModelResult result;
   result.Observations = static_cast<int>(scans.size());

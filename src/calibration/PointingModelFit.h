@@ -26,13 +26,15 @@ struct PointingModelResult {
   PointingError Model;
   std::array<double, kPointingTermCount> Terms{};   // PointingTerm order; 0 for a term not fitted
   std::array<double, kPointingTermCount> Sigmas{};  // 1-sigma; 0 for a term not fitted
-  double ResidualRms = 0;  // sky degrees, over both axes of every scan (per axis)
+  double ResidualRms = 0;                           // sky degrees, over both axes of every scan (per axis)
   int Observations = 0;
 };
 
 inline constexpr std::array<PointingTerm, kPointingTermCount> kAllPointingTerms = {
-    PointingTerm::AzZero,    PointingTerm::ElZero,   PointingTerm::Collimation, PointingTerm::NonPerpendicularity,
-    PointingTerm::TiltNorth, PointingTerm::TiltEast, PointingTerm::Sag};
+    PointingTerm::AzZero,      PointingTerm::ElZero,
+    PointingTerm::Collimation, PointingTerm::NonPerpendicularity,
+    PointingTerm::TiltNorth,   PointingTerm::TiltEast,
+    PointingTerm::Sag};
 
 // Fits `terms` (each at most once) to the scans. A scan's offsets are where the
 // source was met minus where the encoders expected it, so the model's true-minus-

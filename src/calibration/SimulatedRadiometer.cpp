@@ -25,8 +25,8 @@ double SimulatedRadiometer::Read(Direction antenna, Direction source) {
   return Expected(antenna, source) + noise;
 }
 
-CrossScanSamples SimulateCrossScan(SimulatedRadiometer& radiometer, const PointingError& truth, Direction source,
-                                   const CrossScanPlan& plan) {
+CrossScanSamples SimulateCrossScan(SimulatedRadiometer& radiometer, const PointingError& truth,
+                                   Direction source, const CrossScanPlan& plan) {
   CrossScanSamples scan;
   if (!(plan.Step > 0) || !(plan.HalfSpan >= 0)) return scan;
   const double cosE = std::max(std::cos(source.El * 3.14159265358979323846 / 180), 1e-6);

@@ -17,7 +17,7 @@ namespace zabs::calibration {
 struct RadiometerSetup {
   double DishDiameterMetres = 3;
   double FrequencyMHz = 10368;
-  double SourceDiameter = 0.53;  // degrees; 0 for a point source
+  double SourceDiameter = 0.53;   // degrees; 0 for a point source
   double SourceToColdSkyDb = 15;  // on-axis power with the source over cold sky alone
   double ColdSkyDb = 0;           // the reading on cold sky, noise aside
   double NoiseDb = 0.1;           // standard deviation of the reading, dB
@@ -60,7 +60,7 @@ struct CrossScanSamples {
 // The readings of such a scan when the mount has `truth` for its pointing error:
 // each encoder direction is turned into where the antenna truly points before it is
 // read. Offsets are in sky degrees (azimuth times cos el).
-CrossScanSamples SimulateCrossScan(SimulatedRadiometer& radiometer, const PointingError& truth, Direction source,
-                                   const CrossScanPlan& plan = {});
+CrossScanSamples SimulateCrossScan(SimulatedRadiometer& radiometer, const PointingError& truth,
+                                   Direction source, const CrossScanPlan& plan = {});
 
 }  // namespace zabs::calibration

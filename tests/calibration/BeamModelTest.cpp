@@ -19,14 +19,11 @@ TEST(BeamModel, HalfPowerWidthFromDishAndBand) {
   };
   const Case cases[] = {
       {3, 10368, 0.67469},  // 70 * 0.0289152 m / 3 m
-      {10, 1296, 1.61925},
-      {1.2, 24048, 0.72721},
-      {0, 10368, 0},
-      {-3, 10368, 0},
-      {3, 0, 0},
-      {3, std::nan(""), 0},
+      {10, 1296, 1.61925}, {1.2, 24048, 0.72721}, {0, 10368, 0}, {-3, 10368, 0},
+      {3, 0, 0},           {3, std::nan(""), 0},
   };
-  for (const Case& c : cases) EXPECT_NEAR(HalfPowerBeamWidth(c.diameter, c.mhz), c.width, 5e-5) << c.diameter << " m " << c.mhz;
+  for (const Case& c : cases)
+    EXPECT_NEAR(HalfPowerBeamWidth(c.diameter, c.mhz), c.width, 5e-5) << c.diameter << " m " << c.mhz;
 }
 
 TEST(BeamModel, ScaledBesselMatchesTheLibrary) {

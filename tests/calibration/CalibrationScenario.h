@@ -36,19 +36,20 @@ inline RadiometerSetup SunAt10GHz(std::uint32_t seed) {
   return s;
 }
 
-// Where the Sun stands for the scans: spread over 140 degrees of azimuth, low and high.
-inline std::vector<Direction> SunDirections(int count) {
+// Where the Sun stands for the scans: spread over `azSpan` degrees of azimuth about
+// the south, low at both ends and high in the middle.
+inline std::vector<Direction> SunDirections(int count, double azSpan = 140) {
   std::vector<Direction> d;
   for (int i = 0; i < count; ++i) {
     const double f = count > 1 ? static_cast<double>(i) / (count - 1) : 0.5;
-    d.push_back({100 + 140 * f, 12 + 48 * std::sin(3.14159265358979323846 * f) + 5 * (i % 2)});
+    d.push_back({170 + azSpan * (f - 0.5), 12 + 48 * std::sin(3.14159265358979323846 * f) + 5 * (i % 2)});
   }
   return d;
 }
 
 // One cross scan per direction, fitted; the refused ones are left out.
-inline std::vector<ScanObservation> ScanTheSun(const PointingError& truth, const std::vector<Direction>& where,
-                                               std::uint32_t seed) {
+inline std::vector<ScanObservation> ScanTheSun(const PointingError& truth,
+                                               const std::vector<Direction>& where, std::uint32_t seed) {
   SimulatedRadiometer radiometer(SunAt10GHz(seed));
   std::vector<ScanObservation> scans;
   for (const Direction& sun : where) {
@@ -61,7 +62,8 @@ inline std::vector<ScanObservation> ScanTheSun(const PointingError& truth, const
 
 // RMS per axis (sky degrees) of where the antenna truly points when every target
 // of `targets` is corrected with `model` on a mount with `truth`.
-inline double PointingRms(const PointingError& truth, const PointingError& model, const std::vector<Direction>& targets) {
+inline double PointingRms(const PointingError& truth, const PointingError& model,
+                          const std::vector<Direction>& targets) {
   double sum = 0;
   for (const Direction& t : targets) {
     const Direction pointed = EncoderToTrue(truth, TrueToEncoder(model, t));

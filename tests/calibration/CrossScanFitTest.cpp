@@ -33,26 +33,35 @@ TEST(CrossScanFit, OneScanFindsTheOffsetsWithinATenthOfTheBeam) {
     const char* name;
     double diameter, sourceDb, noiseDb;
     Direction where;
+    double dish = 3, mhz = 10368;
+    CrossScanPlan plan = {};
+    PointingError error = InjectedError();
   };
+  PointingError small;  // a tenth of the injected error, for the narrow beam
+  small.AzZero = 0.03;
+  small.ElZero = -0.02;
   const Case cases[] = {
       {"Sun low", 0.53, 15, 0.1, {130, 15}},
       {"Sun high", 0.53, 15, 0.1, {190, 60}},
       {"Sun, noisy receiver", 0.53, 15, 0.5, {160, 30}},
       {"Moon", 0.52, 2, 0.05, {250, 40}},
       {"Cas A, a point source", 0, 0.8, 0.03, {20, 45}},
+      {"Moon six beams wide, 10 m at 24048 MHz", 0.52, 8, 0.1, {200, 35}, 10, 24048, {0.6, 0.01}, small},
   };
-  const double beam = HalfPowerBeamWidth(3, 10368);
   for (const Case& c : cases) {
+    const double beam = HalfPowerBeamWidth(c.dish, c.mhz);
     for (std::uint32_t seed : {1u, 2u, 3u}) {
       RadiometerSetup setup = test::SunAt10GHz(seed);
+      setup.DishDiameterMetres = c.dish;
+      setup.FrequencyMHz = c.mhz;
       setup.SourceDiameter = c.diameter;
       setup.SourceToColdSkyDb = c.sourceDb;
       setup.NoiseDb = c.noiseDb;
       SimulatedRadiometer radiometer(setup);
-      const CrossScanSamples scan = SimulateCrossScan(radiometer, InjectedError(), c.where);
+      const CrossScanSamples scan = SimulateCrossScan(radiometer, c.error, c.where, c.plan);
       const CrossScanResult fit = FitCrossScan(scan.Azimuth, scan.Elevation, c.diameter);
       ASSERT_TRUE(fit.Ok) << c.name << ": " << fit.Error;
-      const Direction expected = ExpectedOffsets(InjectedError(), c.where);
+      const Direction expected = ExpectedOffsets(c.error, c.where);
       EXPECT_NEAR(fit.AzOffset, expected.Az, beam / 10) << c.name << " seed " << seed;
       EXPECT_NEAR(fit.ElOffset, expected.El, beam / 10) << c.name << " seed " << seed;
       EXPECT_GT(fit.AzOffsetSigma, 0) << c.name;
@@ -119,7 +128,10 @@ TEST(CrossScanFit, DamagedScansRefusedWithTheReason) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"seven points", {good.Azimuth.begin() + 37, good.Azimuth.begin() + 44}, 0.53, "too few points (7, at least 8)"},
+      {"seven points",
+       {good.Azimuth.begin() + 37, good.Azimuth.begin() + 44},
+       0.53,
+       "too few points (7, at least 8)"},
       {"empty", {}, 0.53, "too few points (0"},
       {"NaN reading", withPoint(40, {0, nan}), 0.53, "not a number"},
       {"NaN offset", withPoint(3, {nan, 0}), 0.53, "not a number"},
@@ -138,7 +150,8 @@ TEST(CrossScanFit, DamagedScansRefusedWithTheReason) {
   }
   // The cross scan names the sweep that was refused.
   EXPECT_EQ(FitCrossScan(noise, good.Elevation, 0.53).Error.rfind("azimuth scan: no peak", 0), 0u);
-  EXPECT_EQ(FitCrossScan(good.Azimuth, withPoint(0, {nan, 1}), 0.53).Error, "elevation scan: a point is not a number");
+  EXPECT_EQ(FitCrossScan(good.Azimuth, withPoint(0, {nan, 1}), 0.53).Error,
+            "elevation scan: a point is not a number");
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ Direction ExactlyTilted(Direction encoder, double tilt, double toward) {
   const double a = encoder.Az * kRad, e = encoder.El * kRad, t = toward * kRad, angle = tilt * kRad;
   const std::array<double, 3> p = {std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)};
   const std::array<double, 3> n = {-std::sin(t), std::cos(t), 0};
-  const std::array<double, 3> cross = {n[1] * p[2] - n[2] * p[1], n[2] * p[0] - n[0] * p[2], n[0] * p[1] - n[1] * p[0]};
+  const std::array<double, 3> cross = {n[1] * p[2] - n[2] * p[1], n[2] * p[0] - n[0] * p[2],
+                                       n[0] * p[1] - n[1] * p[0]};
   const double dot = n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
   std::array<double, 3> v{};
   for (int i = 0; i < 3; ++i)
@@ -88,11 +89,12 @@ TEST(PointingError, AngularSeparation) {
     double degrees;
   };
   const Case cases[] = {
-      {{10, 20}, {10, 20}, 0},     {{10, 20}, {10, 21}, 1},         {{359.5, 0}, {0.5, 0}, 1},
-      {{0, 60}, {1, 60}, 0.49999}, {{0, 0}, {180, 0}, 180},          {{0, 90}, {123, 90}, 0},
+      {{10, 20}, {10, 20}, 0},     {{10, 20}, {10, 21}, 1}, {{359.5, 0}, {0.5, 0}, 1},
+      {{0, 60}, {1, 60}, 0.49999}, {{0, 0}, {180, 0}, 180}, {{0, 90}, {123, 90}, 0},
       {{0, 30}, {0, -30}, 60},
   };
-  for (const Case& c : cases) EXPECT_NEAR(AngularSeparation(c.a, c.b), c.degrees, 1e-5) << c.a.Az << " " << c.b.Az;
+  for (const Case& c : cases)
+    EXPECT_NEAR(AngularSeparation(c.a, c.b), c.degrees, 1e-5) << c.a.Az << " " << c.b.Az;
 }
 
 }  // namespace
