@@ -15,7 +15,8 @@ double HalfPowerBeamWidth(double dishDiameterMetres, double frequencyMHz);
 // 1 for a point source on the beam axis. For a disc it is below 1 even on axis
 // (the disc fills more than the beam's peak). Computed as the radial integral of the
 // beam over the disc with the modified Bessel function I0, by Gauss-Legendre panels
-// scaled to the disc-to-beam ratio; within 1e-6 of the exact value. A beam width
+// scaled to the disc-to-beam ratio; within 1e-6 of the exact value for discs up to
+// 64 beam widths in radius (coarser beyond, the panels being capped). A beam width
 // that is not positive, or a NaN, gives NaN.
 double DiscResponse(double offset, double beamWidth, double discDiameter);
 
