@@ -16,18 +16,20 @@ bool WsjtxListener::Start(const wsjtx::LinkSettings& settings) {
   Stop();
   problem_.clear();
   const QHostAddress address(QString::fromStdString(settings.Address));
-  const QString where = QString::fromStdString(settings.Address) + QStringLiteral(" port ") +
-                        QString::number(settings.Port);
+  const QString where =
+      QString::fromStdString(settings.Address) + QStringLiteral(" port ") + QString::number(settings.Port);
   if (address.isNull()) {
-    problem_ = QStringLiteral("WSJT-X link: \"%1\" is no address").arg(QString::fromStdString(settings.Address));
+    problem_ =
+        QStringLiteral("WSJT-X link: \"%1\" is no address").arg(QString::fromStdString(settings.Address));
     emit Logged(problem_);
     return false;
   }
   // A multicast group is received on the port bound to any address.
   const QHostAddress group(QString::fromStdString(settings.Multicast));
   const QHostAddress bindTo = settings.Multicast.empty() ? address
-                              : address.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress(QHostAddress::AnyIPv6)
-                                                                                    : QHostAddress(QHostAddress::AnyIPv4);
+                              : address.protocol() == QAbstractSocket::IPv6Protocol
+                                  ? QHostAddress(QHostAddress::AnyIPv6)
+                                  : QHostAddress(QHostAddress::AnyIPv4);
   if (!socket_.bind(bindTo, settings.Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
     problem_ = QStringLiteral("WSJT-X link: cannot listen on %1 (%2)").arg(where, socket_.errorString());
     emit Logged(problem_);
@@ -43,8 +45,9 @@ bool WsjtxListener::Start(const wsjtx::LinkSettings& settings) {
     }
   }
   emit Logged(QStringLiteral("WSJT-X link on ") + where +
-              (settings.Multicast.empty() ? QString()
-                                          : QStringLiteral(", group ") + QString::fromStdString(settings.Multicast)));
+              (settings.Multicast.empty()
+                   ? QString()
+                   : QStringLiteral(", group ") + QString::fromStdString(settings.Multicast)));
   return true;
 }
 
@@ -61,10 +64,11 @@ void WsjtxListener::ReadPending() {
     if (const auto* damaged = std::get_if<wsjtx::Damaged>(&message)) {
       damage_.Add(damaged->reason);
       if (damage_.Of(damaged->reason) == 1) {
-        emit Logged(QStringLiteral("WSJT-X link: a datagram from %1 dropped (%2); such ones are counted")
-                        .arg(datagram.senderAddress().toString(),
-                             QString::fromUtf8(wsjtx::DamageText(damaged->reason).data(),
-                                               static_cast<qsizetype>(wsjtx::DamageText(damaged->reason).size()))));
+        emit Logged(
+            QStringLiteral("WSJT-X link: a datagram from %1 dropped (%2); such ones are counted")
+                .arg(datagram.senderAddress().toString(),
+                     QString::fromUtf8(wsjtx::DamageText(damaged->reason).data(),
+                                       static_cast<qsizetype>(wsjtx::DamageText(damaged->reason).size()))));
       }
       continue;
     }

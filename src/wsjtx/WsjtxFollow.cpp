@@ -18,9 +18,9 @@ struct BandEdges {
 };
 // The amateur allocations around each EME band (the widest of the regions').
 constexpr BandEdges kBands[] = {
-    {144, 144'000'000, 148'000'000},       {432, 420'000'000, 450'000'000},
-    {1296, 1'240'000'000, 1'300'000'000},  {2304, 2'300'000'000, 2'450'000'000},
-    {5760, 5'650'000'000, 5'925'000'000},  {10368, 10'000'000'000, 10'500'000'000},
+    {144, 144'000'000, 148'000'000},      {432, 420'000'000, 450'000'000},
+    {1296, 1'240'000'000, 1'300'000'000}, {2304, 2'300'000'000, 2'450'000'000},
+    {5760, 5'650'000'000, 5'925'000'000}, {10368, 10'000'000'000, 10'500'000'000},
 };
 
 }  // namespace
@@ -43,8 +43,8 @@ LinkLoad LoadLinkSettings(const IniFile& file) {
     if (value) {
       s.Port = static_cast<std::uint16_t>(*value);
     } else {
-      load.Problems.push_back(Problem("Port", *port,
-                                      "a port number from 1 to 65535; " + IntegerText(kDefaultWsjtxPort) + " is used"));
+      load.Problems.push_back(Problem(
+          "Port", *port, "a port number from 1 to 65535; " + IntegerText(kDefaultWsjtxPort) + " is used"));
     }
   }
   if (const auto group = file.ReadString(kWsjtxSection, "Multicast")) s.Multicast = *group;
@@ -86,7 +86,8 @@ FollowStep Follower::Heard(const Status& status, std::string_view ownLocator) {
     if (grid && common >= 4 && grid->compare(0, common, ownLocator.substr(0, common)) != 0 &&
         *grid != deGridTold_) {
       deGridTold_ = *grid;
-      step.Notice = "WSJT-X's own grid " + *grid + " is not this station's locator " + std::string(ownLocator) +
+      step.Notice = "WSJT-X's own grid " + *grid + " is not this station's locator " +
+                    std::string(ownLocator) +
                     ": the station's place is left as it is; set it in Config > QTH or in WSJT-X.";
     }
   }

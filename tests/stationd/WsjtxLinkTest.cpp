@@ -18,9 +18,17 @@ namespace {
 QByteArray StatusDatagram(std::uint64_t dialHz, const std::string& mode, const std::string& dxCall,
                           const std::string& deGrid, const std::string& dxGrid) {
   zabs::test::WsjtxDatagram d(1);
-  d.U64(dialHz).Utf8(mode).Utf8(dxCall).Utf8(std::string("-21")).Utf8(mode).Bool(true).Bool(false).Bool(false);
+  d.U64(dialHz)
+      .Utf8(mode)
+      .Utf8(dxCall)
+      .Utf8(std::string("-21"))
+      .Utf8(mode)
+      .Bool(true)
+      .Bool(false)
+      .Bool(false);
   d.U32(1500).U32(1500).Utf8(std::string("DL0ZZZ")).Utf8(deGrid).Utf8(dxGrid);
-  return QByteArray(reinterpret_cast<const char*>(d.Bytes().data()), static_cast<qsizetype>(d.Bytes().size()));
+  return QByteArray(reinterpret_cast<const char*>(d.Bytes().data()),
+                    static_cast<qsizetype>(d.Bytes().size()));
 }
 
 quint16 FreeUdpPort() {
@@ -44,12 +52,14 @@ class WsjtxLinkTest : public QObject {
     {
       QFile f(ini);
       QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("[Interface]\nDriver=simulator\n[Zentavor ABS]\nQTH-Lat.=52.5208\nQTH-Lon.=-13.2917\n"
-              "[WSJT-X]\nListen=1\nPort=" +
-              QByteArray::number(port) + "\n");
+      f.write(
+          "[Interface]\nDriver=simulator\n[Zentavor ABS]\nQTH-Lat.=52.5208\nQTH-Lon.=-13.2917\n"
+          "[WSJT-X]\nListen=1\nPort=" +
+          QByteArray::number(port) + "\n");
     }
     QProcess station;
-    station.start(QStringLiteral(ZABS_STATIOND), {QStringLiteral("--ini"), ini, QStringLiteral("--no-rotctld")});
+    station.start(QStringLiteral(ZABS_STATIOND),
+                  {QStringLiteral("--ini"), ini, QStringLiteral("--no-rotctld")});
     QVERIFY(station.waitForStarted(10000));
     QString log;
     auto waitFor = [&](const QString& text) {
@@ -59,7 +69,8 @@ class WsjtxLinkTest : public QObject {
       }
       return log.contains(text);
     };
-    QVERIFY2(waitFor(QStringLiteral("WSJT-X link on 127.0.0.1 port ") + QString::number(port)), qPrintable(log));
+    QVERIFY2(waitFor(QStringLiteral("WSJT-X link on 127.0.0.1 port ") + QString::number(port)),
+             qPrintable(log));
 
     QUdpSocket wsjtx;
     auto send = [&](const QByteArray& bytes) {

@@ -11,8 +11,8 @@
 namespace zabs::wsjtx {
 namespace {
 
-Status Heard(std::uint64_t dialHz, const char* mode, const char* dxCall, const char* deGrid, const char* dxGrid,
-             int fields = static_cast<int>(StatusField::DxGrid) + 1) {
+Status Heard(std::uint64_t dialHz, const char* mode, const char* dxCall, const char* deGrid,
+             const char* dxGrid, int fields = static_cast<int>(StatusField::DxGrid) + 1) {
   Status s;
   s.fieldsGiven = fields;
   s.dialFrequencyHz = dialHz;
@@ -30,10 +30,14 @@ TEST(WsjtxBand, TheDialsEmeBand) {
     const char* text;
   };
   const Case cases[] = {
-      {144'120'000, 144, "144.120 MHz"},         {432'065'000, 432, "432.065 MHz"},
-      {1'296'065'000, 1296, "1296.065 MHz"},     {2'304'100'000, 2304, "2304.100 MHz"},
-      {5'760'100'000, 5760, "5760.100 MHz"},     {10'368'100'000, 10368, "10368.100 MHz"},
-      {14'074'000, std::nullopt, "14.074 MHz"},  {50'313'000, std::nullopt, "50.313 MHz"},
+      {144'120'000, 144, "144.120 MHz"},
+      {432'065'000, 432, "432.065 MHz"},
+      {1'296'065'000, 1296, "1296.065 MHz"},
+      {2'304'100'000, 2304, "2304.100 MHz"},
+      {5'760'100'000, 5760, "5760.100 MHz"},
+      {10'368'100'000, 10368, "10368.100 MHz"},
+      {14'074'000, std::nullopt, "14.074 MHz"},
+      {50'313'000, std::nullopt, "50.313 MHz"},
       {24'048'100'000, std::nullopt, "24048.100 MHz"},
   };
   test::CommaLocale german;
@@ -50,9 +54,9 @@ TEST(WsjtxFollow, EachChangeOnce) {
   EXPECT_EQ(step.DxLocator, "FN20");
   EXPECT_EQ(step.Band, 10368);
   EXPECT_FALSE(step.Notice);
-  EXPECT_EQ(step.LogLines, (std::vector<std::string>{"WSJT-X: DX station K1JT in FN20",
-                                                      "WSJT-X: dial 10368.100 MHz, EME band 10368 MHz",
-                                                      "WSJT-X: mode Q65"}));
+  EXPECT_EQ(step.LogLines,
+            (std::vector<std::string>{"WSJT-X: DX station K1JT in FN20",
+                                      "WSJT-X: dial 10368.100 MHz, EME band 10368 MHz", "WSJT-X: mode Q65"}));
   step = follow.Heard(Heard(10'368'100'000, "Q65", "K1JT", "JO62QM", "FN20"), "JO62QM");
   EXPECT_FALSE(step.DxLocator || step.Band || step.Notice);
   EXPECT_TRUE(step.LogLines.empty());
@@ -69,8 +73,9 @@ TEST(WsjtxFollow, EachChangeOnce) {
   EXPECT_EQ(step.DxLocator, "EM10AB");
   EXPECT_EQ(step.Band, 1296);
   ASSERT_TRUE(step.Notice);
-  EXPECT_EQ(*step.Notice, "WSJT-X's own grid JN58TD is not this station's locator JO62QM: the station's place is "
-                          "left as it is; set it in Config > QTH or in WSJT-X.");
+  EXPECT_EQ(*step.Notice,
+            "WSJT-X's own grid JN58TD is not this station's locator JO62QM: the station's place is "
+            "left as it is; set it in Config > QTH or in WSJT-X.");
   EXPECT_FALSE(follow.Heard(Heard(1'296'050'000, "JT65", "W5XYZ", "JN58td", "EM10AB"), "JO62QM").Notice);
 
   // Outside every EME band: said once per dial, the band kept.
@@ -99,12 +104,24 @@ TEST(WsjtxSection, LoadTakesEachKeyOrItsDefault) {
   };
   const Case cases[] = {
       {"", false, "127.0.0.1", 2237, "", {}},
-      {"[wsjt-x]\nListen=1\nAddress=0.0.0.0\nPort=2238\nMulticast=239.255.0.1\n", true, "0.0.0.0", 2238,
-       "239.255.0.1", {}},
-      {"[WSJT-X]\nListen=yes\nPort=70000\n", false, "127.0.0.1", 2237, "",
+      {"[wsjt-x]\nListen=1\nAddress=0.0.0.0\nPort=2238\nMulticast=239.255.0.1\n",
+       true,
+       "0.0.0.0",
+       2238,
+       "239.255.0.1",
+       {}},
+      {"[WSJT-X]\nListen=yes\nPort=70000\n",
+       false,
+       "127.0.0.1",
+       2237,
+       "",
        {"[WSJT-X] Listen=\"yes\": neither 1 (on) nor 0 (off); the link is off",
         "[WSJT-X] Port=\"70000\": a port number from 1 to 65535; 2237 is used"}},
-      {"[WSJT-X]\nListen=1\nPort=0x8BD\n", true, "127.0.0.1", 2237, "",
+      {"[WSJT-X]\nListen=1\nPort=0x8BD\n",
+       true,
+       "127.0.0.1",
+       2237,
+       "",
        {"[WSJT-X] Port=\"0x8BD\": a port number from 1 to 65535; 2237 is used"}},
   };
   for (const Case& c : cases) {
