@@ -181,6 +181,7 @@ class PortTestAndStopTest : public QObject {
                                 << QString();
     QTest::newRow("port test") << "PortTestWindow" << QStringList{"Config", "Port test..."} << false
                                << QString();
+    QTest::newRow("set-up") << "SetupWindow" << QStringList{"Config", "Set-up..."} << false << "LocatorField";
   }
   void emergencyStopInEveryWindow() {
     QFETCH(QString, window);
