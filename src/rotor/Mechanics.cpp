@@ -66,7 +66,8 @@ double Mechanics::MaskElevation(double skyAz) const {
   }
   if (atPoint) return *atPoint;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    if (az > points[i].Az && az < points[i + 1].Az) return along(points[i], points[i + 1].Az, points[i + 1].El, az);
+    if (az > points[i].Az && az < points[i + 1].Az)
+      return along(points[i], points[i + 1].Az, points[i + 1].El, az);
   }
   // Through north: from the last point to the first one a turn later.
   const MaskPoint& last = points.back();

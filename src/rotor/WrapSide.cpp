@@ -55,7 +55,10 @@ void WrapTracker::Start(double reading, const std::optional<WrapRecord>& saved) 
 void WrapTracker::Update(double reading) {
   if (!std::isfinite(reading)) return;
   if (state_ == WrapState::Known) {
-    travelAz_ += AzDifference(reading_, reading);
+    // The branch of the new reading nearest the previous position, taken from the
+    // reading itself so that no rounding adds up over a long run.
+    const double moved = travelAz_ + AzDifference(reading_, reading);
+    travelAz_ = reading + 360 * std::round((moved - reading) / 360);
     reading_ = reading;
     return;
   }

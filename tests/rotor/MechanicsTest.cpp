@@ -38,20 +38,10 @@ TEST(Mechanics, AzimuthBranchesInsideTheTravel) {
     std::vector<double> branches;
   };
   const Case cases[] = {
-      {0, 0, 10, {10}},
-      {0, 0, 0, {0, 360}},  // the stop's two ends
-      {0, 0, 360, {0, 360}},
-      {0, 90, 10, {10, 370}},
-      {0, 90, 90, {90, 450}},
-      {0, 90, 90.5, {90.5}},
-      {0, 90, 359, {359}},
-      {0, 90, -10, {350}},
-      {180, 0, 0, {360}},
-      {180, 0, 179, {539}},
-      {180, 0, 180, {180, 540}},
-      {180, 90, 300, {300}},
-      {180, 90, 250, {250, 610}},
-      {350, 20, 5, {365, 725}},
+      {0, 0, 10, {10}},          {0, 0, 0, {0, 360}},  // the stop's two ends
+      {0, 0, 360, {0, 360}},     {0, 90, 10, {10, 370}}, {0, 90, 90, {90, 450}},     {0, 90, 90.5, {90.5}},
+      {0, 90, 359, {359}},       {0, 90, -10, {350}},    {180, 0, 0, {360}},         {180, 0, 179, {539}},
+      {180, 0, 180, {180, 540}}, {180, 90, 300, {300}},  {180, 90, 250, {250, 610}}, {350, 20, 5, {365, 725}},
       {0, 180, 180, {180, 540}},
   };
   for (const Case& c : cases) {
@@ -72,8 +62,7 @@ TEST(Mechanics, AmbiguousOnlyInTheOverlap) {
 
 TEST(Mechanics, FlipAddsTheSolutionsOverTheTop) {
   const Mechanics flip = Travel(0, 90, true);
-  EXPECT_EQ(flip.Branches(10, 30),
-            (std::vector<TravelPoint>{{10, 30}, {370, 30}, {190, 150}}));
+  EXPECT_EQ(flip.Branches(10, 30), (std::vector<TravelPoint>{{10, 30}, {370, 30}, {190, 150}}));
   EXPECT_EQ(flip.Branches(250, 60), (std::vector<TravelPoint>{{250, 60}, {70, 120}, {430, 120}}));
   // Below the horizon only the plain solution; without flip never the other one.
   EXPECT_EQ(flip.Branches(250, -5), (std::vector<TravelPoint>{{250, -5}}));
@@ -92,8 +81,8 @@ TEST(Mechanics, SkyOfUndoesTheTravel) {
     double travelAz, travelEl, skyAz, skyEl;
   };
   const Case cases[] = {
-      {370, 20, 10, 20}, {180, 0, 180, 0}, {540, 90, 180, 90}, {200, 170, 20, 10}, {600, 100, 60, 80},
-      {-0.5, 5, 359.5, 5},
+      {370, 20, 10, 20},  {180, 0, 180, 0},   {540, 90, 180, 90},
+      {200, 170, 20, 10}, {600, 100, 60, 80}, {-0.5, 5, 359.5, 5},
   };
   for (const Case& c : cases) {
     const TravelPoint sky = m.SkyOf(c.travelAz, c.travelEl);
@@ -109,8 +98,8 @@ TEST(Mechanics, MaskInterpolatesAroundTheCircle) {
     double az, el;
   };
   const Case cases[] = {
-      {0, 2}, {45, 6}, {90, 10}, {135, 7}, {240, 12}, {300, 20},
-      {330, 11}, {360, 2}, {-30, 11},  // from the last point through north to the first
+      {0, 2},    {45, 6},   {90, 10}, {135, 7},  {240, 12},
+      {300, 20}, {330, 11}, {360, 2}, {-30, 11},  // from the last point through north to the first
   };
   for (const Case& c : cases) EXPECT_NEAR(m.MaskElevation(c.az), c.el, 1e-9) << c.az;
 
@@ -133,11 +122,20 @@ TEST(Mechanics, KeepOutZonesWithTheirIndex) {
     std::optional<std::size_t> zone;
   };
   const Case cases[] = {
-      {110, 10, 0},          {100, 0, 0},          {120, 30, 0},  // the bounds belong to it
-      {121, 10, std::nullopt}, {110, 31, std::nullopt},
-      {355, 0, 1},           {0, 0, 1},            {5, 15, 1},  {360, -5, 1},  // through north
-      {11, 0, std::nullopt},   {349, 0, std::nullopt}, {180, 0, std::nullopt},
-      {180, 85, 2},          {5, 85, 2},  // the first zone that holds it
+      {110, 10, 0},
+      {100, 0, 0},
+      {120, 30, 0},  // the bounds belong to it
+      {121, 10, std::nullopt},
+      {110, 31, std::nullopt},
+      {355, 0, 1},
+      {0, 0, 1},
+      {5, 15, 1},
+      {360, -5, 1},  // through north
+      {11, 0, std::nullopt},
+      {349, 0, std::nullopt},
+      {180, 0, std::nullopt},
+      {180, 85, 2},
+      {5, 85, 2},  // the first zone that holds it
       {5, 10, 1},
   };
   for (const Case& c : cases) {
@@ -152,12 +150,8 @@ TEST(Mechanics, ClientFrame) {
     double travelAz, clientAz;
   };
   const Case cases[] = {
-      {0, 90, {0, 450}, 400, 400},
-      {180, 0, {-180, 180}, 200, -160},
-      {180, 0, {-180, 180}, 540, 180},
-      {180, 180, {-180, 360}, 700, 340},
-      {90, 90, {90, 540}, 500, 500},
-      {270, 0, {-90, 270}, 300, -60},
+      {0, 90, {0, 450}, 400, 400},       {180, 0, {-180, 180}, 200, -160}, {180, 0, {-180, 180}, 540, 180},
+      {180, 180, {-180, 360}, 700, 340}, {90, 90, {90, 540}, 500, 500},    {270, 0, {-90, 270}, 300, -60},
       {360, 0, {0, 360}, 370, 10},
   };
   for (const Case& c : cases) {

@@ -35,12 +35,11 @@ TEST(WrapTracker, FollowsTheTravelThroughTheWrapBothWaysAtSpeed) {
     double stop, overlap, from, to, step;
   };
   const Case cases[] = {
-      {0, 90, 300, 440, 7},      // up through north into the overlap
-      {0, 90, 440, 5, 9.5},      // back down the whole travel
-      {180, 0, 190, 530, 12},    // south stop: through north
-      {180, 0, 530, 185, 30},
-      {180, 180, 185, 535, 45},  // into the upper overlap
-      {0, 0, 359, 1, 3},         // across the stop's reading: an overrun, kept as it is
+      {0, 90, 300, 440, 7},                              // up through north into the overlap
+      {0, 90, 440, 5, 9.5},                              // back down the whole travel
+      {180, 0, 190, 530, 12},                            // south stop: through north
+      {180, 0, 530, 185, 30}, {180, 180, 185, 535, 45},  // into the upper overlap
+      {0, 0, 359, 1, 3},  // across the stop's reading: an overrun, kept as it is
   };
   for (const Case& c : cases) {
     WrapTracker tracker(Travel(c.stop, c.overlap));
@@ -179,7 +178,8 @@ TEST(WrapTracker, KillAndRestartNeverGuessesTheSide) {
       while (unseen(travel));
       WrapTracker after(mechanics);
       after.Start(ReadingOf(travel), file);
-      if (mechanics.Ambiguous(ReadingOf(travel)) && std::abs(AzDifference(file->Reading, ReadingOf(travel))) > 2) {
+      if (mechanics.Ambiguous(ReadingOf(travel)) &&
+          std::abs(AzDifference(file->Reading, ReadingOf(travel))) > 2) {
         EXPECT_EQ(after.State(), WrapState::Unknown) << run << ": " << before << " -> " << travel;
         ++unknown;
         ASSERT_TRUE(after.Confirm(travel));
