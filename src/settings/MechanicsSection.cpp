@@ -94,7 +94,8 @@ std::string HorizonMaskText(const std::vector<MaskPoint>& mask) {
 }
 
 std::string KeepOutZoneText(const KeepOutZone& z) {
-  return NumberText(z.AzFrom) + "-" + NumberText(z.AzTo) + ":" + NumberText(z.ElFrom) + "-" + NumberText(z.ElTo);
+  return NumberText(z.AzFrom) + "-" + NumberText(z.AzTo) + ":" + NumberText(z.ElFrom) + "-" +
+         NumberText(z.ElTo);
 }
 
 std::string KeepOutText(const std::vector<KeepOutZone>& zones) {
@@ -160,7 +161,9 @@ MechanicsLoad LoadMechanicsSettings(const IniFile& file) {
   return load;
 }
 
-MechanicsLoad LoadMechanicsSettings(const std::string& path) { return LoadMechanicsSettings(IniFile::Load(path)); }
+MechanicsLoad LoadMechanicsSettings(const std::string& path) {
+  return LoadMechanicsSettings(IniFile::Load(path));
+}
 
 std::vector<IniEntry> MechanicsSettingTexts(const Mechanics& s) {
   return {{"AzStop", NumberText(s.AzStop)},

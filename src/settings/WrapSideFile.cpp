@@ -39,9 +39,10 @@ WrapSideRead ReadWrapSide(const std::string& path) {
   }
   const double turns = (*travel - *reading) / 360;
   if (std::abs(turns - std::round(turns)) * 360 > kTurnSlack) {
-    read.Problem = "The wrap side record " + path +
-                   " holds a travel azimuth that does not fit its reading; the side is taken from the reading "
-                   "alone";
+    read.Problem =
+        "The wrap side record " + path +
+        " holds a travel azimuth that does not fit its reading; the side is taken from the reading "
+        "alone";
     return read;
   }
   read.Record = WrapRecord{*travel, *reading};

@@ -49,9 +49,11 @@ TEST(MechanicsSection, LoadTakesEachKeyOrItsDefault) {
        {}},
       {"empty mask and zones", "[Mechanics]\nHorizonMask=\nKeepOut=\n", Mechanics{}, {}},
       {"bad values take their defaults",
-       "[Mechanics]\nAzStop=400\nAzOverlap=-1\nFlip=2\nHorizonMask=0:3,90\nKeepOut=10-20:30-5\n", Mechanics{},
+       "[Mechanics]\nAzStop=400\nAzOverlap=-1\nFlip=2\nHorizonMask=0:3,90\nKeepOut=10-20:30-5\n",
+       Mechanics{},
        {"AzStop", "AzOverlap", "Flip", "HorizonMask", "KeepOut"}},
-      {"a decimal comma and stray text", "[Mechanics]\nAzStop=12,5\nAzOverlap=90deg\nKeepOut=10-20:0-5;\n",
+      {"a decimal comma and stray text",
+       "[Mechanics]\nAzStop=12,5\nAzOverlap=90deg\nKeepOut=10-20:0-5;\n",
        Mechanics{},
        {"AzStop", "AzOverlap", "KeepOut"}},
       {"one bad key leaves the others",
@@ -84,9 +86,10 @@ TEST(MechanicsSection, SaveReadsBackAndKeepsOtherLines) {
     m.KeepOut = {{350, 10, -5, 30}};
   });
   SaveMechanicsSettings(path, saved);
-  EXPECT_EQ(ReadBytes(path),
-            "[Zentavor ABS]\nAZ-Precision=1.00\n\n[Mechanics]\n; my rotator\nAzStop=180\nAzOverlap=22.5\nFlip=1\n"
-            "HorizonMask=0:3,123.25:-1.5\nKeepOut=350-10:-5-30\n");
+  EXPECT_EQ(
+      ReadBytes(path),
+      "[Zentavor ABS]\nAZ-Precision=1.00\n\n[Mechanics]\n; my rotator\nAzStop=180\nAzOverlap=22.5\nFlip=1\n"
+      "HorizonMask=0:3,123.25:-1.5\nKeepOut=350-10:-5-30\n");
   const MechanicsLoad load = LoadMechanicsSettings(path);
   EXPECT_TRUE(load.Problems.empty());
   EXPECT_EQ(load.Settings, saved);

@@ -16,7 +16,8 @@ using test::WriteBytes;
 TEST(WrapSideFile, WritesAndReadsBack) {
   TempFolder folder;
   const std::string path = folder.File("wrapside");
-  for (const WrapRecord& record : {WrapRecord{370.5, 10.5}, WrapRecord{-0.25, 359.75}, WrapRecord{0.1 + 0.2, 0.1 + 0.2}}) {
+  for (const WrapRecord& record :
+       {WrapRecord{370.5, 10.5}, WrapRecord{-0.25, 359.75}, WrapRecord{0.1 + 0.2, 0.1 + 0.2}}) {
     WriteWrapSide(path, record, 1797460800);
     const WrapSideRead read = ReadWrapSide(path);
     EXPECT_EQ(read.Record, record);
