@@ -50,6 +50,25 @@ TEST(WrapTracker, FollowsTheTravelThroughTheWrapBothWaysAtSpeed) {
   }
 }
 
+// A long run of odd steps leaves the travel azimuth a whole number of turns from
+// the reading, as the state file demands of a record it accepts.
+TEST(WrapTracker, NoRoundingAddsUpOverALongRun) {
+  WrapTracker tracker(Travel(0, 180));
+  tracker.Start(100.1, WrapRecord{460.1, 100.1});
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> step(-9.7, 9.7);
+  double travel = 460.1;
+  for (int i = 0; i < 200000; ++i) {
+    const double next = travel + step(random);
+    if (next < 0 || next > 540) continue;
+    travel = next;
+    tracker.Update(ReadingOf(travel));
+  }
+  const double turns = (*tracker.TravelAz() - tracker.Reading()) / 360;
+  EXPECT_EQ(turns, std::round(turns));
+  EXPECT_NEAR(*tracker.TravelAz(), travel, 1e-6);
+}
+
 TEST(WrapTracker, RestartFromTheRecord) {
   struct Case {
     const char* name;
