@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
+#include <utility>
 
 namespace zabs {
 namespace {
@@ -42,11 +42,15 @@ struct Candidate {
   bool Flipped = false;
 };
 
+// Branches looked at for one direction; more than any real travel has.
+constexpr int kMaxBranches = 16;
+
 // The travel azimuths a + k·360 inside [lo, hi], pulled onto the range's ends.
 void AddBranches(double skyAz, double el, bool flipped, double lo, double hi, std::vector<Candidate>& out) {
   const double a = Wrap360(skyAz);
   double t = a + 360.0 * std::ceil((lo - kEdge - a) / 360.0);
-  for (; t <= hi + kEdge; t += 360.0) out.push_back({{std::clamp(t, lo, hi), el}, flipped});
+  for (int n = 0; n < kMaxBranches && t <= hi + kEdge; ++n, t += 360.0)
+    out.push_back({{std::clamp(t, lo, hi), el}, flipped});
 }
 
 std::vector<Candidate> Candidates(const TrackSample& s, const PlannerMechanics& m) {
@@ -152,12 +156,14 @@ TrackPlan Assemble(const std::vector<TrackSample>& track, const std::vector<std:
 // Each up sample on the branch nearest the previous position in [lo, hi].
 TrackPlan NearestBranchPlan(const std::vector<TrackSample>& track, TravelPosition present,
                             const PlannerMechanics& m, double hi) {
-  const std::vector<std::size_t> up = UpIndices(track, m);
+  std::vector<std::size_t> up;
   std::vector<Candidate> chosen;
   TravelPosition previous = present;
-  for (std::size_t i : up) {
+  for (std::size_t i : UpIndices(track, m)) {
     std::vector<Candidate> c;
     AddBranches(track[i].Az, track[i].El, false, TravelAzMin(m), hi, c);
+    if (c.empty()) continue;
+    up.push_back(i);
     const Candidate* best = &c.front();
     for (const Candidate& k : c)
       if (std::fabs(k.Travel.Az - previous.Az) < std::fabs(best->Travel.Az - previous.Az)) best = &k;
@@ -171,8 +177,11 @@ TrackPlan NearestBranchPlan(const std::vector<TrackSample>& track, TravelPositio
 
 }  // namespace
 
-double TravelAzMin(const PlannerMechanics& m) { return m.AzStop; }
-double TravelAzMax(const PlannerMechanics& m) { return m.AzStop + 360.0 + std::max(m.AzOverlap, 0.0); }
+double TravelAzMin(const PlannerMechanics& m) { return std::isfinite(m.AzStop) ? m.AzStop : 0.0; }
+double TravelAzMax(const PlannerMechanics& m) {
+  const double overlap = std::isfinite(m.AzOverlap) && m.AzOverlap > 0 ? m.AzOverlap : 0.0;
+  return TravelAzMin(m) + 360.0 + overlap;
+}
 
 TrackPlan PlanTrack(const std::vector<TrackSample>& track, TravelPosition present,
                     const PlannerMechanics& m) {

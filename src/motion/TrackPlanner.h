@@ -27,9 +27,9 @@
 namespace zabs {
 
 // The rotator's travel as the planner needs it. AzStop: the travel azimuth of the
-// stop (travel runs from AzStop to AzStop + 360 + AzOverlap); AzOverlap below 0
-// counts as 0. Flip: the elevation travels 0..180 over the top (travel elevation e
-// above 90 looks at sky elevation 180 − e, sky azimuth travel az + 180).
+// stop (travel runs from AzStop to AzStop + 360 + AzOverlap); an AzStop that is not
+// a number counts as 0, an AzOverlap below 0 or not a number as 0. Flip: the elevation travels 0..180 over
+// the top (travel elevation e above 90 looks at sky elevation 180 − e, sky azimuth travel az + 180).
 // MaskElevation: the lowest useful sky elevation at a sky azimuth; none means 0.
 struct PlannerMechanics {
   double AzStop = 0;

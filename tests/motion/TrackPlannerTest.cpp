@@ -207,6 +207,20 @@ TEST(TrackPlanner, TracksThatNeverRiseAndSamplesThatCannotBeFollowed) {
   EXPECT_TRUE(plan.Samples[23].Up);
   EXPECT_EQ(CountPlanFigures(plan, m).BeyondRange, 0);
 
+  // Mechanics that are not numbers or far out of any real travel still give a plan
+  // inside the travel, and in bounded time.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const PlannerMechanics odd[] = {{kNaN, kNaN, false, {}},
+                                  {kInf, 0, true, {}},
+                                  {0, kInf, false, {}},
+                                  {0, 1e12, true, {}},
+                                  {1e300, 90, false, {}}};
+  for (const PlannerMechanics& o : odd) {
+    const TrackPlan p = PlanTrack(Arc(100, 1, 30, 60), {0, 0}, o);
+    EXPECT_EQ(CountPlanFigures(p, o).BeyondRange, 0);
+    EXPECT_EQ(CountPlanFigures(NoOverlapPlan(Arc(100, 1, 30, 60), {0, 0}, o), o).BeyondRange, 0);
+  }
+
   // A negative overlap counts as none; a present position that is not a number
   // still gives a plan.
   const PlannerMechanics negative{0, -40, false, {}};
