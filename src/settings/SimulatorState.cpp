@@ -47,8 +47,8 @@ SimulatorPlacement ReadSimulatorState(const std::string& path, double startAz, d
       const std::string what = text ? "\"" + *text + "\" is not a number from " + FormatGeneral(v.lowest, 6) +
                                           " to " + FormatGeneral(v.highest, 6)
                                     : "it has no value";
-      placement.Problem = Damaged(path, std::string("[") + kSimulatorStateSection + "] " + v.key + ": " + what,
-                                  startAz, startEl);
+      placement.Problem = Damaged(
+          path, std::string("[") + kSimulatorStateSection + "] " + v.key + ": " + what, startAz, startEl);
       return placement;
     }
     v.read = *number;
@@ -77,8 +77,7 @@ SimulatorStateKeeper& SimulatorStateKeeper::operator=(SimulatorStateKeeper&& oth
   if (this != &other) {
     try {
       Save();
-    } catch (...) {
-    }
+    } catch (...) {}
     rotator_ = std::exchange(other.rotator_, nullptr);
     path_ = std::move(other.path_);
     other.path_.clear();
