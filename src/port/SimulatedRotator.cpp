@@ -294,7 +294,7 @@ void SimulatedRotator::SetMechanics(const SimulatedMechanics& mechanics) {
   el_ = Clamp(el_, kElMin, elHi_);
 }
 
-SkyPosition SimulatedRotator::TrueSky() {
+SimulatedSkyPosition SimulatedRotator::TrueSky() {
   Advance();
   const bool over = el_ > kElMax;
   double azimuth = std::fmod(az_ + (over ? 180.0 : 0.0), 360.0);

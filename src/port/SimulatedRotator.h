@@ -94,7 +94,7 @@ struct SimulatedMechanics {
 };
 
 // A position in the sky frame: azimuth 0..360 from north, elevation 0..90.
-struct SkyPosition {
+struct SimulatedSkyPosition {
   double Azimuth = 0;
   double Elevation = 0;
 };
@@ -138,7 +138,7 @@ class SimulatedRotator final : public PortBus {
   double TrueAzimuth();
   double TrueElevation();
   // Where the antenna points in the sky frame, brought up to the clock's present.
-  SkyPosition TrueSky();
+  SimulatedSkyPosition TrueSky();
   // Puts the antenna at a travel position (clamped to the end stops); the motion up
   // to now is taken into account first.
   void SetTruePosition(double azimuth, double elevation);

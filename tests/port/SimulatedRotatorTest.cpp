@@ -678,7 +678,7 @@ TEST_F(SimulatorTest, TrueSkyOfTravelPositions) {
   for (const Case& c : cases) {
     sim.SetMechanics(c.mechanics);
     sim.SetTruePosition(c.az, c.el);
-    const SkyPosition sky = sim.TrueSky();
+    const SimulatedSkyPosition sky = sim.TrueSky();
     EXPECT_NEAR(sky.Azimuth, c.skyAz, 1e-9) << c.az << "/" << c.el;
     EXPECT_NEAR(sky.Elevation, c.skyEl, 1e-9) << c.az << "/" << c.el;
   }
