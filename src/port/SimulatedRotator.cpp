@@ -62,8 +62,8 @@ void SimulatedRotator::Advance() {
   const std::uint8_t drive = ports_[wiredLpt_ - 1].data;
   const double azSpeed = (drive & DriveBit::AzFast) ? kAzFast : kAzSlow;
   const double elSpeed = (drive & DriveBit::ElFast) ? kElFast : kElSlow;
-  az_ = Move(az_, azCoast_, AzMotorDir(drive), azSpeed, seconds, kAzMin, kAzMax);
-  el_ = Move(el_, elCoast_, ElMotorDir(drive), elSpeed, seconds, kElMin, kElMax);
+  az_ = Move(az_, azCoast_, AzMotorDir(drive), azSpeed, seconds, azLo_, azHi_);
+  el_ = Move(el_, elCoast_, ElMotorDir(drive), elSpeed, seconds, kElMin, elHi_);
 }
 
 namespace {
@@ -229,9 +229,9 @@ std::uint16_t SimulatedRotator::EncoderWord(double position, const Encoder& enco
   if (encoder.code == EncoderCode::Bcd360) {
     // Three BCD digits of the whole degree plus 40 (40..399); each of the two low
     // digits is sent as digit + 6. The hundreds digit (0..3) sits on bits 8-9.
-    // The reading is never inverted. Position is within 0..360 here, give or take the
-    // encoder noise of the simulated faults; the encoder turns through 0 like any
-    // single-turn encoder (-0.6 degrees reads 359).
+    // The reading is never inverted. Position is anywhere on the travel scale, give or
+    // take the encoder noise of the simulated faults; the encoder turns through 0 like
+    // any single-turn encoder (-0.6 degrees reads 359, 370 reads 10).
     const long value = (std::lround(position) % 360 + 360) % 360 + 40;
     const unsigned units = static_cast<unsigned>(value % 10) + 6;
     const unsigned tens = static_cast<unsigned>(value / 10 % 10) + 6;
@@ -278,8 +278,28 @@ double SimulatedRotator::TrueElevation() {
 void SimulatedRotator::SetTruePosition(double azimuth, double elevation) {
   Advance();
   azCoast_ = elCoast_ = Coast{};
-  az_ = Clamp(azimuth, kAzMin, kAzMax);
-  el_ = Clamp(elevation, kElMin, kElMax);
+  az_ = Clamp(azimuth, azLo_, azHi_);
+  el_ = Clamp(elevation, kElMin, elHi_);
+}
+
+void SimulatedRotator::SetMechanics(const SimulatedMechanics& mechanics) {
+  Advance();
+  mechanics_ = mechanics;
+  mechanics_.AzStop = std::isnan(mechanics_.AzStop) ? 0.0 : Clamp(mechanics_.AzStop, -kAzMax, kAzMax);
+  mechanics_.AzOverlap = Clamp(mechanics_.AzOverlap, 0.0, kAzMax);
+  azLo_ = mechanics_.AzStop;
+  azHi_ = mechanics_.AzStop + kAzMax + mechanics_.AzOverlap;
+  elHi_ = mechanics_.Flip ? kElFlipMax : kElMax;
+  az_ = Clamp(az_, azLo_, azHi_);
+  el_ = Clamp(el_, kElMin, elHi_);
+}
+
+SimulatedSkyPosition SimulatedRotator::TrueSky() {
+  Advance();
+  const bool over = el_ > kElMax;
+  double azimuth = std::fmod(az_ + (over ? 180.0 : 0.0), 360.0);
+  if (azimuth < 0) azimuth += 360.0;
+  return {azimuth, over ? kElFlipMax - el_ : el_};
 }
 
 std::uint8_t SimulatedRotator::DataRegister(int lpt) const {

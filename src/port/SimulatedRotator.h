@@ -16,9 +16,16 @@
 // reads 0x7F.
 //
 // Motors: data bits 0 az right (azimuth increasing), 1 az left, 2 el down, 3 el up,
-// 4 az fast, 5 el fast. Opposite lines on together leave the axis standing. Azimuth
-// runs on a straight 0..360 degree scale, elevation on 0..90, both with end stops;
-// speeds are 1.5 / 6 deg/s (azimuth) and 1 / 4 deg/s (elevation), slow / fast.
+// 4 az fast, 5 el fast. Opposite lines on together leave the axis standing. Speeds
+// are 1.5 / 6 deg/s (azimuth) and 1 / 4 deg/s (elevation), slow / fast.
+//
+// Mechanics (SimulatedMechanics): the true position is kept in the travel frame.
+// Azimuth runs from its end stop at AzStop to the one at AzStop + 360 + AzOverlap
+// on an unwrapped scale (by default 0..360); elevation runs 0..90, or 0..180 when
+// the mount flips over the top (a travel elevation e above 90 points at sky
+// elevation 180 - e, at sky azimuth travel azimuth + 180). At an end stop the motor
+// line may stay on but the antenna stands: the readings stop changing, as the
+// program's stall watchdog expects of real hardware.
 //
 // Motion is integrated lazily on every access from the injected clock's steady time,
 // applying the drive state that was in force over each interval.
@@ -28,7 +35,11 @@
 // lines gives the true position. Like real single-turn encoders they count 0 up to
 // one below the pulses per 360 degrees and turn through 0: a reading a little below
 // 0 degrees (encoder noise at the end stop) is one a little below 360, and the
-// 360 degree end stop reads 0.
+// 360 degree end stop reads 0. The azimuth encoder sits on the azimuth shaft: it
+// reads the travel azimuth wrapped into 0..360 (370 and 10 read alike; a flipped
+// elevation does not change it). The elevation encoder sits on the elevation shaft:
+// it reads the travel elevation, 0..180 with flip (120 reads 120, not the sky's 60),
+// so a program that knows the mount flips can tell the two halves apart.
 //
 // Faults can be switched on (SimulatorFaults) so that the motion guards can be seen
 // at work without hardware; by default there are none.
@@ -70,16 +81,35 @@ struct SimulatorFaults {
   double CoastDegrees = 0;
 };
 
+// The rotator's travel. The defaults are a straight 0..360 azimuth with its stop at
+// the encoder's zero and an elevation of 0..90.
+struct SimulatedMechanics {
+  // Travel azimuth of the end stop where azimuth cannot decrease further
+  // (-360..360; any other value is brought into that range, a NaN gives 0).
+  double AzStop = 0;
+  // Travel beyond one turn (0..360): the other end stop is at AzStop + 360 + AzOverlap.
+  double AzOverlap = 0;
+  // Elevation travels 0..180 over the top instead of 0..90.
+  bool Flip = false;
+};
+
+// A position in the sky frame: azimuth 0..360 from north, elevation 0..90.
+struct SimulatedSkyPosition {
+  double Azimuth = 0;
+  double Elevation = 0;
+};
+
 class SimulatedRotator final : public PortBus {
  public:
-  // Axis limits (degrees) and speeds (degrees per second).
+  // Axis limits of the default mechanics (degrees) and speeds (degrees per second).
   static constexpr double kAzMin = 0.0, kAzMax = 360.0;
   static constexpr double kElMin = 0.0, kElMax = 90.0;
+  static constexpr double kElFlipMax = 180.0;
   static constexpr double kAzSlow = 1.5, kAzFast = 6.0;
   static constexpr double kElSlow = 1.0, kElFast = 4.0;
 
-  // `wiredLpt` 2 wires the rotator to LPT2, any other value to LPT1. The starting
-  // position is clamped to the end stops.
+  // `wiredLpt` 2 wires the rotator to LPT2, any other value to LPT1. The mechanics
+  // are the defaults; the starting position is clamped to their end stops.
   explicit SimulatedRotator(Clock& clock, int wiredLpt = 1, double azimuth = 0.0, double elevation = 0.0);
 
   // Encoder settings to follow from now on (the station record must outlive this
@@ -94,11 +124,23 @@ class SimulatedRotator final : public PortBus {
   void EmergencyStop() noexcept override;
 
   int WiredLpt() const { return wiredLpt_; }
-  // True antenna position in degrees, brought up to the clock's present.
+  // Mechanics in force from now on, brought into their ranges (the motion up to now
+  // is taken into account first). The antenna keeps its travel position, clamped to
+  // the new end stops: set the mechanics before placing the antenna.
+  void SetMechanics(const SimulatedMechanics& mechanics);
+  const SimulatedMechanics& Mechanics() const { return mechanics_; }
+  // End stops of the travel frame in force.
+  double AzTravelMin() const { return azLo_; }
+  double AzTravelMax() const { return azHi_; }
+  double ElTravelMax() const { return elHi_; }
+  // True antenna position in degrees in the travel frame, brought up to the clock's
+  // present (with the default mechanics the same as the sky frame).
   double TrueAzimuth();
   double TrueElevation();
-  // Puts the antenna at a position (clamped to the end stops); the motion up to now is
-  // taken into account first.
+  // Where the antenna points in the sky frame, brought up to the clock's present.
+  SimulatedSkyPosition TrueSky();
+  // Puts the antenna at a travel position (clamped to the end stops); the motion up
+  // to now is taken into account first.
   void SetTruePosition(double azimuth, double elevation);
   // Faults in force from now on (the motion up to now is taken into account first).
   void SetFaults(const SimulatorFaults& faults);
@@ -156,6 +198,10 @@ class SimulatedRotator final : public PortBus {
   const StationState* station_ = nullptr;
   int wiredLpt_;
   std::array<Port, 2> ports_{{{kLpt1Base}, {kLpt2Base}}};
+  SimulatedMechanics mechanics_;
+  double azLo_ = kAzMin;
+  double azHi_ = kAzMax;
+  double elHi_ = kElMax;
   double az_;
   double el_;
   std::int64_t lastMicros_;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SimulatorSection.h"
 
+#include <filesystem>
+
 #include "common/NumberText.h"
+#include "settings/SimulatorState.h"
 
 namespace zabs {
 
@@ -52,6 +55,37 @@ SimulatorLoad LoadSimulatorFaults(const IniFile& file) {
   };
   number("EncoderNoiseDegrees", 10, f.EncoderNoiseDegrees);
   number("CoastDegrees", 30, f.CoastDegrees);
+  auto start = [&](const char* key, double lowest, double highest, double& field) {
+    const auto text = file.ReadString(kSimulatorSection, key);
+    if (!text) return;
+    const auto value = ParseNumberInRange(*text, lowest, highest);
+    if (value)
+      field = *value;
+    else
+      load.Problems.push_back(Problem(key, *text, Range(lowest, highest)));
+  };
+  start("StartAz", kSimulatorStateAzMin, kSimulatorStateAzMax, load.StartAz);
+  start("StartEl", SimulatedRotator::kElMin, SimulatedRotator::kElFlipMax, load.StartEl);
+  if (!file.Path().empty()) {
+    const std::filesystem::path settings(file.Path());
+    const auto text = file.ReadString(kSimulatorSection, "StateFile");
+    if (text && !text->empty()) {
+      const std::filesystem::path named(*text);
+      load.StateFile = named.is_absolute() ? named.string() : (settings.parent_path() / named).string();
+      // The rotator's state must never replace the settings themselves.
+      std::error_code error;
+      const bool same =
+          std::filesystem::path(load.StateFile).lexically_normal() == settings.lexically_normal() ||
+          std::filesystem::equivalent(load.StateFile, settings, error);
+      if (same) {
+        load.Problems.push_back(Problem("StateFile", *text, "a file other than the settings file"));
+        load.StateFile.clear();
+      }
+    }
+    if (load.StateFile.empty()) {
+      load.StateFile = std::filesystem::path(settings).replace_extension(".sim").string();
+    }
+  }
   return load;
 }
 

@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "settings/SimulatorSection.h"
+#include "settings/SimulatorState.h"
 #include "settings/StartSettings.h"
 
 namespace zabs {
 
 StationPort OpenStationPort(const std::string& settingsPath, const std::optional<std::string>& driver,
-                            Clock& clock) {
+                            Clock& clock, const SimulatedMechanics& mechanics) {
   StartSettings start = ReadStartSettingsFile(settingsPath);
   if (driver) start.Interface.Driver = *driver;
   StationPort port;
@@ -17,10 +18,17 @@ StationPort OpenStationPort(const std::string& settingsPath, const std::optional
   port.Backend = CreatePortBackend(start.Interface, start.LptPort, clock);
   if (!port.Backend.Problem.empty()) port.Problems.push_back(port.Backend.Problem);
   // The simulated rotator's faults, for seeing the motion guards at work.
-  if (port.Backend.Simulator) {
+  if (SimulatedRotator* simulator = port.Backend.Simulator) {
     SimulatorLoad faults = LoadSimulatorFaults(settingsPath);
-    port.Backend.Simulator->SetFaults(faults.Faults);
+    simulator->SetFaults(faults.Faults);
     for (std::string& p : faults.Problems) port.Problems.push_back(std::move(p));
+    // The travel first, then the place on it: where the antenna stood at the end of
+    // the last run.
+    simulator->SetMechanics(mechanics);
+    const SimulatorPlacement place = ReadSimulatorState(faults.StateFile, faults.StartAz, faults.StartEl);
+    simulator->SetTruePosition(place.Azimuth, place.Elevation);
+    if (!place.Problem.empty()) port.Problems.push_back(place.Problem);
+    port.SimulatorState = SimulatorStateKeeper(simulator, faults.StateFile);
   }
   return port;
 }

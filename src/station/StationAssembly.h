@@ -30,6 +30,7 @@
 #include "port/PortBus.h"
 #include "port/PortFactory.h"
 #include "port/SimulatedRotator.h"
+#include "settings/SimulatorState.h"
 #include "station/StationCore.h"
 #include "station/Timers.h"
 
@@ -42,16 +43,24 @@ struct StationPort {
   int Lpt = 1;
   // What the user should hear once at start, in this order: the backend's problem
   // (a device that could not be opened, an unknown driver) and one sentence per
-  // unusable [Simulator] value. Empty when all went well.
+  // unusable [Simulator] value, and the simulated rotator's state file that could not
+  // be used. Empty when all went well.
   std::vector<std::string> Problems;
+  // Keeps the simulated rotator's position in its state file when the port goes
+  // (declared after Backend: it goes first, while the rotator is still there); does
+  // nothing on other backends. SimulatorState.Save() saves earlier and tells of a
+  // failure.
+  SimulatorStateKeeper SimulatorState;
 };
 
 // Opens the backend the settings file at `settingsPath` chooses ([Interface], the
 // selected LPT port); `driver` (the command line's choice) takes the place of the
 // file's "Driver" when given. On the simulated rotator the [Simulator] section's
-// faults are in force.
+// faults are in force, `mechanics` give its travel, and the antenna stands where
+// its state file says (or at the section's StartAz/StartEl); the port keeps the
+// position in that file when it goes.
 StationPort OpenStationPort(const std::string& settingsPath, const std::optional<std::string>& driver,
-                            Clock& clock);
+                            Clock& clock, const SimulatedMechanics& mechanics = {});
 
 // The backend's name for logs and captions: "simulated rotator", "ppdev", "direct
 // port I/O" or "port not connected".

@@ -560,5 +560,181 @@ TEST_F(SimulatorTest, FaultValuesNoFileCanHoldAreKeptInRange) {
   EXPECT_LE(words.az, 0x7FFF);
 }
 
+// --- mechanics ---
+
+// Binary encoders of 360 pulses on both axes: a word is the whole degree it reads.
+struct MechanicsCase {
+  const char* name;
+  SimulatedMechanics mechanics;
+  double startAz, startEl;
+  std::uint8_t drive;
+  double seconds;
+  double az, el;                 // travel position afterwards
+  std::uint16_t azWord, elWord;  // what the encoders read there
+};
+
+void PrintTo(const MechanicsCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorMechanics : public SimulatorTest, public ::testing::WithParamInterface<MechanicsCase> {};
+
+TEST_P(SimulatorMechanics, TravelStopsAndSingleTurnEncoder) {
+  const MechanicsCase& c = GetParam();
+  Configure({kBinary, 360}, {kBinary, 360});
+  sim.SetMechanics(c.mechanics);
+  sim.SetTruePosition(c.startAz, c.startEl);
+  lpt.WriteData(c.drive);
+  RunSeconds(c.seconds);
+  EXPECT_NEAR(sim.TrueAzimuth(), c.az, 1e-9);
+  EXPECT_NEAR(sim.TrueElevation(), c.el, 1e-9);
+  lpt.WriteData(0);  // read the position where it stands
+  const Words words = ReadWords(lpt, clock);
+  EXPECT_EQ(words.az, c.azWord);
+  EXPECT_EQ(words.el, c.elWord);
+}
+
+constexpr std::uint8_t kRightFast = DriveBit::AzRight | DriveBit::AzFast;
+constexpr std::uint8_t kLeftFast = DriveBit::AzLeft | DriveBit::AzFast;
+constexpr std::uint8_t kUpFast = DriveBit::ElUp | DriveBit::ElFast;
+
+INSTANTIATE_TEST_SUITE_P(
+    Travel, SimulatorMechanics,
+    ::testing::Values(
+        MechanicsCase{"DefaultStopAt360ReadsZero", {}, 355, 45, kRightFast, 10, 360, 45, 0, 45},
+        MechanicsCase{"DefaultStopAt0", {}, 5, 45, kLeftFast, 10, 0, 45, 0, 45},
+        MechanicsCase{"OverlapRunsPastNorth", {0, 90}, 350, 10, kRightFast, 3, 368, 10, 8, 10},
+        MechanicsCase{"OverlapStopAt450", {0, 90}, 440, 10, kRightFast, 10, 450, 10, 90, 10},
+        MechanicsCase{"OverlapStopAt0", {0, 90}, 5, 10, kLeftFast, 10, 0, 10, 0, 10},
+        MechanicsCase{"SouthStopLowEnd", {180, 0}, 190, 10, kLeftFast, 10, 180, 10, 180, 10},
+        MechanicsCase{"SouthStopHighEnd", {180, 0}, 530, 10, kRightFast, 10, 540, 10, 180, 10},
+        MechanicsCase{"SouthStopPassesNorth", {180, 0}, 355, 10, kRightFast, 2, 367, 10, 7, 10},
+        MechanicsCase{"NegativeStop", {-180, 0}, -170, 10, kLeftFast, 10, -180, 10, 180, 10},
+        MechanicsCase{"NegativeTravelReadsBelow360", {-180, 0}, -10.5, 10, 0, 1, -10.5, 10, 349, 10},
+        MechanicsCase{"NoFlipStopsAt90", {}, 0, 85, kUpFast, 10, 0, 90, 0, 90},
+        MechanicsCase{"FlipRunsOverTheTop", {0, 0, true}, 0, 85, kUpFast, 10, 0, 125, 0, 125},
+        MechanicsCase{"FlipStopsAt180", {0, 0, true}, 0, 175, kUpFast, 10, 0, 180, 0, 180},
+        MechanicsCase{"FlipComesBackDown", {0, 0, true}, 0, 120, DriveBit::ElDown, 10, 0, 110, 0, 110}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, EndStopHoldsTheAntennaWhileTheLineStaysOn) {
+  Configure({kBinary, 360}, {kBinary, 360});
+  sim.SetMechanics({0, 90});
+  sim.SetTruePosition(445, 20);
+  lpt.WriteData(DriveBit::AzRight);
+  RunSeconds(4);  // reaches the stop after 3.33 s
+  for (int second = 0; second < 30; ++second) {
+    const Words words = ReadWords(lpt, clock);
+    ASSERT_EQ(words.az, 90) << "second " << second;
+    ASSERT_EQ(sim.TrueAzimuth(), 450);
+    ASSERT_EQ(sim.DataRegister(1), DriveBit::AzRight);  // the motor still runs
+    RunSeconds(1);
+  }
+  lpt.WriteData(DriveBit::AzLeft);
+  RunSeconds(2);
+  EXPECT_NEAR(sim.TrueAzimuth(), 447, 1e-9);  // leaves the stop at once
+}
+
+TEST_F(SimulatorTest, EncoderWrapsWhileTheTravelRunsOn) {
+  Configure({kGray, 360}, {kGray, 360});
+  sim.SetMechanics({0, 90});
+  sim.SetTruePosition(350, 0);
+  lpt.WriteData(DriveBit::AzRight);
+  std::vector<long> readings;
+  double last = 350;
+  while (last < 370) {
+    const double before = sim.TrueAzimuth();
+    const Words words = ReadWords(lpt, clock);  // the antenna turns on meanwhile
+    const double after = sim.TrueAzimuth();
+    ASSERT_GE(before, last);  // it never jumps back
+    last = after;
+    // Gray to binary.
+    unsigned value = words.az;
+    for (unsigned shift = 1; shift < 16; shift <<= 1) value ^= value >> shift;
+    readings.push_back(static_cast<long>(value));
+    const long low = static_cast<long>(std::floor(before)) % 360;
+    const long high = static_cast<long>(std::floor(after)) % 360;
+    ASSERT_TRUE(readings.back() == low || readings.back() == high)
+        << "travel " << before << " reads " << value;
+    ASSERT_LT(readings.size(), 200u);
+    RunSeconds(0.2);
+  }
+  EXPECT_EQ(readings.front(), 350);
+  EXPECT_NE(std::find(readings.begin(), readings.end(), 359), readings.end());
+  EXPECT_NE(std::find(readings.begin(), readings.end(), 0), readings.end());
+  EXPECT_GE(readings.back(), 9);
+}
+
+TEST_F(SimulatorTest, TrueSkyOfTravelPositions) {
+  struct Case {
+    SimulatedMechanics mechanics;
+    double az, el;
+    double skyAz, skyEl;
+  };
+  const Case cases[] = {
+      {{}, 123, 45, 123, 45},           {{}, 360, 90, 0, 90},
+      {{0, 90}, 400, 10, 40, 10},       {{-180, 0}, -90, 30, 270, 30},
+      {{0, 0, true}, 10, 120, 190, 60}, {{0, 0, true}, 200, 180, 20, 0},
+      {{0, 0, true}, 10, 90, 10, 90},
+  };
+  for (const Case& c : cases) {
+    sim.SetMechanics(c.mechanics);
+    sim.SetTruePosition(c.az, c.el);
+    const SimulatedSkyPosition sky = sim.TrueSky();
+    EXPECT_NEAR(sky.Azimuth, c.skyAz, 1e-9) << c.az << "/" << c.el;
+    EXPECT_NEAR(sky.Elevation, c.skyEl, 1e-9) << c.az << "/" << c.el;
+  }
+}
+
+TEST_F(SimulatorTest, MechanicsAreKeptInRangeAndClampThePosition) {
+  sim.SetMechanics({std::nan(""), std::nan("")});
+  EXPECT_EQ(sim.AzTravelMin(), 0);
+  EXPECT_EQ(sim.AzTravelMax(), 360);
+  sim.SetMechanics({-1000, 500, true});
+  EXPECT_EQ(sim.Mechanics().AzStop, -360);
+  EXPECT_EQ(sim.Mechanics().AzOverlap, 360);
+  EXPECT_EQ(sim.AzTravelMax(), 360);
+  EXPECT_EQ(sim.ElTravelMax(), 180);
+  sim.SetMechanics({0, 90, true});
+  sim.SetTruePosition(430, 150);
+  sim.SetMechanics({});  // a narrower travel: the antenna ends at its stops
+  EXPECT_EQ(sim.TrueAzimuth(), 360);
+  EXPECT_EQ(sim.TrueElevation(), 90);
+}
+
+// The default mechanics set explicitly change nothing: the same drive script gives
+// the same status bytes and positions as a rotator that never had mechanics set.
+TEST(SimulatorDefaultMechanics, BehaveAsWithoutMechanics) {
+  struct Step {
+    std::uint8_t drive;
+    double seconds;
+  };
+  const std::vector<std::vector<Step>> scripts = {
+      {{kRightFast, 70}, {DriveBit::AzLeft, 3}},
+      {{kLeftFast, 5}, {0, 1}, {DriveBit::AzRight, 2}},
+      {{kUpFast, 30}, {DriveBit::ElDown, 4}},
+      {{DriveBit::ElDown | DriveBit::ElFast, 20}, {kRightFast | kUpFast, 2}},
+  };
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    ManualClock clockA, clockB;
+    SimulatedRotator plain(clockA, 1, 355, 88);
+    SimulatedRotator set(clockB, 1, 355, 88);
+    set.SetMechanics(SimulatedMechanics{});
+    ParallelPort lptA{plain}, lptB{set};
+    for (const Step& step : scripts[i]) {
+      lptA.WriteData(step.drive);
+      lptB.WriteData(step.drive);
+      for (int tick = 0; tick < 10; ++tick) {
+        clockA.Advance(static_cast<std::int64_t>(step.seconds * 1e5));
+        clockB.Advance(static_cast<std::int64_t>(step.seconds * 1e5));
+        const Words a = ReadWords(lptA, clockA);
+        const Words b = ReadWords(lptB, clockB);
+        ASSERT_EQ(a.az, b.az) << "script " << i;
+        ASSERT_EQ(a.el, b.el) << "script " << i;
+        ASSERT_EQ(plain.TrueAzimuth(), set.TrueAzimuth()) << "script " << i;
+        ASSERT_EQ(plain.TrueElevation(), set.TrueElevation()) << "script " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zabs

@@ -81,5 +81,50 @@ TEST(SimulatorSection, LoadTakesEachKeyOrNoFault) {
   }
 }
 
+TEST(SimulatorSection, StateFileAndStartPosition) {
+  struct Case {
+    const char* name;
+    const char* fileText;
+    const char* stateFile;  // relative to the folder; "" for none
+    double startAz, startEl;
+    const char* problemKey;
+  };
+  const Case cases[] = {
+      {"defaults: beside the settings file", "", "ZentavorABS.sim", 0, 0, nullptr},
+      {"empty name: the default", "[Simulator]\nStateFile=\n", "ZentavorABS.sim", 0, 0, nullptr},
+      {"relative name in the settings folder", "[Simulator]\nStateFile=sub/rotor.state\n", "sub/rotor.state",
+       0, 0, nullptr},
+      {"travel start", "[Simulator]\nStartAz=-170.5\nStartEl=135\n", "ZentavorABS.sim", -170.5, 135, nullptr},
+      {"start bounds", "[Simulator]\nStartAz=1080\nStartEl=180\n", "ZentavorABS.sim", 1080, 180, nullptr},
+      {"start azimuth beyond any travel", "[Simulator]\nStartAz=1081\n", "ZentavorABS.sim", 0, 0, "StartAz"},
+      {"start elevation below 0", "[Simulator]\nStartEl=-1\n", "ZentavorABS.sim", 0, 0, "StartEl"},
+      {"start azimuth with a comma", "[Simulator]\nStartAz=10,5\n", "ZentavorABS.sim", 0, 0, "StartAz"},
+      {"the settings file itself", "[Simulator]\nStateFile=./ZentavorABS.ini\n", "ZentavorABS.sim", 0, 0,
+       "StateFile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.File("ZentavorABS.ini");
+    WriteBytes(path, c.fileText);
+    const SimulatorLoad load = LoadSimulatorFaults(path);
+    EXPECT_EQ(load.StateFile, folder.File(c.stateFile));
+    EXPECT_EQ(load.StartAz, c.startAz);
+    EXPECT_EQ(load.StartEl, c.startEl);
+    if (c.problemKey) {
+      ASSERT_EQ(load.Problems.size(), 1u);
+      EXPECT_EQ(load.Problems[0].rfind(std::string("[Simulator] ") + c.problemKey + "=", 0), 0u)
+          << load.Problems[0];
+    } else {
+      EXPECT_TRUE(load.Problems.empty()) << load.Problems.front();
+    }
+  }
+  // An absolute name stands as it is.
+  TempFolder folder, other;
+  const std::string path = folder.File("ZentavorABS.ini");
+  WriteBytes(path, "[Simulator]\nStateFile=" + other.File("kept.sim") + "\n");
+  EXPECT_EQ(LoadSimulatorFaults(path).StateFile, other.File("kept.sim"));
+}
+
 }  // namespace
 }  // namespace zabs

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,46 @@ TEST_F(StationAssemblyTest, CallersSimulatorIsFollowedAndLeftStanding) {
     ASSERT_NE(rotator.DataRegister(1), 0);  // on its way to the park position
   }
   EXPECT_EQ(rotator.DataRegister(1), 0);
+}
+
+// The simulated rotator stays where the last run left it, on the travel the caller's
+// mechanics give; without a usable state file it stands at StartAz/StartEl.
+TEST_F(StationAssemblyTest, SimulatorStaysWhereItStopped) {
+  test::WriteBytes(Path(), "[Simulator]\nStartAz=200\nStartEl=30\n");
+  const SimulatedMechanics overlap{0, 90};
+  {
+    StationPort port = OpenStationPort(Path(), "simulator", clock, overlap);
+    ASSERT_NE(port.Backend.Simulator, nullptr);
+    EXPECT_TRUE(port.Problems.empty());
+    EXPECT_EQ(port.Backend.Simulator->TrueAzimuth(), 200);
+    EXPECT_EQ(port.Backend.Simulator->TrueElevation(), 30);
+    port.Backend.Simulator->SetTruePosition(420, 15);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.File("ZentavorABS.sim")));
+  {
+    StationPort port = OpenStationPort(Path(), "simulator", clock, overlap);
+    EXPECT_EQ(port.Backend.Simulator->TrueAzimuth(), 420);
+    EXPECT_EQ(port.Backend.Simulator->TrueElevation(), 15);
+  }
+  {
+    // The assembly that opens its own port keeps it too (default mechanics: the
+    // travel ends at 360).
+    StationAssembly station(Path(), "simulator", clock, timers);
+    EXPECT_EQ(station.Simulator()->TrueAzimuth(), 360);
+    station.Simulator()->SetTruePosition(123, 45);
+  }
+  {
+    StationAssembly station(Path(), "simulator", clock, timers);
+    EXPECT_EQ(station.Simulator()->TrueAzimuth(), 123);
+    EXPECT_EQ(station.Simulator()->TrueElevation(), 45);
+    EXPECT_TRUE(station.StartProblems().empty());
+  }
+  test::WriteBytes(folder.File("ZentavorABS.sim"), "damaged");
+  StationAssembly station(Path(), "simulator", clock, timers);
+  EXPECT_EQ(station.Simulator()->TrueAzimuth(), 200);
+  EXPECT_EQ(station.Simulator()->TrueElevation(), 30);
+  ASSERT_EQ(station.StartProblems().size(), 1u);
+  EXPECT_EQ(station.StartProblems()[0].rfind("The simulated rotator's state file", 0), 0u);
 }
 
 }  // namespace

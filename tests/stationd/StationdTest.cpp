@@ -121,7 +121,15 @@ class StationdTest : public QObject {
   }
 
  private slots:
-  void init() { QVERIFY(dir.isValid()); }
+  void init() {
+    QVERIFY(dir.isValid());
+    // The simulated rotator keeps its position beside the settings file between runs;
+    // every test starts on one that has never run, at its zero.
+    const QDir folder(dir.path());
+    for (const QString& name : folder.entryList({QStringLiteral("*.sim")}, QDir::Files)) {
+      QVERIFY(QFile::remove(folder.filePath(name)));
+    }
+  }
   void cleanup() {
     if (station.state() != QProcess::NotRunning) {
       station.kill();
