@@ -16,6 +16,8 @@
 #include "settings/AstronomySection.h"
 #include "settings/IniFile.h"
 #include "astro/LocatorPosition.h"
+#include "motion/TrackPlanner.h"
+#include "settings/MechanicsSection.h"
 #include "settings/Settings.h"
 
 namespace zabs {
@@ -227,6 +229,8 @@ std::string EphemHelpText() {
                       [--height M] [--dut1 S]
                       [--refraction [--pressure HPA] [--temperature C]
                                     [--humidity FRACTION]]
+                      [--plan [--az-stop DEG] [--az-overlap DEG] [--flip]
+                              [--horizon-mask AZ:EL,...]]
 
 Prints the rows of the tracking data table for a celestial target as seen from
 the station, oldest first: one row every --step seconds from --start on. Each
@@ -295,6 +299,16 @@ Output:
                   are left empty
   --format json   the same as an array of objects with those keys (null for a
                   value not written)
+  --plan          add the whole-track plan for the rotator: TravelAz and
+                  TravelEl (where the antenna is sent on its travel, degrees;
+                  while the target is down, where it waits) and Event
+                  (preposition, rise, set, unwind; "+" between several), the
+                  plan starting from the middle of the azimuth travel; the
+                  mechanics come from --ini's [Mechanics] section and:
+  --az-stop DEG   where the azimuth end stop is, in the sky (0 = north)
+  --az-overlap DEG  travel beyond one turn, 0 to 180
+  --flip          the elevation may pass the zenith (up to 180)
+  --horizon-mask AZ:EL,...  the lowest useful elevation, interpolated
   --help          this text
   --version       the program's version
 
@@ -334,10 +348,20 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   }
   std::optional<std::string> lat, lon, locator, ini, target, band, start, step, count, format, model;
   std::optional<std::string> height, dut1, pressure, temperature, humidity;
+  std::optional<std::string> azStop, azOverlap, horizonMask;
   bool refraction = false;
+  bool plan = false;
+  bool flip = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     auto [name, value] = SplitCommandLineWord(args[i]);
     if (name.rfind("--", 0) != 0) return fail("unexpected argument \"" + name + "\" (see --help)");
+    if (name == "--plan" || name == "--flip") {
+      bool& flag = name == "--plan" ? plan : flip;
+      if (value) return fail("option " + name + " takes no value");
+      if (flag) return fail("option " + name + " given twice");
+      flag = true;
+      continue;
+    }
     if (name == "--refraction") {
       if (value) return fail("option --refraction takes no value");
       if (refraction) return fail("option --refraction given twice");
@@ -377,6 +401,12 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
       slot = &temperature;
     else if (name == "--humidity")
       slot = &humidity;
+    else if (name == "--az-stop")
+      slot = &azStop;
+    else if (name == "--az-overlap")
+      slot = &azOverlap;
+    else if (name == "--horizon-mask")
+      slot = &horizonMask;
     else
       return fail("unknown option " + name + " (see --help)");
     // A second value would silently replace the first; say so instead.
@@ -408,6 +438,7 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
     if (!file->ReadProblem().empty()) return fail(file->ReadProblem());
     LoadStationSettings(*file, s);
     o.Astronomy = LoadAstronomySettings(*file).Settings;
+    o.Rotator = LoadMechanicsSettings(*file).Settings;
   }
   if (locator && (lat || lon)) return fail("give either --locator or --lat and --lon, not both");
   if (lat.has_value() != lon.has_value()) return fail("--lat and --lon go together");
@@ -527,6 +558,22 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
                 " model's span, " + IntegerText(firstYear) + "-01-01 to " + IntegerText(lastYear) +
                 "-12-31 UTC");
   }
+  // The rotator's mechanics, for the plan only.
+  if (!plan && (azStop || azOverlap || horizonMask || flip)) {
+    return fail("--az-stop, --az-overlap, --flip and --horizon-mask go with --plan");
+  }
+  o.Plan = plan;
+  const std::pair<const char*, std::optional<std::string>*> mechanics[] = {
+      {"AzStop", &azStop}, {"AzOverlap", &azOverlap}, {"HorizonMask", &horizonMask}};
+  for (const auto& [key, text] : mechanics) {
+    if (*text && !SetMechanicsValue(o.Rotator, key, **text)) {
+      const std::string option = key == std::string("AzStop")      ? "--az-stop"
+                                 : key == std::string("AzOverlap") ? "--az-overlap"
+                                                                   : "--horizon-mask";
+      return fail("bad " + option + " \"" + **text + "\": " + MechanicsValueRange(key));
+    }
+  }
+  if (flip) o.Rotator.Flip = true;
   if (format) {
     const std::string f = AsciiLower(*format);
     if (f == "table")
@@ -542,6 +589,58 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   return result;
 }
 
+namespace {
+
+const char* EventName(PlanEventKind kind) {
+  switch (kind) {
+    case PlanEventKind::Preposition: return "preposition";
+    case PlanEventKind::Rise: return "rise";
+    case PlanEventKind::Set: return "set";
+    case PlanEventKind::Unwind: return "unwind";
+  }
+  return "";
+}
+
+// The whole-track plan of the rows' instants for the options' rotator: the rows
+// computed once more (as far as they can be) and planned from the middle of the
+// azimuth travel at the horizon, so that no side is favoured.
+TrackPlan PlanRows(const EphemOptions& options, double startDay, double startSeconds) {
+  std::vector<TrackSample> track;
+  TrackResult result;
+  double previousCentre = 0;
+  for (std::int64_t i = 0; i < options.Count; ++i) {
+    const double utc = startDay + (startSeconds + static_cast<double>(i) * options.StepSeconds) / 86400.0;
+    if (!ComputeTrackTarget(options.Station, options.Astronomy, utc, options.StepSeconds, previousCentre,
+                            result) ||
+        !std::isfinite(result.Azimuth) || !std::isfinite(result.Elevation)) {
+      break;
+    }
+    previousCentre = result.MoonCentreDistance;
+    track.push_back({utc, result.Azimuth, result.Elevation});
+  }
+  PlannerMechanics mechanics;
+  mechanics.AzStop = options.Rotator.AzStop;
+  mechanics.AzOverlap = options.Rotator.AzOverlap;
+  mechanics.Flip = options.Rotator.Flip;
+  const Mechanics rotator = options.Rotator;
+  if (!rotator.HorizonMask.empty()) {
+    mechanics.MaskElevation = [rotator](double skyAz) { return rotator.MaskElevation(skyAz); };
+  }
+  const TravelPosition middle{(TravelAzMin(mechanics) + TravelAzMax(mechanics)) / 2.0, 0.0};
+  return PlanTrack(track, middle, mechanics);
+}
+
+// The events of one row, "+" between several ("rise+unwind").
+std::string RowEvents(const TrackPlan& plan, std::int64_t row) {
+  std::string text;
+  for (const PlanEvent& e : plan.Events) {
+    if (e.Sample == row) text += (text.empty() ? "" : "+") + std::string(EventName(e.Kind));
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
   const TargetKind target = options.Station.TargetKind;
   const AstronomyModel model = options.Astronomy.Model;
@@ -550,16 +649,31 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
                                                           "DEC",  "Shift", "Attenuation", "Distance"};
   static constexpr std::array<std::size_t, 9> kWidths = {10, 12, 10, 10, 10, 10, 10, 11, 10};
 
+  // The start split into whole days and seconds, so that the instants of far rows
+  // do not drift by repeated addition.
+  const double startDay = std::floor(options.StartUtc);
+  const double startSeconds = (options.StartUtc - startDay) * 86400.0;
+  const TrackPlan plan = options.Plan ? PlanRows(options, startDay, startSeconds) : TrackPlan{};
+  static constexpr std::array<const char*, 3> kPlanColumns = {"TravelAz", "TravelEl", "Event"};
+  static constexpr std::array<std::size_t, 3> kPlanWidths = {10, 10, 12};
+
   std::string line;
   switch (options.Format) {
     case EphemFormat::Table:
       for (std::size_t c = 0; c < kColumns.size(); ++c) {
         line += (c ? " " : "") + Pad(kColumns[c], kWidths[c]);
       }
+      if (options.Plan) {
+        for (std::size_t c = 0; c < kPlanColumns.size(); ++c)
+          line += " " + Pad(kPlanColumns[c], kPlanWidths[c]);
+      }
       out << line << '\n';
       break;
     case EphemFormat::Csv:
       for (std::size_t c = 0; c <= fieldCount; ++c) line += (c ? "," : "") + std::string(kFieldNames[c]);
+      if (options.Plan) {
+        for (const char* name : kPlanColumns) line += "," + std::string(name);
+      }
       out << line << '\n';
       break;
     case EphemFormat::Json: out << "[\n"; break;
@@ -569,10 +683,6 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
   double previousCentre = 0;
   std::string problem;
   std::int64_t rowsWritten = 0;
-  // The start split into whole days and seconds, so that the instants of far rows
-  // do not drift by repeated addition.
-  const double startDay = std::floor(options.StartUtc);
-  const double startSeconds = (options.StartUtc - startDay) * 86400.0;
   for (std::int64_t i = 0; i < options.Count; ++i) {
     const double utc = startDay + (startSeconds + static_cast<double>(i) * options.StepSeconds) / 86400.0;
     const bool shiftValid = i > 0 || !ShiftNeedsPreviousRow(model);
@@ -597,6 +707,11 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
                                                   cells.Shift,       cells.Attenuation,
                                                   cells.Distance};
         for (std::size_t c = 0; c < texts.size(); ++c) line += (c ? " " : "") + Pad(texts[c], kWidths[c]);
+        if (options.Plan && i < static_cast<std::int64_t>(plan.Samples.size())) {
+          const TravelPosition& t = plan.Samples[static_cast<std::size_t>(i)].Travel;
+          line += " " + Pad(FormatFixed(t.Az, 2), kPlanWidths[0]) + " " +
+                  Pad(FormatFixed(t.El, 2), kPlanWidths[1]) + " " + Pad(RowEvents(plan, i), kPlanWidths[2]);
+        }
         break;
       }
       case EphemFormat::Csv: {
@@ -605,6 +720,10 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
           const auto& v = f.Values[c];
           line += "," + (v ? Number(*v) : std::string());
         }
+        if (options.Plan && i < static_cast<std::int64_t>(plan.Samples.size())) {
+          const TravelPosition& t = plan.Samples[static_cast<std::size_t>(i)].Travel;
+          line += "," + Number(t.Az) + "," + Number(t.El) + "," + RowEvents(plan, i);
+        }
         break;
       }
       case EphemFormat::Json: {
@@ -612,6 +731,11 @@ std::string WriteEphemeris(const EphemOptions& options, std::ostream& out) {
         for (std::size_t c = 0; c < fieldCount; ++c) {
           const auto& v = f.Values[c];
           line += ", \"" + std::string(kFieldNames[c + 1]) + "\": " + (v ? Number(*v) : std::string("null"));
+        }
+        if (options.Plan && i < static_cast<std::int64_t>(plan.Samples.size())) {
+          const TravelPosition& t = plan.Samples[static_cast<std::size_t>(i)].Travel;
+          line += ", \"TravelAz\": " + Number(t.Az) + ", \"TravelEl\": " + Number(t.El) + ", \"Event\": \"" +
+                  RowEvents(plan, i) + "\"";
         }
         line += "}";
         break;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rotor/Mechanics.h"
 #include "astro/AstronomySettings.h"
 #include "rotor/StationState.h"
 
@@ -31,6 +32,11 @@ struct EphemOptions {
   double StepSeconds = 120;  // time between rows
   std::int64_t Count = 20;   // rows
   EphemFormat Format = EphemFormat::Table;
+  // --plan: the rows also carry the planned travel position (TravelAz, TravelEl) and
+  // the plan's events, for a rotator with these mechanics (from --ini's
+  // [Mechanics] section and --az-stop, --az-overlap, --flip, --horizon-mask).
+  bool Plan = false;
+  Mechanics Rotator;
 };
 
 struct EphemParse {

@@ -19,6 +19,7 @@
 #include "astro/PreciseEphemeris.h"
 #include "astro/TrackRow.h"
 #include "common/Clock.h"
+#include "common/NumberText.h"
 #include "settings/AstronomySection.h"
 #include "support/TempFolder.h"
 #include "CText.h"
@@ -673,6 +674,71 @@ TEST(EphemProgramTest, PolesSettingsFilesAndTwiceGivenOptions) {
     EXPECT_FALSE(HoldsNanOrInf(run.out)) << run.out;
   }
   EXPECT_NE(RunProgram("--help").out.find("station's meridian"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zabs
+
+namespace zabs {
+namespace {
+
+// --plan: the rotator's mechanics from the options; the rows carry the planned
+// travel position and the events. A southern station sees the Moon transit north:
+// on a 450 degree rotator with its stop in the north the whole pass fits one branch.
+TEST(EphemPlanTest, RowsCarryTheTravelPositionAndEvents) {
+  ManualClock clock(46000.0, 0.0);
+  struct Bad {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {{"--target", "sun", "--lat", "-35", "--lon", "-150", "--flip"},
+       "--az-stop, --az-overlap, --flip and --horizon-mask go with --plan"},
+      {{"--target", "sun", "--lat", "-35", "--lon", "-150", "--plan", "--az-overlap", "270"},
+       "bad --az-overlap \"270\": "},
+      {{"--target", "moon", "--lat", "-35", "--lon", "-150", "--plan", "--plan"},
+       "option --plan given twice"},
+  };
+  for (const Bad& b : bad) {
+    const EphemParse p = ParseEphemArgs(b.args, clock);
+    EXPECT_FALSE(p.Options);
+    EXPECT_EQ(p.Error.rfind(b.error, 0), 0u) << p.Error;
+  }
+
+  const EphemParse p = ParseEphemArgs(
+      {"--target", "moon", "--band", "10368", "--lat", "-35", "--lon", "-150", "--start", "2026-12-20T00:00Z",
+       "--step", "600", "--count", "144", "--format", "csv", "--plan", "--az-overlap", "90"},
+      clock);
+  ASSERT_TRUE(p.Options) << p.Error;
+  std::ostringstream out;
+  ASSERT_EQ(WriteEphemeris(*p.Options, out), "");
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.substr(line.size() - 23), "TravelAz,TravelEl,Event");
+  int rows = 0, rises = 0, unwinds = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::stringstream cut(line);
+    for (std::string cell; std::getline(cut, cell, ',');) cells.push_back(cell);
+    if (line.back() == ',') cells.push_back("");
+    ASSERT_GE(cells.size(), 4u);
+    const double az = *ParseStrictNumber(cells[1]);
+    const double el = *ParseStrictNumber(cells[2]);
+    const double travelAz = *ParseStrictNumber(cells[cells.size() - 3]);
+    const std::string event = cells.back();
+    EXPECT_GE(travelAz, 0.0);
+    EXPECT_LE(travelAz, 450.0);
+    if (el > 0) {
+      EXPECT_NEAR(std::fmod(travelAz, 360.0), az, 1e-6) << line;
+    }
+    rises += event.find("rise") != std::string::npos;
+    unwinds += event.find("unwind") != std::string::npos;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 144);
+  EXPECT_GE(rises, 1);
+  EXPECT_EQ(unwinds, 0);
 }
 
 }  // namespace
