@@ -40,6 +40,11 @@ enum class SetupField {
 };
 inline constexpr std::size_t kSetupFieldCount = 11;
 constexpr SetupField FieldOf(NumericPrompt which) { return static_cast<SetupField>(which); }
+// FieldOf relies on the numeric prompts coming first, in their own order.
+static_assert(static_cast<std::size_t>(SetupField::Locator) == kNumericPromptCount);
+static_assert(FieldOf(NumericPrompt::AzOffset) == SetupField::AzOffset &&
+              FieldOf(NumericPrompt::ElPrecision) == SetupField::ElPrecision &&
+              FieldOf(NumericPrompt::Longitude) == SetupField::Longitude);
 
 struct SetupEncoder {
   AxisCode Code;  // nothing: the settings file named no known code (nothing chosen)
