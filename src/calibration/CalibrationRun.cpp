@@ -127,6 +127,12 @@ std::string CalibrationResult::Line() const {
   return line;
 }
 
+std::string ModelLine(const PointingError& model) {
+  return "az_zero=" + Deg(model.AzZero) + " el_zero=" + Deg(model.ElZero) +
+         " collimation=" + Deg(model.Collimation) + " nonperpendicularity=" + Deg(model.NonPerpendicularity) +
+         " tilt=" + Deg(model.Tilt) + " tilt_az=" + Deg(model.TiltTowardAz, 1) + " sag=" + Deg(model.Sag);
+}
+
 std::string CalibrationHistoryHeader() {
   return "time_utc,source,procedure,band_mhz,az,el,az_offset,az_sigma,el_offset,el_sigma,beam,"
          "y_db,y_spread_db,gt_dbk,rms_before,rms_after";
@@ -384,6 +390,8 @@ void CalibrationRun::ScanDone(const CalibrationTick& tick) {
   scan.Utc = midUtc_;
   scan.Source = target_.Track(midUtc_);
   scan.Fit = FitCrossScan(azSamples_, elSamples_, diameter_);
+  scan.AzSweep = azSamples_;
+  scan.ElSweep = elSamples_;
   std::string why;
   if (!scan.Fit.Ok) {
     why = "the cross scan did not fit: " + scan.Fit.Error;

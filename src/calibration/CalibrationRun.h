@@ -87,6 +87,9 @@ struct ScanRecord {
   double Utc = 0;    // the scan's middle
   Direction Source;  // where the source stood then
   CrossScanResult Fit;
+  // The sweeps' readings as fitted (for a plot of the scan with its fit).
+  std::vector<ScanSample> AzSweep;
+  std::vector<ScanSample> ElSweep;
 };
 
 struct CalibrationResult {
@@ -145,6 +148,13 @@ class CalibrationRun {
   Direction SourceAt(double utc) const { return target_.Track(utc); }
   double SourceDiameter() const { return diameter_; }
   CalibrationSource Body() const { return target_.Body; }
+  // The readings of the scan going on (empty between scans and in a stay).
+  const std::vector<ScanSample>& AzSweep() const { return azSamples_; }
+  const std::vector<ScanSample>& ElSweep() const { return elSamples_; }
+  // The scans a pointing model has finished so far.
+  const std::vector<ScanRecord>& ScansSoFar() const { return scans_; }
+  // The Y factors of Sun noise's cycles so far, dB.
+  const std::vector<double>& YSoFar() const { return yDb_; }
 
   // How near the antenna must come to a point before it counts as there: half a
   // sweep step unless this is larger (give the pointing rule's tolerance, which is
@@ -216,9 +226,32 @@ class CalibrationRun {
   std::vector<std::string> leftOut_;
 };
 
+// What a window shows of the calibration: the run going on, or how the last ended,
+// and the results so far.
+struct CalibrationProgress {
+  bool Running = false;
+  Procedure Kind = Procedure::CrossScan;
+  CalibrationSource Body = CalibrationSource::Sun;
+  // The run's words now ("azimuth sweep, point 12 of 41"); after it, its result line
+  // or why it stopped; empty before the first run.
+  std::string Status;
+  bool LastDone = false;  // the last run that ended gave a result
+  double SourceDiameter = 0;
+  std::vector<ScanSample> AzSweep;  // the scan going on
+  std::vector<ScanSample> ElSweep;
+  std::vector<ScanRecord> Scans;  // a pointing model's finished scans
+  std::vector<double> YSoFar;
+  std::vector<CalibrationResult> Results;  // the latest last, at most kKeptResults
+  static constexpr std::size_t kKeptResults = 50;
+};
+
 // Appends `result` as one row to the CSV file at `path` (header first when the file
 // is new or empty), in one write, flushed. Empty on success, else why not.
 std::string AppendCalibrationHistory(const std::string& path, const CalibrationResult& result);
+
+// A pointing model as one line of key=value pairs, degrees:
+// "az_zero=0.3000 el_zero=-0.2000 collimation=... tilt=0.3000 tilt_az=120.0 sag=0.1000".
+std::string ModelLine(const PointingError& model);
 
 // The header row of the history file (without its line end).
 std::string CalibrationHistoryHeader();

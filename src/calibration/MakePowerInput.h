@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "calibration/CalibrationSettings.h"
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 #include "calibration/PowerInput.h"
 #include "calibration/SimulatedPowerInput.h"
 

@@ -95,11 +95,4 @@ PointingModelResult FitPointingModel(const std::vector<ScanObservation>& scans,
   return result;
 }
 
-Direction CorrectionFor(const PointingError& model, Direction target) {
-  const Direction encoder = TrueToEncoder(model, target);
-  double dAz = encoder.Az - target.Az;
-  dAz -= 360.0 * std::round(dAz / 360.0);
-  return {dAz, encoder.El - target.El};
-}
-
 }  // namespace zabs::calibration

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pointing model from many cross scans: linear least squares of the scans'
-// offsets to the classic terms (PointingError.h), each term with its uncertainty,
-// and the correction the program applies to a target with the fitted model.
+// offsets to the classic terms (rotor/PointingError.h), each term with its
+// uncertainty.
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 
 namespace zabs::calibration {
 
@@ -44,10 +44,5 @@ inline constexpr std::array<PointingTerm, kPointingTermCount> kAllPointingTerms 
 PointingModelResult FitPointingModel(const std::vector<ScanObservation>& scans,
                                      const std::vector<PointingTerm>& terms = {kAllPointingTerms.begin(),
                                                                                kAllPointingTerms.end()});
-
-// What the program adds to a target's direction to command the encoders with
-// `model`: TrueToEncoder(model, target) - target, azimuth in degrees of azimuth
-// (-180 to 180).
-Direction CorrectionFor(const PointingError& model, Direction target);
 
 }  // namespace zabs::calibration

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "calibration/CalibrationSettings.h"
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 #include "calibration/PowerInput.h"
 #include "calibration/RadioSources.h"
 #include "calibration/SimulatedRadiometer.h"

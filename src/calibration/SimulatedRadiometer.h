@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calibration/CrossScanFit.h"
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 
 namespace zabs::calibration {
 

@@ -9,7 +9,11 @@
 // - The antenna's frame: the encoders' readings. A direction of the sky appears in
 //   it with the station's offsets added: the reading the encoders give when the
 //   antenna looks that way (AZ-Offset, EL-Offset). The pointing rules, the soft
-//   limits and the motion guards work in it.
+//   limits and the motion guards work in it. A pointing model in force (measured by
+//   a calibration run, rotor/PointingError.h) adds its correction, which depends on
+//   the direction, before the offsets: the encoders then read where the beam must
+//   be held for it to look at the sky's direction. With no model the two frames
+//   differ by the offsets alone, exactly.
 // - The travel frame (rotor/Mechanics.h), for a rotator with a stop elsewhere than at
 //   the encoder's zero, with overlap or with flip: the azimuth along the travel from
 //   the stop, unwrapped (the azimuth reading less its offset, on the branch the wrap
@@ -41,13 +45,32 @@ struct TravelLimits {
 
 class Frames {
  public:
-  explicit Frames(const StationState& station) : azOffset_(station.AzOffset), elOffset_(station.ElOffset) {}
+  explicit Frames(const StationState& station)
+      : azOffset_(station.AzOffset), elOffset_(station.ElOffset), model_(station.Pointing) {}
 
   // A direction of the sky as the encoders read it when the antenna looks there.
-  AzEl ToAntenna(const AzEl& sky) const { return {sky.Az + azOffset_, sky.El + elOffset_}; }
+  AzEl ToAntenna(const AzEl& sky) const {
+    const AzEl aim = Aim(sky);
+    return {aim.Az + azOffset_, aim.El + elOffset_};
+  }
   // Where the antenna looks, for encoder readings.
-  AzEl ToSky(const AzEl& antenna) const { return {antenna.Az - azOffset_, antenna.El - elOffset_}; }
-  // The antenna's limits as a client of the sky's frame sees them.
+  AzEl ToSky(const AzEl& antenna) const { return Beam({antenna.Az - azOffset_, antenna.El - elOffset_}); }
+
+  // The pointing model's part alone, for a direction told without the offsets (the
+  // travel frame's): where to hold the antenna for its beam to look at `sky`, and
+  // where the beam looks when held at `held`. Azimuths keep their scale (no wrap).
+  AzEl Aim(const AzEl& sky) const {
+    if (calibration::IsNoModel(model_)) return sky;
+    const calibration::Direction c = calibration::CorrectionFor(model_, {sky.Az, sky.El});
+    return {sky.Az + c.Az, sky.El + c.El};
+  }
+  AzEl Beam(const AzEl& held) const {
+    if (calibration::IsNoModel(model_)) return held;
+    const calibration::Direction c = calibration::BeamOffsetAt(model_, {held.Az, held.El});
+    return {held.Az + c.Az, held.El + c.El};
+  }
+  // The antenna's limits as a client of the sky's frame sees them (by the offsets:
+  // a model's correction of a few tenths is left out of the limits).
   TravelLimits ToSky(const TravelLimits& antenna) const {
     return {antenna.AzMin - azOffset_, antenna.AzMax - azOffset_, antenna.ElMin - elOffset_,
             antenna.ElMax - elOffset_};
@@ -56,6 +79,7 @@ class Frames {
  private:
   double azOffset_;
   double elOffset_;
+  calibration::PointingError model_;
 };
 
 // An elevation encoder turns through its zero when the antenna dips a little below

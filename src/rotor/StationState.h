@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "rotor/PointingError.h"
+
 namespace zabs {
 
 // Output code of an absolute shaft encoder.
@@ -62,6 +64,9 @@ struct StationState {
   std::string CassiopeiaDec;
   std::string CygnusRa;
   std::string CygnusDec;
+  // The pointing model in force (the settings file's [Calibration] Model... keys;
+  // every term 0: none): where the beam looks beside where the encoders read.
+  calibration::PointingError Pointing;
 
   // --- runtime (never saved) ---
   double AzActual = 0;  // decoded encoder reading, offsets not applied

@@ -46,6 +46,13 @@ constexpr NumberKey kNumbers[] = {
     {"MastTilt", 0, 10, "degrees", false},
     {"MastTiltAz", 0, 360, "degrees", false},
     {"Sag", -10, 10, "degrees", false},
+    {"ModelAzZero", -10, 10, "degrees", false},
+    {"ModelElZero", -10, 10, "degrees", false},
+    {"ModelCollimation", -10, 10, "degrees", false},
+    {"ModelNonPerpendicularity", -10, 10, "degrees", false},
+    {"ModelTilt", 0, 10, "degrees", false},
+    {"ModelTiltAz", 0, 360, "degrees", false},
+    {"ModelSag", -10, 10, "degrees", false},
 };
 
 const NumberKey* FindNumber(std::string_view key) {
@@ -88,6 +95,17 @@ double* PointingField(PointingError& e, std::string_view key) {
   if (key == "MastTilt") return &e.Tilt;
   if (key == "MastTiltAz") return &e.TiltTowardAz;
   if (key == "Sag") return &e.Sag;
+  return nullptr;
+}
+
+double* ModelField(PointingError& e, std::string_view key) {
+  if (key == "ModelAzZero") return &e.AzZero;
+  if (key == "ModelElZero") return &e.ElZero;
+  if (key == "ModelCollimation") return &e.Collimation;
+  if (key == "ModelNonPerpendicularity") return &e.NonPerpendicularity;
+  if (key == "ModelTilt") return &e.Tilt;
+  if (key == "ModelTiltAz") return &e.TiltTowardAz;
+  if (key == "ModelSag") return &e.Sag;
   return nullptr;
 }
 
@@ -243,6 +261,36 @@ CalibrationLoad LoadCalibrationSettings(const IniFile& file) {
 
 CalibrationLoad LoadCalibrationSettings(const std::string& path) {
   return LoadCalibrationSettings(IniFile::Load(path));
+}
+
+PointingModelLoad LoadPointingModel(const IniFile& file) {
+  PointingModelLoad load;
+  PointingError model;
+  for (const char* key : kPointingModelKeys) {
+    const auto text = file.ReadString(kCalibrationSection, key);
+    if (!text) continue;
+    const NumberKey* n = FindNumber(key);
+    const auto value = Number(*n, *text);
+    if (!value) {
+      load.Problems.push_back(Problem(kCalibrationSection, key, *text, CalibrationValueRange(key)) +
+                              "; the pointing model is left out");
+      continue;
+    }
+    *ModelField(model, key) = *value;
+  }
+  if (load.Problems.empty()) load.Model = model;
+  return load;
+}
+
+void SavePointingModel(const std::string& path, const PointingError& model) {
+  PointingError copy = model;
+  std::vector<IniEntry> entries;
+  for (const char* key : kPointingModelKeys) {
+    // Nine significant digits: far finer than any term is known, and read back as written.
+    entries.push_back({key, FormatGeneral(*ModelField(copy, key), 9)});
+  }
+  IniFile file = IniFile::Load(path);
+  file.WriteStrings(kCalibrationSection, entries);
 }
 
 }  // namespace zabs

@@ -2,7 +2,7 @@
 #pragma once
 // Section "Calibration" of the settings file (calibration/CalibrationSettings.h), and
 // the simulated mount's pointing error in section "Simulator" (what the simulated
-// radiometer's antenna truly does; calibration/PointingError.h).
+// radiometer's antenna truly does; rotor/PointingError.h).
 //
 //   [Calibration]
 //   Input=simulator      where the noise power comes from: simulator, rigctld or udp
@@ -31,6 +31,14 @@
 //   SystemTemperature=150  kelvin, 1 to 100000: the Y a dish should show, and the
 //                        simulated receiver's
 //
+//   The pointing model in force (written when the operator applies a fitted model;
+//   every term 0 or missing: none), degrees:
+//   ModelAzZero=0  ModelElZero=0     the encoders' zero errors, -10 to 10
+//   ModelCollimation=0               -10 to 10
+//   ModelNonPerpendicularity=0       -10 to 10
+//   ModelTilt=0  ModelTiltAz=0       the mast's lean, 0 to 10, toward 0 to 360
+//   ModelSag=0                       -10 to 10
+//
 //   [Simulator]
 //   PointingAzZero=0     the azimuth encoder's zero error, degrees, -10 to 10
 //   PointingElZero=0     the elevation encoder's, -10 to 10
@@ -47,7 +55,7 @@
 #include <vector>
 
 #include "calibration/CalibrationSettings.h"
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 #include "settings/IniFile.h"
 
 namespace zabs {
@@ -59,6 +67,10 @@ inline constexpr const char* kCalibrationKeys[] = {
     "Level",      "PollMs",        "SilenceMs", "HistoryFile",      "ColdSkyOffset",
     "ScanWidth",  "ScanSteps",     "SettleMs",  "YCycles",          "ReadingsPerPoint",
     "ModelScans", "ModelInterval", "SolarFlux", "SystemTemperature"};
+
+inline constexpr const char* kPointingModelKeys[] = {
+    "ModelAzZero", "ModelElZero", "ModelCollimation", "ModelNonPerpendicularity",
+    "ModelTilt",   "ModelTiltAz", "ModelSag"};
 
 inline constexpr const char* kSimulatedPointingKeys[] = {"PointingAzZero", "PointingElZero", "MastTilt",
                                                          "MastTiltAz", "Sag"};
@@ -73,6 +85,19 @@ struct CalibrationLoad {
 CalibrationLoad LoadCalibrationSettings(const IniFile& file);
 CalibrationLoad LoadCalibrationSettings(const std::string& path);
 
+struct PointingModelLoad {
+  calibration::PointingError Model;
+  std::vector<std::string> Problems;  // as CalibrationLoad's
+};
+// The pointing model in force. A key that is not of its form or out of its range
+// leaves the whole model out (a model with a term missing would point wrongly), and
+// is reported.
+PointingModelLoad LoadPointingModel(const IniFile& file);
+
+// Writes the model's keys into [Calibration] in one write, leaving every other line
+// as it is (all 0 for no model). Throws IniWriteError when it cannot.
+void SavePointingModel(const std::string& path, const calibration::PointingError& model);
+
 // Takes the text of one key of [Calibration] into `settings` when it is acceptable
 // for that key; false, and `settings` unchanged, when it is not or the key is not
 // one of kCalibrationKeys. HistoryFile is taken as written (a load resolves it).
@@ -82,7 +107,7 @@ bool SetCalibrationValue(calibration::CalibrationSettings& settings, std::string
 bool SetSimulatedPointingValue(calibration::PointingError& error, std::string_view key,
                                std::string_view text);
 
-// What the value of `key` (of either list) must be. Empty for an unknown key.
+// What the value of `key` (of any of the lists) must be. Empty for an unknown key.
 std::string CalibrationValueRange(std::string_view key);
 
 // "2800:95,10700:250" or "250" (at `bandMHz`); none when not of that form.

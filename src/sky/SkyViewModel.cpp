@@ -211,7 +211,7 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
     // Over the top the antenna looks the other way round.
     const TravelPoint sky =
         in.Travel->Mech.SkyOf(in.Travel->TravelAz.value_or(in.Travel->Reading), st.ElActual - st.ElOffset);
-    antenna = {sky.Az, sky.El};
+    antenna = Frames(st).Beam({sky.Az, sky.El});
   }
   state_.Travel = in.Travel;
   state_.Antenna =

@@ -6,10 +6,12 @@
 // watchdog). The emergency stop, a watchdog that stops the motors, another target
 // or the operator's Stop end it at once, with the lines off.
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "astro/TrackRow.h"
 #include "calibration/MakePowerInput.h"
+#include "common/NumberText.h"
 #include "motion/PointingTolerance.h"
 #include "settings/CalibrationSection.h"
 #include "station/StationCore.h"
@@ -19,6 +21,9 @@ namespace zabs {
 namespace {
 
 constexpr double kMoonRadiusKm = 1737.4;
+// The settings file keeps terms within this (degrees); a model beyond is no pointing
+// model but a wrong setting.
+constexpr double kLargestModelTerm = 10;
 
 TargetKind KindOf(calibration::CalibrationSource source) {
   switch (source) {
@@ -32,15 +37,22 @@ TargetKind KindOf(calibration::CalibrationSource source) {
 
 }  // namespace
 
-std::optional<calibration::Direction> StationCore::AntennaSky() const {
+std::optional<calibration::Direction> StationCore::EncoderSky() const {
   if (!antennaRead_) return std::nullopt;
   if (travelMode_) {
     const StationState travel = TravelStation();
     const TravelPoint sky = mechanics_.SkyOf(travel.AzActual, travel.ElActual - travel.ElOffset);
     return calibration::Direction{sky.Az, sky.El};
   }
-  const AzEl sky = AntennaInSkyFrame(state_);
-  return calibration::Direction{NormalizeSkyAz(sky.Az), sky.El};
+  return calibration::Direction{NormalizeSkyAz(state_.AzActual - state_.AzOffset),
+                                state_.ElActual - state_.ElOffset};
+}
+
+std::optional<calibration::Direction> StationCore::AntennaSky() const {
+  const auto held = EncoderSky();
+  if (!held) return std::nullopt;
+  const AzEl beam = Frames(state_).Beam({held->Az, held->El});
+  return calibration::Direction{NormalizeSkyAz(beam.Az), beam.El};
 }
 
 std::string StationCore::StartCalibration(calibration::Procedure procedure,
@@ -76,7 +88,9 @@ std::string StationCore::StartCalibration(calibration::Procedure procedure,
   calibration::CalibrationRun* running = run.get();
   auto input =
       calibration::MakePowerInput(load.Settings, load.SimulatedPointing, [this, running](std::int64_t) {
-        const auto antenna = AntennaSky();
+        // The simulated mount errs from where the encoders read, whatever model is
+        // applied on top of them.
+        const auto antenna = EncoderSky();
         if (!antenna || calibration_.get() != running) return std::optional<calibration::SimulatedLook>();
         const double utc = CurrentUtc();
         return std::optional<calibration::SimulatedLook>(calibration::SimulatedLook{
@@ -151,8 +165,60 @@ void StationCore::EndCalibration() {
     Log("Calibration stopped: " + line);
   }
   view_.Target.Name = kObjectPlaceholder;
+  calibrationEnded_.Running = false;
+  calibrationEnded_.Kind = run->Kind();
+  calibrationEnded_.Body = run->Body();
+  calibrationEnded_.SourceDiameter = run->SourceDiameter();
+  calibrationEnded_.Status = line;
+  calibrationEnded_.LastDone = done;
+  calibrationEnded_.AzSweep.clear();
+  calibrationEnded_.ElSweep.clear();
+  calibrationEnded_.Scans = run->ScansSoFar();
+  calibrationEnded_.YSoFar = run->YSoFar();
+  if (done) {
+    std::vector<calibration::CalibrationResult>& kept = calibrationEnded_.Results;
+    if (kept.size() >= calibration::CalibrationProgress::kKeptResults) kept.erase(kept.begin());
+    kept.push_back(*run->Result());
+  }
   Changed();
   for (StationListener* l : listeners_) l->CalibrationEnded(done, line);
+}
+
+calibration::CalibrationProgress StationCore::CalibrationNow() const {
+  calibration::CalibrationProgress now = calibrationEnded_;
+  if (!calibration_) return now;
+  now.Running = true;
+  now.Kind = calibration_->Kind();
+  now.Body = calibration_->Body();
+  now.Status = calibrationStatus_;
+  now.SourceDiameter = calibration_->SourceDiameter();
+  now.AzSweep = calibration_->AzSweep();
+  now.ElSweep = calibration_->ElSweep();
+  now.Scans = calibration_->ScansSoFar();
+  now.YSoFar = calibration_->YSoFar();
+  return now;
+}
+
+std::string StationCore::ApplyPointingModel(const calibration::PointingError& model) {
+  const std::array<double, calibration::kPointingTermCount> terms = calibration::TermVector(model);
+  for (double t : terms) {
+    if (!std::isfinite(t) || std::fabs(t) > kLargestModelTerm)
+      return "a pointing model's terms lie within " + FormatGeneral(kLargestModelTerm, 3) + " degrees";
+  }
+  if (!std::isfinite(model.TiltTowardAz)) return "the mast's lean has no direction";
+  calibration::PointingError kept = model;
+  kept.TiltTowardAz = kept.Tilt > 0 ? calibration::NormaliseAzimuth(kept.TiltTowardAz) : 0;
+  try {
+    store_.SavePointing(kept);
+  } catch (const std::exception& e) {
+    return std::string("the pointing model was not saved: ") + e.what();
+  }
+  state_.Pointing = kept;
+  pointing_.Reset();
+  Log(calibration::IsNoModel(kept) ? std::string("Pointing model removed")
+                                   : "Pointing model applied: " + calibration::ModelLine(kept));
+  Changed();
+  return {};
 }
 
 }  // namespace zabs

@@ -242,6 +242,14 @@ class StationCore {
   // Ends a run now, its lines off (nothing without one).
   void StopCalibration(const std::string& reason);
   bool CalibrationRunning() const { return calibration_ != nullptr; }
+  // The run going on (its scan so far) or how the last ended, and the results of
+  // this session.
+  calibration::CalibrationProgress CalibrationNow() const;
+  // The pointing model in force (every term 0: none; rotor/Frames.h applies it).
+  const calibration::PointingError& PointingModel() const { return state_.Pointing; }
+  // Puts `model` in force and keeps it in the settings file (every term 0: none).
+  // Empty when done; otherwise why not, and nothing changed.
+  std::string ApplyPointingModel(const calibration::PointingError& model);
 
   // --- the Config menu ---
   void ChoosePort(int lpt) {
@@ -379,6 +387,9 @@ class StationCore {
   TravelPoint TravelPark() const;
 
   // Calibration (StationCalibration.cpp).
+  // Where the encoders say the antenna looks, in the sky's frame (offsets and travel
+  // undone), and where its beam looks (a pointing model in force applied as well).
+  std::optional<calibration::Direction> EncoderSky() const;
   std::optional<calibration::Direction> AntennaSky() const;
   void CalibrationTickStep();
   void EndCalibration();
@@ -460,6 +471,7 @@ class StationCore {
 
   // A calibration run and its power input.
   std::unique_ptr<calibration::CalibrationRun> calibration_;
+  calibration::CalibrationProgress calibrationEnded_;  // what CalibrationNow() tells between runs
   std::unique_ptr<calibration::PowerInput> powerInput_;
   std::string calibrationStatus_;
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "settings/AstronomySection.h"
+#include "settings/CalibrationSection.h"
 #include "settings/IniFile.h"
 #include "settings/MechanicsSection.h"
 #include "settings/MotionSection.h"
@@ -49,6 +50,8 @@ StationSettingsLoad StationSettingsStore::Load(StationState& state) const {
   load.TrackingColumns = tracking.Columns;
   const MotionLoad motion = LoadMotionSettings(file);
   load.Motion = motion.Settings;
+  const PointingModelLoad model = LoadPointingModel(file);
+  state.Pointing = model.Model;
   MechanicsLoad mechanics = LoadMechanicsSettings(file);
   load.Mechanics = mechanics.Settings;
   load.MechanicsGiven = mechanics.Given;
@@ -58,6 +61,7 @@ StationSettingsLoad StationSettingsStore::Load(StationState& state) const {
   Append(load.Problems, astronomy.Problems);
   Append(load.Problems, network.Problems);
   Append(load.Problems, motion.Problems);
+  Append(load.Problems, model.Problems);
   Append(load.Problems, mechanics.Problems);
   Append(load.Problems, eme.Problems);
   Append(load.Problems, sky.Problems);
@@ -81,6 +85,10 @@ void StationSettingsStore::SaveAstronomyModel(AstronomyModel model) const {
 }
 void StationSettingsStore::SaveMechanics(const Mechanics& settings) const {
   if (writes_) SaveMechanicsSettings(path_, settings);
+}
+
+void StationSettingsStore::SavePointing(const calibration::PointingError& model) const {
+  if (writes_) SavePointingModel(path_, model);
 }
 
 void StationSettingsStore::SaveMotion(const MotionSettings& settings) const {

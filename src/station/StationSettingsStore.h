@@ -56,6 +56,8 @@ class StationSettingsStore {
   void SaveAstronomyModel(AstronomyModel model) const;
   void SaveMotion(const MotionSettings& settings) const;
   void SaveMechanics(const Mechanics& settings) const;
+  // The pointing model's keys of [Calibration] (throws IniWriteError).
+  void SavePointing(const calibration::PointingError& model) const;
   void SaveSkyPlace(const SkyViewGeometry& geometry) const;
   void SaveEme(const EmeSettings& settings) const;
   void SaveTrackingColumns(const std::vector<EmeColumn>& columns) const;

@@ -265,8 +265,11 @@ std::optional<TravelPoint> StationCore::TravelTargetNow() {
   const TargetKind kind = state_.TargetKind;
   if (kind == TargetKind::ParkPosition) return TravelPark();
   if (kind == TargetKind::Network && clientTravel_) return clientTravel_;
-  const double skyAz = NormalizeSkyAz(state_.AzTarget);
-  const double skyEl = state_.ElTarget;
+  // Where to hold the antenna for its beam to look at the target (a pointing model
+  // in force moves it by a few tenths).
+  const AzEl aim = Frames(state_).Aim({state_.AzTarget, state_.ElTarget});
+  const double skyAz = NormalizeSkyAz(aim.Az);
+  const double skyEl = aim.El;
   if (Planned(kind)) {
     const bool covered = branch_.PlanCovers(utc);
     const bool renew = covered && !branch_.PlanCovers(utc + kPlanRenewDays) &&

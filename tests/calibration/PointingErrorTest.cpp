@@ -3,7 +3,7 @@
 // tilt's small-angle terms agree with a tilted axis turned exactly, and the angle
 // between two directions.
 
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 
 #include <gtest/gtest.h>
 

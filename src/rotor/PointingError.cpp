@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "calibration/PointingError.h"
+#include "rotor/PointingError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +98,29 @@ const char* TermName(PointingTerm term) {
     case PointingTerm::Sag: return "elevation sag";
   }
   return "";
+}
+
+namespace {
+
+double Wrap180(double degrees) { return degrees - 360.0 * std::round(degrees / 360.0); }
+
+}  // namespace
+
+Direction CorrectionFor(const PointingError& model, Direction target) {
+  const Direction encoder = TrueToEncoder(model, target);
+  return {Wrap180(encoder.Az - target.Az), encoder.El - target.El};
+}
+
+Direction BeamOffsetAt(const PointingError& model, Direction encoder) {
+  const Direction beam = EncoderToTrue(model, encoder);
+  return {Wrap180(beam.Az - encoder.Az), beam.El - encoder.El};
+}
+
+PointingError CombineModels(const PointingError& inForce, const PointingError& leftOver) {
+  std::array<double, kPointingTermCount> sum = TermVector(inForce);
+  const std::array<double, kPointingTermCount> more = TermVector(leftOver);
+  for (int i = 0; i < kPointingTermCount; ++i) sum[i] += more[i];
+  return FromTermVector(sum);
 }
 
 }  // namespace zabs::calibration

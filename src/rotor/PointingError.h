@@ -10,6 +10,9 @@
 //   true el = encoder el + elZero - tilt * cos(az - tiltTowardAz) - sag * cos el
 // A mast tilted toward an azimuth lowers the beam when it points that way; a
 // positive sag lets the dish droop most at the horizon.
+//
+// The calibration runs measure the terms (namespace calibration); a model put in
+// force is applied where directions change frames (rotor/Frames.h).
 
 #include <array>
 
@@ -28,7 +31,11 @@ struct PointingError {
   double Tilt = 0;                 // the azimuth axis' tilt from the vertical
   double TiltTowardAz = 0;         // the azimuth the mast leans toward
   double Sag = 0;                  // droop at the horizon, falls off as cos el
+  bool operator==(const PointingError&) const = default;
 };
+
+// Every term 0: no model.
+inline bool IsNoModel(const PointingError& error) { return error == PointingError{}; }
 
 // Where the antenna truly points when the encoders read `encoder`.
 Direction EncoderToTrue(const PointingError& error, Direction encoder);
@@ -57,5 +64,18 @@ PointingError FromTermVector(const std::array<double, kPointingTermCount>& terms
 
 // The term's name as the fit's report shows it ("azimuth zero", ...).
 const char* TermName(PointingTerm term);
+
+// What the program adds to a target's direction to command the encoders with
+// `model`: TrueToEncoder(model, target) - target, azimuth in degrees of azimuth
+// (-180 to 180).
+Direction CorrectionFor(const PointingError& model, Direction target);
+
+// What the beam's true direction differs from the encoders' at `encoder`:
+// EncoderToTrue(model, encoder) - encoder, azimuth -180 to 180.
+Direction BeamOffsetAt(const PointingError& model, Direction encoder);
+
+// A model fitted while `inForce` was applied measures what `inForce` left over; the
+// two together, term by term (the tilt by its north and east parts), to first order.
+PointingError CombineModels(const PointingError& inForce, const PointingError& leftOver);
 
 }  // namespace zabs::calibration
