@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "calibration/BeamModel.h"
 #include "calibration/SmallLinearAlgebra.h"
@@ -71,11 +72,30 @@ std::vector<Params> Jacobian(const Model& model, const Params& p, const std::vec
 // The noise of the readings from neighbouring differences (the source's slope between
 // two neighbours is small beside the noise when the sweep samples the beam finely;
 // the median keeps the steep flanks from counting).
-double NoiseEstimate(const std::vector<ScanSample>& s) {
-  std::vector<double> d;
-  for (std::size_t i = 1; i < s.size(); ++i) d.push_back(std::fabs(s[i].PowerDb - s[i - 1].PowerDb));
+// The median of neighbours' differences, as a standard deviation of one reading.
+// None from fewer than two differences.
+std::optional<double> MedianDifferenceNoise(std::vector<double> d) {
+  if (d.size() < 2) return std::nullopt;
   std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
   return d[d.size() / 2] / 0.6745 / std::sqrt(2.0);
+}
+
+// The receiver's noise from the sweep sorted by offset: from the differences of
+// neighbours over the whole sweep, or over its outer quarters alone where that is
+// less. On a coarse sweep through a broad peak most neighbours lie on the peak's
+// slopes; the sweep's ends, on cold sky, show the noise alone.
+double NoiseEstimate(const std::vector<ScanSample>& s) {
+  std::vector<double> all, wings;
+  const double span = s.back().Offset - s.front().Offset;
+  const double lowEnd = s.front().Offset + span / 4, highEnd = s.back().Offset - span / 4;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const double d = std::fabs(s[i].PowerDb - s[i - 1].PowerDb);
+    all.push_back(d);
+    if (s[i].Offset <= lowEnd || s[i - 1].Offset >= highEnd) wings.push_back(d);
+  }
+  const double whole = *MedianDifferenceNoise(all);
+  const std::optional<double> ends = MedianDifferenceNoise(wings);
+  return ends ? std::min(whole, *ends) : whole;
 }
 
 AxisFitResult Refuse(std::string why) {

@@ -143,8 +143,9 @@ void StationCore::CalibrationTickStep() {
     }
   } else if (state_.TrackingActive) {
     // Between the run's points the antenna holds still.
-    state_.AzTarget = state_.AzActual - state_.AzOffset;
-    state_.ElTarget = state_.ElActual - state_.ElOffset;
+    const AzEl here = AntennaInSkyFrame(state_);
+    state_.AzTarget = here.Az;
+    state_.ElTarget = here.El;
     StopTracking();
   }
 }

@@ -71,6 +71,22 @@ TEST(CrossScanFit, OneScanFindsTheOffsetsWithinATenthOfTheBeam) {
   }
 }
 
+TEST(CrossScanFit, ACoarseSweepWhoseSlopesOutnumberItsWingsIsFitted) {
+  // The station's azimuth sweep of the Sun at 70 degrees elevation, 15 points over
+  // 4 degrees of sky, where the antenna stopped near each point: most neighbours
+  // differ by the peak's slopes, not by the receiver's noise.
+  const std::vector<ScanSample> sweep = {
+      {-1.944754, 0.170491}, {-1.629869, -0.043626}, {-1.405544, -0.124079}, {-1.103653, 0.090949},
+      {-0.785632, 2.882881}, {-0.564620, 6.855390},  {-0.340399, 10.738413}, {0.054226, 12.920475},
+      {0.372121, 10.073543}, {0.593027, 6.499890},   {0.897933, 1.251006},   {1.212501, -0.028101},
+      {1.436558, 0.004377},  {1.657361, 0.075743},   {2.054989, 0.168171}};
+  const AxisFitResult fit = FitScanAxis(sweep, 0.53);
+  ASSERT_TRUE(fit.Ok) << fit.Error;
+  EXPECT_NEAR(fit.Fit.Centre, 0, 0.067);
+  EXPECT_NEAR(fit.Fit.BeamWidth, 0.67, 0.067);
+  EXPECT_LT(fit.Fit.ResidualRmsDb, 0.3);
+}
+
 TEST(CrossScanFit, UncertaintiesMatchTheScatterOverSeeds) {
   // Forty scans of the Sun with a noisy receiver: the offsets' errors divided by
   // their stated 1-sigma have an RMS near 1 (the uncertainty neither hides nor

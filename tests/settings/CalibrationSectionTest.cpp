@@ -157,6 +157,35 @@ TEST(CalibrationSection, SimulatedPointingError) {
   EXPECT_EQ(e.Collimation, 0);
 }
 
+TEST(CalibrationSection, ThePointingModelInForceIsKeptAndReadBackExactly) {
+  TempFolder folder;
+  const std::string path = folder.File("zabs.ini");
+  WriteBytes(path, "[Zentavor ABS]\nAZ-Offset=1.5\n[Calibration]\nBand=1296\n");
+  EXPECT_TRUE(IsNoModel(LoadPointingModel(IniFile::Load(path)).Model));
+  PointingError model;
+  model.AzZero = -0.123456789;
+  model.ElZero = 0.2;
+  model.Collimation = 0.01;
+  model.NonPerpendicularity = -0.02;
+  model.Tilt = 0.3;
+  model.TiltTowardAz = 120;
+  model.Sag = 0.1;
+  SavePointingModel(path, model);
+  const PointingModelLoad back = LoadPointingModel(IniFile::Load(path));
+  EXPECT_TRUE(back.Problems.empty());
+  EXPECT_EQ(back.Model, model);
+  // Every other line stays.
+  const IniFile file = IniFile::Load(path);
+  EXPECT_EQ(file.ReadString("Zentavor ABS", "AZ-Offset").value_or(""), "1.5");
+  EXPECT_EQ(file.ReadString("Calibration", "Band").value_or(""), "1296");
+
+  // One term out of its range leaves the whole model out, and says so.
+  WriteBytes(path, "[Calibration]\nModelAzZero=0.3\nModelTilt=-0.1\nModelSag=0,1\n");
+  const PointingModelLoad bad = LoadPointingModel(IniFile::Load(path));
+  EXPECT_TRUE(IsNoModel(bad.Model));
+  EXPECT_EQ(ProblemKeys(bad.Problems), (std::vector<std::string>{"ModelTilt", "ModelSag"}));
+}
+
 TEST(CalibrationSection, HistoryFileLiesBesideTheSettingsAndIsNeverThem) {
   struct Case {
     const char* name;

@@ -22,12 +22,12 @@ using test::SimCore;
 // 2026-12-17 02:17 UTC at 40 S, 140 E: the Sun stands at azimuth 15, elevation 73.
 constexpr double kUtc = 46373.0 + (2 * 60 + 17) / 1440.0;
 
-std::string Station(const std::string& extra = "") {
+std::string Station(const std::string& extra = "", const std::string& calibration = "") {
   return "[Zentavor ABS]\nAZ-Puls/360=32768\nEL-Puls/360=1024\nAZ-Code=Gray\nEL-Code=Gray\n"
          "AZ-Precision=0.05\nEL-Precision=0.05\nQTH-Lat.=-40\nQTH-Lon.=-140\n"
          "[Calibration]\nInput=simulator\nDishDiameter=3\nBand=10368\nScanSteps=15\nSettleMs=300\n"
-         "ReadingsPerPoint=1\n[Simulator]\nPointingAzZero=0.3\nPointingElZero=-0.2\n" +
-         extra;
+         "ReadingsPerPoint=1\n" +
+         calibration + "[Simulator]\nPointingAzZero=0.3\nPointingElZero=-0.2\n" + extra;
 }
 
 struct Ended : StationListener {
@@ -73,6 +73,52 @@ TEST(StationCalibration, ACrossScanFindsTheInjectedError) {
   EXPECT_FALSE(s.core->CalibrationRunning());
   EXPECT_EQ(s.core->DriveOutput(), 0);
   EXPECT_FALSE(s.core->MotionLatched());
+}
+
+// A cross scan on the Sun to its end: its result line's fields.
+std::map<std::string, double> ScanTheSun(SimCore& s) {
+  Ended ended;
+  s.core->AddListener(&ended);
+  EXPECT_EQ(s.core->StartCalibration(calibration::Procedure::CrossScan, calibration::CalibrationSource::Sun),
+            "");
+  for (int i = 0; i < 600 && !ended.ended; ++i) s.RunFor(1);
+  s.core->RemoveListener(&ended);
+  EXPECT_TRUE(ended.done) << ended.line;
+  return Fields(ended.line);
+}
+
+TEST(StationCalibration, TheModelInForceIsWhereTheBeamIsSent) {
+  // The simulated mount's own error as the model kept in the settings: a scan finds
+  // nothing left to correct.
+  SimCore s(Station("", "ModelAzZero=0.3\nModelElZero=-0.2\n"), 15, 70, kUtc);
+  EXPECT_EQ(s.core->PointingModel().AzZero, 0.3);
+  EXPECT_EQ(s.core->PointingModel().ElZero, -0.2);
+  s.RunFor(1);
+  auto f = ScanTheSun(s);
+  EXPECT_NEAR(f.at("az_offset"), 0, 0.04);
+  EXPECT_NEAR(f.at("el_offset"), 0, 0.04);
+
+  // Without it the error is back; the zero offsets the scan gives, applied, take it
+  // away again (the offsets are as the encoders err: the model's terms the other way).
+  ASSERT_EQ(s.core->ApplyPointingModel({}), "");
+  f = ScanTheSun(s);
+  EXPECT_NEAR(f.at("az_offset"), -0.3 * std::cos(f.at("el") * M_PI / 180), 0.067);
+  calibration::PointingError fromScan;
+  fromScan.AzZero = -f.at("az_offset") / std::cos(f.at("el") * M_PI / 180);
+  fromScan.ElZero = -f.at("el_offset");
+  ASSERT_EQ(s.core->ApplyPointingModel(fromScan), "");
+  f = ScanTheSun(s);
+  EXPECT_NEAR(f.at("az_offset"), 0, 0.04);
+  EXPECT_NEAR(f.at("el_offset"), 0, 0.04);
+  EXPECT_EQ(s.core->CalibrationNow().Results.size(), 3u);
+
+  // A model that is no model is refused and changes nothing.
+  calibration::PointingError wild = fromScan;
+  wild.Sag = std::nan("");
+  EXPECT_NE(s.core->ApplyPointingModel(wild), "");
+  wild.Sag = 12;
+  EXPECT_NE(s.core->ApplyPointingModel(wild), "");
+  EXPECT_EQ(s.core->PointingModel(), fromScan);
 }
 
 TEST(StationCalibration, AKeepOutZoneAcrossTheScanIsNeverPointedInto) {
