@@ -206,6 +206,20 @@ std::string CalibrationRun::WhyNotReachable(Direction sky) const {
   return {};
 }
 
+std::string CalibrationRun::SweepCrossesStop(Direction source) const {
+  // The azimuth sweep's span in degrees of azimuth, its lowest end first.
+  const double span = settings_.ScanWidth / CosEl(source.El);
+  if (span >= 360) return {};  // at the zenith a sweep in azimuth is a turn on the spot
+  const double from = source.Az - span / 2;
+  const std::vector<double> branches = mechanics_.AzBranches(NormalizeSkyAz(from));
+  if (branches.empty()) return {};  // an end out of the travel: its points are skipped
+  const double highest = mechanics_.TravelAzRange().Hi;
+  for (double b : branches)
+    if (b + span <= highest) return {};
+  return Where(source) + ": the azimuth sweep would cross the rotator's end stop at azimuth " +
+         FormatFixed(NormalizeSkyAz(mechanics_.AzStop), 1) + " and swing round the whole travel";
+}
+
 double CalibrationRun::SweepOffset(int index) const { return -settings_.ScanWidth / 2 + index * step_; }
 
 CalibrationStep CalibrationRun::Tick(const CalibrationTick& tick) {
@@ -267,7 +281,8 @@ void CalibrationRun::BeginScan(const CalibrationTick& tick) {
   azSkipped_.clear();
   elSkipped_.clear();
   const Direction source = target_.Track(tick.Utc);
-  const std::string why = WhyNotReachable(source);
+  std::string why = WhyNotReachable(source);
+  if (why.empty()) why = SweepCrossesStop(source);
   if (procedure_ == Procedure::PointingModel) ++scansTried_;
   if (!why.empty()) {
     const std::string reason = std::string("the ") + SourceName(target_.Body) + " at " + why;

@@ -26,7 +26,8 @@
 //
 // Safety: the run never asks for a direction outside the travel range, below the
 // horizon or the horizon mask, beyond the zenith or inside a keep-out zone. A scan
-// point there is skipped (and counted); a source there, or no cold sky to be found,
+// point there is skipped (and counted); a source there, an azimuth sweep that would
+// cross the end stop (and swing the antenna round), or no cold sky to be found,
 // stops the run (a model scan is then left out) with the reason in words. A
 // direction that cannot be reached in time, a power input that keeps failing and a
 // fit that fails stop the run too.
@@ -189,6 +190,9 @@ class CalibrationRun {
   void Finish(CalibrationResult result);
   void FillScan(CalibrationResult& r, const ScanRecord& scan) const;
   double SweepOffset(int index) const;
+  // Why the azimuth sweep through `source` cannot be made in one piece of the
+  // travel (it would cross the end stop); empty when it can.
+  std::string SweepCrossesStop(Direction source) const;
   static bool PeakInGap(const std::vector<ScanSample>& samples, const std::vector<double>& skipped,
                         double centre);
 

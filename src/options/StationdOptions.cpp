@@ -15,7 +15,9 @@ std::string StationdHelpText() {
   return R"(Usage: zentavor-stationd [--ini FILE] [--track moon|sun|cassiopeia|cygnus
                          [--band MHz] | --park] [--no-rotctld]
                          [--state-dir DIR] [--wrap-side AZ]
-       zentavor-stationd [--ini FILE] --calibrate sun|moon|casa|cyga [--scans N]
+       zentavor-stationd [--ini FILE] --calibrate sun|moon|casa|cyga
+                         [--procedure cross_scan|sun_noise|pointing_model]
+                         [--scans N]
        zentavor-stationd [--ini FILE] --lines-off
 
 Runs the station without a window: the parallel port, the poll tick, the
@@ -42,13 +44,21 @@ settings file is read, never written.
                   azimuth in degrees (370 for a rotator that stands on the
                   overlap side at north): for a start in the overlap after the
                   antenna was moved while the station was off
-  --calibrate SRC cross scans through the Sun, the Moon, Cas A or Cyg A with the
+  --calibrate SRC measure on the Sun, the Moon, Cas A or Cyg A with the
                   [Calibration] section's power input and dish, within every
                   guard; each result is one line of key=value pairs on standard
                   output (source= az_offset= az_sigma= el_offset= el_sigma=
                   beam=, degrees, the offsets as the encoder errs); the station
-                  then ends: status 0 when every scan gave a result, 1 otherwise
-  --scans N       how many cross scans (1 to 100, default 1)
+                  then ends: status 0 when every run gave a result, 1 otherwise
+  --procedure P   cross_scan (the default): a scan in azimuth and one in
+                  elevation; sun_noise: a cross scan, then the Y factor between
+                  the peak and cold sky, and the G/T from [Calibration]
+                  SolarFlux; pointing_model: cross scans as the source crosses
+                  the sky, fitted with the classic terms, and a second line
+                  "settings: ModelAzZero=..." of the model in force and the
+                  fitted one together, for the [Calibration] section
+  --scans N       1 to 100: how many cross scan or Sun noise runs (default 1),
+                  or a pointing model's scans (default [Calibration] ModelScans)
   --lines-off     only switch every motor line of the port off, read the data
                   register back and end (0 when it reads 0, 1 otherwise): for
                   after a station that was killed
@@ -67,7 +77,7 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
     return result;
   };
   StationdOptions o;
-  std::optional<std::string> track, band, ini, stateDir, wrapSide, calibrate, scans;
+  std::optional<std::string> track, band, ini, stateDir, wrapSide, calibrate, scans, procedure;
   for (std::size_t i = 0; i < args.size(); ++i) {
     auto [name, value] = SplitCommandLineWord(args[i]);
     auto take = [&](std::optional<std::string>& slot) -> bool {
@@ -89,13 +99,14 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
     } else if (name == "--lines-off" && !value) {
       o.LinesOff = true;
     } else if (name == "--track" || name == "--band" || name == "--ini" || name == "--state-dir" ||
-               name == "--wrap-side" || name == "--calibrate" || name == "--scans") {
+               name == "--wrap-side" || name == "--calibrate" || name == "--scans" || name == "--procedure") {
       std::optional<std::string>& slot = name == "--track"       ? track
                                          : name == "--band"      ? band
                                          : name == "--ini"       ? ini
                                          : name == "--state-dir" ? stateDir
                                          : name == "--calibrate" ? calibrate
                                          : name == "--scans"     ? scans
+                                         : name == "--procedure" ? procedure
                                                                  : wrapSide;
       if (slot) return fail("option " + name + " given twice");
       if (!take(slot)) return fail("option " + name + " needs a value");
@@ -134,6 +145,14 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
       return fail("bad --scans \"" + *scans + "\": 1 to 100");
     if (!calibrate) return fail("--scans goes with --calibrate");
     o.Scans = static_cast<int>(*n);
+  }
+  if (procedure) {
+    const std::string p = AsciiLower(*procedure);
+    if (p != "cross_scan" && p != "sun_noise" && p != "pointing_model") {
+      return fail("bad --procedure \"" + *procedure + "\": cross_scan, sun_noise or pointing_model");
+    }
+    if (!calibrate) return fail("--procedure goes with --calibrate");
+    o.Procedure = p;
   }
   if (track) {
     const std::string t = AsciiLower(*track);

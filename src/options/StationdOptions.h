@@ -35,11 +35,13 @@ struct StationdOptions {
   std::string StateDir;
   // The operator's word on the azimuth's wrap side at start (a travel azimuth).
   std::optional<double> WrapSide;
-  // A calibration run instead of tracking: cross scans through the source named
-  // ("sun", "moon", "casa", "cyga"), Scans of them one after another, each result
-  // a line on standard output; the station ends when they are done.
+  // A calibration run instead of tracking on the source named ("sun", "moon",
+  // "casa", "cyga"): Procedure "cross_scan" or "sun_noise" Scans times one after
+  // another, or one "pointing_model" of Scans cross scans (0: the settings' number);
+  // each result a line on standard output; the station ends when they are done.
   std::string Calibrate;
-  int Scans = 1;
+  std::string Procedure = "cross_scan";
+  int Scans = 0;
 };
 
 struct StationdParse {

@@ -282,15 +282,19 @@ PointingModelLoad LoadPointingModel(const IniFile& file) {
   return load;
 }
 
-void SavePointingModel(const std::string& path, const PointingError& model) {
+std::vector<IniEntry> PointingModelEntries(const PointingError& model) {
   PointingError copy = model;
   std::vector<IniEntry> entries;
   for (const char* key : kPointingModelKeys) {
     // Nine significant digits: far finer than any term is known, and read back as written.
     entries.push_back({key, FormatGeneral(*ModelField(copy, key), 9)});
   }
+  return entries;
+}
+
+void SavePointingModel(const std::string& path, const PointingError& model) {
   IniFile file = IniFile::Load(path);
-  file.WriteStrings(kCalibrationSection, entries);
+  file.WriteStrings(kCalibrationSection, PointingModelEntries(model));
 }
 
 }  // namespace zabs

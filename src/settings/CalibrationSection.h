@@ -94,6 +94,10 @@ struct PointingModelLoad {
 // is reported.
 PointingModelLoad LoadPointingModel(const IniFile& file);
 
+// The model's keys and values as the settings file keeps them, in kPointingModelKeys'
+// order: ("ModelAzZero", "0.3"), ...
+std::vector<IniEntry> PointingModelEntries(const calibration::PointingError& model);
+
 // Writes the model's keys into [Calibration] in one write, leaving every other line
 // as it is (all 0 for no model). Throws IniWriteError when it cannot.
 void SavePointingModel(const std::string& path, const calibration::PointingError& model);

@@ -56,11 +56,12 @@ std::optional<calibration::Direction> StationCore::AntennaSky() const {
 }
 
 std::string StationCore::StartCalibration(calibration::Procedure procedure,
-                                          calibration::CalibrationSource source) {
+                                          calibration::CalibrationSource source, int modelScans) {
   if (shutDown_) return "the station is shutting down";
   if (guard_.Latched()) return "the watchdog has stopped the motors; an operator must act first";
-  const CalibrationLoad load = LoadCalibrationSettings(store_.Path());
+  CalibrationLoad load = LoadCalibrationSettings(store_.Path());
   for (const std::string& problem : load.Problems) Log(problem);
+  if (modelScans > 0) load.Settings.ModelScans = modelScans;
   // The source's direction at any instant, from the model in force.
   StationState station = state_;
   station.TargetKind = KindOf(source);
@@ -81,8 +82,11 @@ std::string StationCore::StartCalibration(calibration::Procedure procedure,
   }
   // Whatever ran before ends; the run is the target now.
   TakeOver(TargetCommand::FixedPoint, 0);
+  Mechanics travel = mechanics_;
+  // The straight scale's stop lies where the azimuth reading turns through 0.
+  if (!travelMode_) travel.AzStop = NormalizeSkyAz(-state_.AzOffset);
   auto run =
-      std::make_unique<calibration::CalibrationRun>(procedure, std::move(target), load.Settings, mechanics_);
+      std::make_unique<calibration::CalibrationRun>(procedure, std::move(target), load.Settings, travel);
   const PointingTolerances tolerance = EffectiveTolerances(state_);
   run->SetArrivalTolerance(std::max(tolerance.Az.Used, tolerance.El.Used));
   calibration::CalibrationRun* running = run.get();

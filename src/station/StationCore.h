@@ -238,7 +238,9 @@ class StationCore {
   // Starts a procedure on a source with the [Calibration] section's input and dish;
   // its points are pointed at through the pointing rule and every guard. Empty when
   // it runs, otherwise why not. Listeners hear CalibrationEnded when it ends.
-  std::string StartCalibration(calibration::Procedure procedure, calibration::CalibrationSource source);
+  // `modelScans` above 0 takes the place of [Calibration] ModelScans.
+  std::string StartCalibration(calibration::Procedure procedure, calibration::CalibrationSource source,
+                               int modelScans = 0);
   // Ends a run now, its lines off (nothing without one).
   void StopCalibration(const std::string& reason);
   bool CalibrationRunning() const { return calibration_ != nullptr; }

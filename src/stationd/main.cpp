@@ -18,6 +18,7 @@
 #include "options/StationdOptions.h"
 #include "options/Version.h"
 #include "settings/StationPresence.h"
+#include "settings/CalibrationSection.h"
 #include "station/StationAssembly.h"
 #include "station/StationReport.h"
 #include "stationd/StationLog.h"
@@ -58,17 +59,23 @@ int LinesOff(zabs::StationPort& port, zabs::StationLog& log) {
 
 namespace {
 
-// --calibrate: cross scans one after another, each result a line on standard output;
-// the station ends after the last one (status 0 when every scan gave a result), or
-// at the first that did not (status 1, the reason logged).
+// --calibrate: cross scans or Sun noise runs one after another, or one pointing
+// model; each result a line on standard output (a model's also as the settings'
+// keys); the station ends after the last one (status 0 when every run gave a
+// result), or at the first that did not (status 1, the reason logged).
 class CalibrationRuns final : public zabs::StationListener {
  public:
   CalibrationRuns(zabs::StationCore& core, zabs::StationLog& log, zabs::calibration::CalibrationSource source,
-                  int scans)
-      : core_(core), log_(log), source_(source), scans_(scans) {}
+                  zabs::calibration::Procedure procedure, int scans)
+      : core_(core),
+        log_(log),
+        source_(source),
+        procedure_(procedure),
+        runs_(procedure == zabs::calibration::Procedure::PointingModel ? 1 : std::max(scans, 1)),
+        modelScans_(procedure == zabs::calibration::Procedure::PointingModel ? scans : 0) {}
 
   void Next() {
-    const std::string why = core_.StartCalibration(zabs::calibration::Procedure::CrossScan, source_);
+    const std::string why = core_.StartCalibration(procedure_, source_, modelScans_);
     if (why.empty()) return;
     log_.Write("Calibration cannot start: " + why);
     QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
@@ -77,9 +84,18 @@ class CalibrationRuns final : public zabs::StationListener {
   void CalibrationEnded(bool done, const std::string& line) override {
     if (done) {
       std::fprintf(stdout, "%s\n", line.c_str());
+      const zabs::calibration::CalibrationProgress now = core_.CalibrationNow();
+      if (procedure_ == zabs::calibration::Procedure::PointingModel && !now.Results.empty()) {
+        // The scans measured what the model in force left; the two together.
+        const zabs::calibration::PointingError model =
+            zabs::calibration::CombineModels(core_.PointingModel(), now.Results.back().Model.Model);
+        std::string keys = "settings:";
+        for (const zabs::IniEntry& e : zabs::PointingModelEntries(model)) keys += " " + e.Key + "=" + e.Value;
+        std::fprintf(stdout, "%s\n", keys.c_str());
+      }
       std::fflush(stdout);
     }
-    if (!done || ++results_ >= scans_) {
+    if (!done || ++results_ >= runs_) {
       const int status = done ? 0 : 1;
       QTimer::singleShot(0, [status] { QCoreApplication::exit(status); });
       return;
@@ -91,7 +107,9 @@ class CalibrationRuns final : public zabs::StationListener {
   zabs::StationCore& core_;
   zabs::StationLog& log_;
   zabs::calibration::CalibrationSource source_;
-  int scans_;
+  zabs::calibration::Procedure procedure_;
+  int runs_;
+  int modelScans_;
   int results_ = 0;
 };
 
@@ -186,7 +204,8 @@ int main(int argc, char** argv) {
     if (options.Park) core.ParkAntenna();
     std::optional<CalibrationRuns> calibrating;
     if (!options.Calibrate.empty()) {
-      calibrating.emplace(core, log, *zabs::calibration::SourceFromName(options.Calibrate), options.Scans);
+      calibrating.emplace(core, log, *zabs::calibration::SourceFromName(options.Calibrate),
+                          *zabs::calibration::ProcedureFromName(options.Procedure), options.Scans);
       core.AddListener(&*calibrating);
       calibrating->Next();
     }

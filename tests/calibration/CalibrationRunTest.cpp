@@ -224,6 +224,8 @@ TEST(CalibrationRun, NeverPointsOutsideTheTravelBelowTheMaskOrIntoAKeepOutZone) 
     m.HorizonMask = {{0, el}};
     return m;
   };
+  Mechanics overlap;
+  overlap.AzOverlap = 90;
   Mechanics coldBlocked;  // cold sky on both sides in azimuth and above taken away
   coldBlocked.KeepOut = {{172, 174, 0, 90}, {146, 148, 0, 90}, {159, 161, 45, 90}, {159, 161, 25, 35}};
   struct Case {
@@ -293,6 +295,14 @@ TEST(CalibrationRun, NeverPointsOutsideTheTravelBelowTheMaskOrIntoAKeepOutZone) 
        RunState::Done,
        "",
        false},
+      {"a sweep across the end stop at north",
+       Procedure::CrossScan,
+       Mechanics{},
+       {359.5, 30},
+       RunState::Stopped,
+       "would cross the rotator's end stop at azimuth 0.0",
+       false},
+      {"the same sweep with overlap", Procedure::CrossScan, overlap, {359.5, 30}, RunState::Done, "", false},
       {"no cold sky within reach",
        Procedure::SunNoise,
        coldBlocked,

@@ -66,6 +66,9 @@ TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
       {{"--calibrate", "CasA", "--scans", "0"}, "bad --scans \"0\": 1 to 100"},
       {{"--calibrate", "CasA", "--scans", "2.5"}, "bad --scans \"2.5\": 1 to 100"},
       {{"--lines-off", "--calibrate", "sun"}, "--lines-off goes with --ini only"},
+      {{"--procedure", "sun_noise"}, "--procedure goes with --calibrate"},
+      {{"--calibrate", "sun", "--procedure", "y"},
+       "bad --procedure \"y\": cross_scan, sun_noise or pointing_model"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -89,6 +92,11 @@ TEST(StationdOptions, TheArgumentsAndWhatTheyGive) {
   ASSERT_TRUE(calibrate.Options);
   EXPECT_EQ(calibrate.Options->Calibrate, "casa");
   EXPECT_EQ(calibrate.Options->Scans, 4);
+  EXPECT_EQ(calibrate.Options->Procedure, "cross_scan");
+  const StationdParse model = ParseStationdArgs({"--calibrate", "sun", "--procedure", "Pointing_Model"});
+  ASSERT_TRUE(model.Options);
+  EXPECT_EQ(model.Options->Procedure, "pointing_model");
+  EXPECT_EQ(model.Options->Scans, 0);
   const StationdParse help = ParseStationdArgs({"--track", "venus", "--help"});
   ASSERT_TRUE(help.Options);
   EXPECT_TRUE(help.Options->Help);

@@ -121,6 +121,24 @@ TEST(StationCalibration, TheModelInForceIsWhereTheBeamIsSent) {
   EXPECT_EQ(s.core->PointingModel(), fromScan);
 }
 
+TEST(StationCalibration, SunNoiseGoesToColdSkyAndBack) {
+  SimCore s(Station("", "SolarFlux=10700:250\nYCycles=2\nColdSkyOffset=5\n"), 15, 70, kUtc);
+  Ended ended;
+  s.core->AddListener(&ended);
+  s.RunFor(1);
+  ASSERT_EQ(s.core->StartCalibration(calibration::Procedure::SunNoise, calibration::CalibrationSource::Sun),
+            "");
+  for (int i = 0; i < 1200 && !ended.ended; ++i) s.RunFor(1);
+  s.core->RemoveListener(&ended);
+  ASSERT_TRUE(ended.done) << ended.line;
+  const auto f = Fields(ended.line);
+  EXPECT_EQ(f.at("cycles"), 2);
+  EXPECT_GT(f.at("y"), 10);
+  EXPECT_NEAR(f.at("expected_y"), f.at("y"), 1.5);
+  EXPECT_TRUE(std::isfinite(f.at("gt")));
+  EXPECT_EQ(s.core->DriveOutput(), 0);
+}
+
 TEST(StationCalibration, AKeepOutZoneAcrossTheScanIsNeverPointedInto) {
   // A zone over the azimuth sweep's eastern half.
   SimCore s(Station("[Mechanics]\nKeepOut=15.5-40:60-85\n"), 15, 70, kUtc);
