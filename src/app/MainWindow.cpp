@@ -119,7 +119,7 @@ void MainWindow::Render() {
   }
 
   for (std::size_t i = 0; i < moonActions_.size(); ++i) {
-    moonActions_[i]->setChecked((v.Marks & (1u << i)) != 0);
+    moonActions_[i]->setChecked((v.Marks & MoonBandMark(kMoonBands[i])) != 0);
   }
   sunAction_->setChecked((v.Marks & Mark::Sun) != 0);
   cassiopeiaAction_->setChecked((v.Marks & Mark::Cassiopeia) != 0);

@@ -124,7 +124,7 @@ class MainWindow : public QMainWindow, public StationListener {
   bool stationSet_ = true;
 
   // Menu commands.
-  std::array<QAction*, 6> moonActions_{};  // "On 144" ... "On 10368"
+  std::array<QAction*, kMoonBands.size()> moonActions_{};  // "On 144" ... "On 24048"
   QAction* sunAction_ = nullptr;
   QAction* cassiopeiaAction_ = nullptr;
   QAction* cygnusAction_ = nullptr;

@@ -115,6 +115,9 @@ void StationCore::HearWsjtx(const wsjtx::Status& status) {
   }
   for (const std::string& line : step.LogLines) Log(line);
   if (step.Notice) Notice(NoticeKind::Warning, *step.Notice);
+  if (step.OutsideDialHz) {
+    Notice(NoticeKind::Warning, wsjtx::OutsideDialNotice(*step.OutsideDialHz, state_.MoonBand));
+  }
   if (step.DxLocator && *step.DxLocator != eme_.DxLocator) {
     eme_.DxLocator = *step.DxLocator;
     Changed();
