@@ -25,8 +25,8 @@ class WsjtxBandTest : public CoreFixture {};
 TEST_F(WsjtxBandTest, TheDialMovesTheFiguresOrSaysWhyNot) {
   struct Step {
     std::uint64_t dialHz;
-    std::uint16_t band;          // the Moon's band afterwards
-    std::uint16_t marks;         // the Track menu's marks afterwards
+    std::uint16_t band;   // the Moon's band afterwards
+    std::uint16_t marks;  // the Track menu's marks afterwards
     std::vector<std::string> notices;
   };
   const std::string outside = "warning: WSJT-X dial 7.074 MHz is outside every EME band; ";
