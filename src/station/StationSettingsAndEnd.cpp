@@ -148,6 +148,16 @@ wsjtx::LinkSettings StationCore::WsjtxLink() {
 
 void StationCore::SaveWsjtxLink(bool on) { store_.SaveWsjtxListen(on); }
 
+void StationCore::SetWsjtxMoveRule(const wsjtx::MoveRule& rule) {
+  if (!(rule == cycle_.Rule())) {
+    cycle_.SetRule(rule);
+    cycleToldInForce_ = false;  // the next Status says how tracking moves now
+    Log("WSJT-X: the move rule is now " + wsjtx::MoveRuleText(rule));
+    Changed();
+  }
+  store_.SaveWsjtxMoveRule(rule);
+}
+
 void StationCore::HearWsjtxAlive() { cycle_.Alive(clock_.SteadyMicros()); }
 
 void StationCore::WriteAzEl() {

@@ -68,6 +68,11 @@ void SaveLinkListen(const std::string& path, bool on) {
   file.WriteString(kWsjtxSection, "Listen", on ? "1" : "0");
 }
 
+void SaveLinkMoveRule(const std::string& path, const MoveRule& rule) {
+  IniFile file = IniFile::Load(path);
+  file.WriteString(kWsjtxSection, "MoveRule", MoveRuleText(rule));
+}
+
 std::optional<std::uint16_t> EmeBandOfDial(std::uint64_t dialHz) {
   for (const BandEdges& b : kBands) {
     if (dialHz >= b.lowHz && dialHz <= b.highHz) return b.band;

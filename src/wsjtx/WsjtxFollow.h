@@ -57,6 +57,8 @@ LinkLoad LoadLinkSettings(const std::string& path);
 // Writes "Listen" ("1" or "0") into the "WSJT-X" section of the file at `path`,
 // leaving every other line as it is. Throws IniWriteError when it cannot.
 void SaveLinkListen(const std::string& path, bool on);
+// Writes "MoveRule" (MoveRuleText) the same way.
+void SaveLinkMoveRule(const std::string& path, const MoveRule& rule);
 
 // The EME band (MHz, as the Moon menu names them) whose amateur allocation holds
 // the dial frequency, or nothing outside every one of them.

@@ -412,6 +412,7 @@ class RotctlStationTest : public QObject {
   // MHz makes 10368 the Moon's band (its menu mark, the tracking data's caption);
   // with MoveRule=tx a Status that is not transmitting holds tracking, every line
   // off, "Status = Held while WSJT-X receives", and one that transmits lets it move.
+  // The Track menu shows the rule and changes it at once; the choice is saved.
   void wsjtxLinkFollowsTheBandAndTheMoveRule() {
     quint16 port = 0;
     {
@@ -461,6 +462,32 @@ class RotctlStationTest : public QObject {
     QVERIFY(hear(10368100000ULL, false));
     QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
     QCOMPARE(station->core.View().Status, std::string("Status = Held while WSJT-X receives"));
+
+    // The menu: the file's rule checked; "Move any time" lets tracking go on at once.
+    QAction* any = Action({"Track", "Move any time"});
+    QAction* tx = Action({"Track", "Move only while transmitting"});
+    QAction* rxEnd = Action({"Track", "Move in the last 5 s of receiving"});
+    QVERIFY(tx->isChecked() && !any->isChecked() && !rxEnd->isChecked());
+    any->trigger();
+    QVERIFY(any->isChecked() && !tx->isChecked());
+    Tick();
+    QVERIFY(station->core.DriveOutput() != 0);
+    const std::string path = workDir->settings().toStdString();
+    QCOMPARE(wsjtx::MoveRuleText(wsjtx::LoadLinkSettings(path).Settings.Move), std::string("any"));
+    rxEnd->trigger();
+    QVERIFY(rxEnd->isChecked() && !any->isChecked());
+    QCOMPARE(wsjtx::MoveRuleText(wsjtx::LoadLinkSettings(path).Settings.Move), std::string("rx-end:5"));
+  }
+
+  // A receive end the settings file names is the one the menu offers.
+  void moveRuleMenuShowsTheFilesReceiveEnd() {
+    QVERIFY(test::WriteSettingsFile("[WSJT-X]\nMoveRule=rx-end:12\n"));
+    Create();
+    QAction* rxEnd = Action({"Track", "Move in the last 12 s of receiving"});
+    QVERIFY(rxEnd->isChecked());
+    Action({"Track", "Move only while transmitting"})->trigger();
+    rxEnd->trigger();
+    QCOMPARE(wsjtx::MoveRuleText(station->core.WsjtxCycle().Rule()), std::string("rx-end:12"));
   }
 
   // The network control on its own, as the headless station runs it: it listens

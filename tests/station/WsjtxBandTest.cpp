@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CoreFixture.h"
+#include "wsjtx/WsjtxFollow.h"
 
 namespace zabs {
 namespace {
@@ -59,6 +62,28 @@ TEST_F(WsjtxBandTest, WithoutAMoonBandTheNoticeSaysSo) {
   core->HearWsjtx(Dial(24'048'100'000));
   EXPECT_EQ(State().MoonBand, 0);
   EXPECT_TRUE(events.notices.empty());
+}
+
+// The window's choice of the move rule: in force at once (a hold while WSJT-X
+// receives ends with "any"), saved as [WSJT-X] MoveRule, and said in the log.
+TEST_F(WsjtxBandTest, TheMoveRuleChosenIsInForceAndSaved) {
+  wsjtx::Status receiving = Dial(10'368'100'000);
+  receiving.fieldsGiven = static_cast<int>(wsjtx::StatusField::Transmitting) + 1;
+  receiving.transmitting = false;
+  events.logs.clear();
+  core->SetWsjtxMoveRule({wsjtx::MoveRuleKind::Transmitting, 0});
+  EXPECT_EQ(core->WsjtxCycle().Rule().Kind, wsjtx::MoveRuleKind::Transmitting);
+  EXPECT_EQ(wsjtx::LoadLinkSettings(SettingsPath()).Settings.Move.Kind, wsjtx::MoveRuleKind::Transmitting);
+  core->HearWsjtx(receiving);
+  EXPECT_EQ(core->WsjtxCycle().Allows(Utc(), clock.SteadyMicros()), std::optional<bool>(false));
+
+  core->SetWsjtxMoveRule({wsjtx::MoveRuleKind::Any, 0});
+  EXPECT_EQ(core->WsjtxCycle().Allows(Utc(), clock.SteadyMicros()), std::nullopt);
+  EXPECT_EQ(wsjtx::LoadLinkSettings(SettingsPath()).Settings.Move.Kind, wsjtx::MoveRuleKind::Any);
+  EXPECT_NE(std::find(events.logs.begin(), events.logs.end(), "WSJT-X: the move rule is now tx"),
+            events.logs.end());
+  EXPECT_NE(std::find(events.logs.begin(), events.logs.end(), "WSJT-X: the move rule is now any"),
+            events.logs.end());
 }
 
 }  // namespace

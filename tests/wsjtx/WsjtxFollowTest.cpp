@@ -120,6 +120,26 @@ TEST(WsjtxFollow, TheOutsideNoticeNamesTheBandKept) {
             "WSJT-X dial 50.313 MHz is outside every EME band; the figures have no band (Track > Moon)");
 }
 
+// The menu's choice of the move rule is written as the file's own key and read back
+// as it was; every other line stays as it is.
+TEST(WsjtxSection, SavedMoveRuleReadsBack) {
+  const MoveRule rules[] = {
+      {MoveRuleKind::Transmitting, 0}, {MoveRuleKind::ReceiveEnd, 12}, {MoveRuleKind::Any, 0}};
+  test::TempFolder folder;
+  const std::string path = folder.File("ZentavorABS.ini");
+  test::WriteBytes(path, "[WSJT-X]\nListen=1\nPort=2238\nMoveRule=rx-end:5\n[EME]\nDX-Locator=FN20\n");
+  for (const MoveRule& rule : rules) {
+    SCOPED_TRACE(MoveRuleText(rule));
+    SaveLinkMoveRule(path, rule);
+    const LinkLoad load = LoadLinkSettings(path);
+    EXPECT_EQ(load.Settings.Move, rule);
+    EXPECT_TRUE(load.Settings.Listen);
+    EXPECT_EQ(load.Settings.Port, 2238);
+    EXPECT_TRUE(load.Problems.empty());
+    EXPECT_EQ(IniFile::Load(path).ReadString("EME", "DX-Locator"), "FN20");
+  }
+}
+
 TEST(WsjtxSection, LoadTakesEachKeyOrItsDefault) {
   struct Case {
     const char* text;
