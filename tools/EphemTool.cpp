@@ -25,7 +25,7 @@ namespace zabs {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 6> kBands = {144, 432, 1296, 2304, 5760, 10368};
+constexpr std::array<std::uint16_t, 7> kBands = {144, 432, 1296, 2304, 5760, 10368, 24048};
 
 bool IsLeapYear(std::int64_t y) { return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0); }
 
@@ -261,7 +261,7 @@ Target:
   --target NAME   moon, sun, cassiopeia or cygnus (the star coordinates are
                   those of the settings file, or its defaults 23:23:00 58:49.00
                   and 19:59:00 40:29.00)
-  --band MHz      for the Moon: 144, 432, 1296, 2304, 5760 or 10368
+  --band MHz      for the Moon: 144, 432, 1296, 2304, 5760, 10368 or 24048
 
 Model:
   --model classic the program's original astronomy (default, unless the
@@ -541,12 +541,12 @@ EphemParse ParseEphemArgs(const std::vector<std::string>& args, Clock& clock) {
   if (s.TargetKind == TargetKind::Moon) {
     if (!band) {
       return fail(std::string(eme.BestDays ? "--best-days" : "--target moon") +
-                  " needs --band (144, 432, 1296, 2304, 5760 or 10368)");
+                  " needs --band (144, 432, 1296, 2304, 5760, 10368 or 24048)");
     }
     const auto b = ParseStrictNumber(*band);
     const auto known = b ? std::find(kBands.begin(), kBands.end(), *b) : kBands.end();
     if (known == kBands.end())
-      return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760 or 10368");
+      return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760, 10368 or 24048");
     s.MoonBand = *known;
   } else if (band) {
     return fail("--band is for --target moon only");

@@ -119,7 +119,7 @@ void MainWindow::Render() {
   }
 
   for (std::size_t i = 0; i < moonActions_.size(); ++i) {
-    moonActions_[i]->setChecked((v.Marks & (1u << i)) != 0);
+    moonActions_[i]->setChecked((v.Marks & MoonBandMark(kMoonBands[i])) != 0);
   }
   sunAction_->setChecked((v.Marks & Mark::Sun) != 0);
   cassiopeiaAction_->setChecked((v.Marks & Mark::Cassiopeia) != 0);
@@ -141,6 +141,14 @@ void MainWindow::Render() {
           : network_->Problem();
   if (networkAction_->toolTip() != networkTip) networkAction_->setToolTip(networkTip);
   preciseAction_->setChecked(v.PreciseAstronomy);
+  const wsjtx::MoveRule& rule = core_.WsjtxCycle().Rule();
+  if (rule.Kind == wsjtx::MoveRuleKind::ReceiveEnd) receiveEndSeconds_ = rule.Seconds;
+  for (std::size_t i = 0; i < moveRuleActions_.size(); ++i) {
+    const wsjtx::MoveRuleKind kind = wsjtx::kMoveRuleChoices[i];
+    moveRuleActions_[i]->setChecked(rule.Kind == kind);
+    const QString text = Qs(wsjtx::MoveRuleMenuText(kind, receiveEndSeconds_));
+    if (moveRuleActions_[i]->text() != text) moveRuleActions_[i]->setText(text);
+  }
 
   const CommandStates& c = v.Commands;
   startTrackingAction_->setEnabled(c.StartTracking);
@@ -210,6 +218,16 @@ void MainWindow::SetWsjtxLink(bool on) {
   } catch (const std::exception& e) {
     ui::ErrorBox(this, ui::FailureText(e));
   }
+}
+
+void MainWindow::SetMoveRule(wsjtx::MoveRuleKind kind) {
+  const int seconds = kind == wsjtx::MoveRuleKind::ReceiveEnd ? receiveEndSeconds_ : 0;
+  try {
+    core_.SetWsjtxMoveRule({kind, seconds});
+  } catch (const std::exception& e) {
+    ui::ErrorBox(this, ui::FailureText(e));
+  }
+  Render();
 }
 
 RotctlServer& MainWindow::NetworkServer() { return network_->Server(); }

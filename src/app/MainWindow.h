@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <iterator>
 #include <memory>
 
 #include "settings/EncoderRules.h"
@@ -110,6 +111,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void ShowConfigTable();
   void SetNetworkControl(bool on);
   void SetWsjtxLink(bool on);
+  void SetMoveRule(wsjtx::MoveRuleKind kind);
   void DxLocatorPrompt();
   void FocusLeftButton(Qt::FocusReason reason);
   bool IsDirectionButton(const QObject* object) const;
@@ -124,7 +126,7 @@ class MainWindow : public QMainWindow, public StationListener {
   bool stationSet_ = true;
 
   // Menu commands.
-  std::array<QAction*, 6> moonActions_{};  // "On 144" ... "On 10368"
+  std::array<QAction*, kMoonBands.size()> moonActions_{};  // "On 144" ... "On 24048"
   QAction* sunAction_ = nullptr;
   QAction* cassiopeiaAction_ = nullptr;
   QAction* cygnusAction_ = nullptr;
@@ -134,6 +136,10 @@ class MainWindow : public QMainWindow, public StationListener {
   QAction* stopTrackingAction_ = nullptr;
   QAction* networkAction_ = nullptr;
   QAction* wsjtxAction_ = nullptr;
+  // "Move any time", "Move only while transmitting", "Move in the last N s of
+  // receiving" (kMoveRuleChoices), and that N.
+  std::array<QAction*, std::size(wsjtx::kMoveRuleChoices)> moveRuleActions_{};
+  int receiveEndSeconds_ = wsjtx::kDefaultReceiveEndSeconds;
   QAction* preciseAction_ = nullptr;
   std::array<QAction*, 2> portActions_{};
   std::array<QAction*, 4> intervalActions_{};

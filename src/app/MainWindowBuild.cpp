@@ -2,6 +2,7 @@
 // The main window's menus, tool bar and controls, built once; each command forwards
 // to the station core.
 #include "app/MainWindow.h"
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -181,6 +182,22 @@ void MainWindow::BuildMenu() {
       QStringLiteral("Follow WSJT-X's DX station over its UDP messages ([WSJT-X] in the "
                      "settings file: address, port, multicast group)"));
   connect(wsjtxAction_, &QAction::triggered, this, [this](bool on) { SetWsjtxLink(on); });
+  auto* moveRules = new QActionGroup(this);
+  for (std::size_t i = 0; i < moveRuleActions_.size(); ++i) {
+    const wsjtx::MoveRuleKind kind = wsjtx::kMoveRuleChoices[i];
+    QAction* a = track->addAction(Qs(wsjtx::MoveRuleMenuText(kind, receiveEndSeconds_)));
+    a->setCheckable(true);
+    a->setActionGroup(moveRules);
+    connect(a, &QAction::triggered, this, [this, kind] { SetMoveRule(kind); });
+    moveRuleActions_[i] = a;
+  }
+  moveRuleActions_[0]->setToolTip(
+      QStringLiteral("Tracking moves whenever it needs to, also while WSJT-X receives"));
+  moveRuleActions_[1]->setToolTip(
+      QStringLiteral("While WSJT-X is heard, tracking moves only while it transmits"));
+  moveRuleActions_[2]->setToolTip(
+      QStringLiteral("While WSJT-X is heard, tracking moves only at the end of each receive period "
+                     "([WSJT-X] MoveRule=rx-end:N sets N)"));
   QAction* sky = track->addAction(QString::fromLatin1(ui::SkyViewWindow::kTitle));
   sky->setToolTip(QStringLiteral("Polar chart of the antenna, the target and the sky; the Moon's day"));
   connect(sky, &QAction::triggered, this, [this] { emit SkyViewRequested(); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "app/TravelRangePainter.h"
@@ -18,6 +19,7 @@ namespace {
 
 const QColor kText{30, 30, 30};
 const QColor kFaint{110, 110, 120};
+const QColor kWarning{180, 0, 0};  // a figure that warns (the Sun near the Moon)
 const QColor kGrid{200, 200, 210};
 const QColor kGridOnShade{140, 200, 140};
 const QColor kHorizon{60, 60, 60};
@@ -322,11 +324,21 @@ void PaintChart(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
 
 // --- the figures and the legend ---
 
+// The title's and the time's lines above the figures, in lines.
+constexpr double kPanelHeadLines = 1.1 + 1.2;
+
 void PaintPanel(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   const QRectF r = l.Panel;
   const double s = l.Scale;
   const double line = l.FontPixels * 1.35;
   double y = r.top();
+  // The legend's entries: its short ones may go two to a line.
+  struct Entry {
+    QString text;
+    std::function<void(QPointF)> draw;
+    bool wide;
+  };
+  std::vector<Entry> legend;
   p.setPen(kText);
   p.setFont(FontOf(p, l.FontPixels * 1.1, true));
   p.drawText(QRectF(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, Qs(st.FiguresTitle));
@@ -338,59 +350,91 @@ void PaintPanel(QPainter& p, const SkyViewLayout& l, const SkyViewState& st) {
   y += line * 1.2;
   p.setFont(FontOf(p, l.FontPixels));
   const QFontMetricsF fm(p.font());
+  const double small = 0.7;  // the legend's markers, smaller than the chart's
+  SkyViewLayout markers = l;
+  markers.Scale = s * small;
+  legend.push_back({QStringLiteral("Antenna"), [&](QPointF at) { AntennaMarker(p, s * small, at); }, false});
+  legend.push_back(
+      {st.TargetName.empty() ? QStringLiteral("Target") : QStringLiteral("Target: ") + Qs(st.TargetName),
+       [&](QPointF at) { TargetMarker(p, s * small, at); }, true});
+  legend.push_back({QStringLiteral("Park position"),
+                    [&](QPointF at) {
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(sky_colour::Park);
+                      p.drawEllipse(at, 7 * s, 7 * s);
+                    },
+                    false});
+  for (SkyBody b : kSkyBodies) {
+    legend.push_back(
+        {QString::fromLatin1(SkyBodyName(b)), [&, b](QPointF at) { BodyMarker(p, markers, b, at); }, false});
+  }
+  legend.push_back({QStringLiteral("Below the ") + Qs(FormatFixed(st.ElevationStop, 0)) + QChar(0x00B0) +
+                        QStringLiteral(" elevation stop"),
+                    [&](QPointF at) {
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(kBelowStop);
+                      p.drawRect(QRectF(at.x() - 7 * s, at.y() - 6 * s, 14 * s, 12 * s));
+                    },
+                    true});
+  if (st.Limits) {
+    legend.push_back({QStringLiteral("Beyond the soft limits"),
+                      [&](QPointF at) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(kLimit);
+                        p.drawRect(QRectF(at.x() - 7 * s, at.y() - 6 * s, 14 * s, 12 * s));
+                      },
+                      true});
+  }
+  const int wide =
+      static_cast<int>(std::count_if(legend.begin(), legend.end(), [](const Entry& e) { return e.wide; }));
+  const SkyPanelFit fit =
+      SkyPanelFitFor(l, static_cast<int>(st.Figures.size()), static_cast<int>(legend.size()) - wide, wide);
+
   for (const FigureRow& row : st.Figures) {
     const QString value = Qs(row.Value);
-    p.setPen(kFaint);
+    p.setPen(row.Warning ? kWarning : kFaint);
     const QString label = fm.elidedText(Qs(row.Label), Qt::ElideRight,
                                         r.width() - fm.horizontalAdvance(value) - l.FontPixels * 0.5);
-    p.drawText(QRectF(r.left(), y, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, label);
-    p.setPen(kText);
-    p.drawText(QRectF(r.left(), y, r.width(), line), Qt::AlignRight | Qt::AlignVCenter, value);
-    y += line;
+    p.drawText(QRectF(r.left(), y, r.width(), fit.FigureLine), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.setPen(row.Warning ? kWarning : kText);
+    p.drawText(QRectF(r.left(), y, r.width(), fit.FigureLine), Qt::AlignRight | Qt::AlignVCenter, value);
+    y += fit.FigureLine;
   }
 
-  // The legend: each marker as the chart draws it.
-  y += line * 0.6;
-  const double swatchX = r.left() + 12 * s;
-  const double textX = r.left() + 28 * s;
-  auto entry = [&](const QString& text, auto draw) {
-    if (y + line > r.bottom()) return;
-    const QPointF at(swatchX, y + line / 2);
+  // The legend: each marker as the chart draws it; in the two-column form the short
+  // entries first, two to a line, then the wide ones.
+  y += fit.LegendGap;
+  const double columnWidth = fit.LegendColumns == 2 ? r.width() / 2 : r.width();
+  auto place = [&](const Entry& e, double left, double width) {
+    if (y + line > r.bottom() + 0.5) return;
+    const double swatchX = left + 12 * s;
+    const double textX = left + 28 * s;
     p.save();
-    draw(at);
+    e.draw(QPointF(swatchX, y + line / 2));
     p.restore();
     p.setPen(kText);
-    p.drawText(QRectF(textX, y, r.right() - textX, line), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(text, Qt::ElideRight, r.right() - textX));
-    y += line;
+    p.drawText(QRectF(textX, y, left + width - textX, line), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(e.text, Qt::ElideRight, left + width - textX));
   };
-  const double small = 0.7;  // the legend's markers, smaller than the chart's
-  entry(QStringLiteral("Antenna"), [&](QPointF at) { AntennaMarker(p, s * small, at); });
-  entry(st.TargetName.empty() ? QStringLiteral("Target") : QStringLiteral("Target: ") + Qs(st.TargetName),
-        [&](QPointF at) { TargetMarker(p, s * small, at); });
-  entry(QStringLiteral("Park position"), [&](QPointF at) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(sky_colour::Park);
-    p.drawEllipse(at, 7 * s, 7 * s);
-  });
-  SkyViewLayout legend = l;
-  legend.Scale = s * small;
-  for (SkyBody b : kSkyBodies) {
-    entry(QString::fromLatin1(SkyBodyName(b)), [&](QPointF at) { BodyMarker(p, legend, b, at); });
-  }
-  entry(QStringLiteral("Below the ") + Qs(FormatFixed(st.ElevationStop, 0)) + QChar(0x00B0) +
-            QStringLiteral(" elevation stop"),
-        [&](QPointF at) {
-          p.setPen(Qt::NoPen);
-          p.setBrush(kBelowStop);
-          p.drawRect(QRectF(at.x() - 7 * s, at.y() - 6 * s, 14 * s, 12 * s));
-        });
-  if (st.Limits) {
-    entry(QStringLiteral("Beyond the soft limits"), [&](QPointF at) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(kLimit);
-      p.drawRect(QRectF(at.x() - 7 * s, at.y() - 6 * s, 14 * s, 12 * s));
-    });
+  if (fit.LegendColumns == 1) {
+    for (const Entry& e : legend) {
+      place(e, r.left(), r.width());
+      y += line;
+    }
+  } else {
+    int column = 0;
+    for (const Entry& e : legend) {
+      if (e.wide) continue;
+      place(e, r.left() + column * columnWidth, columnWidth);
+      column = 1 - column;
+      if (column == 0) y += line;
+    }
+    if (column == 1) y += line;
+    for (const Entry& e : legend) {
+      if (!e.wide) continue;
+      place(e, r.left(), r.width());
+      y += line;
+    }
   }
 }
 
@@ -525,6 +569,31 @@ SkyViewLayout SkyViewLayoutFor(QSize size) {
   l.DayPlot = QRectF(m + yLabels, m + topH + m, std::max(10.0, w - 2 * m - yLabels - l.FontPixels), plotH);
   l.DayText = QRectF(m, l.DayPlot.bottom() + line + m / 4, w - 2 * m, 3 * line);
   return l;
+}
+
+SkyPanelFit SkyPanelFitFor(const SkyViewLayout& l, int figures, int shortEntries, int wideEntries) {
+  const double line = l.FontPixels * 1.35;
+  const double room = l.Panel.height() - kPanelHeadLines * line;
+  SkyPanelFit fit;
+  fit.FigureLine = line;
+  fit.LegendGap = line * 0.6;
+  fit.LegendLines = shortEntries + wideEntries;
+  auto bottom = [&] {
+    return l.Panel.top() + kPanelHeadLines * line + figures * fit.FigureLine + fit.LegendGap +
+           fit.LegendLines * line;
+  };
+  fit.Bottom = bottom();
+  if (fit.Bottom <= l.Panel.bottom()) return fit;
+  fit.LegendColumns = 2;
+  fit.LegendLines = (shortEntries + 1) / 2 + wideEntries;
+  fit.Bottom = bottom();
+  if (fit.Bottom <= l.Panel.bottom()) return fit;
+  fit.LegendGap = line * 0.3;
+  const double least = l.FontPixels * kFigureLineLeast;
+  const double left = room - fit.LegendGap - fit.LegendLines * line;
+  fit.FigureLine = figures > 0 ? std::clamp(left / figures, least, line) : line;
+  fit.Bottom = bottom();
+  return fit;
 }
 
 QPointF SkyChartPixel(const SkyViewLayout& l, double azimuth, double elevation) {

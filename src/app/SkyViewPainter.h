@@ -31,6 +31,22 @@ inline constexpr QSize kSkyViewDefaultSize{720, 600};
 
 SkyViewLayout SkyViewLayoutFor(QSize size);
 
+// How the figures and the legend share the panel's height. At the usual spacing
+// while both fit; when they do not, the legend's short entries (the markers of the
+// antenna, the park position and the bodies) go two to a line; when that is not
+// enough either, the figures close up, to no less than kFigureLineLeast of the
+// font's height. Legend entries past the panel's bottom are left out.
+inline constexpr double kFigureLineLeast = 1.15;
+struct SkyPanelFit {
+  double FigureLine = 0;  // pixels a figure row takes
+  double LegendGap = 0;   // pixels between the figures and the legend
+  int LegendColumns = 1;  // 1 or 2 (the short entries only)
+  int LegendLines = 0;    // lines of the legend
+  double Bottom = 0;      // where the legend's last line ends
+  bool operator==(const SkyPanelFit&) const = default;
+};
+SkyPanelFit SkyPanelFitFor(const SkyViewLayout& layout, int figures, int shortEntries, int wideEntries);
+
 // The pixel of a direction on the chart (north up, east to the right).
 QPointF SkyChartPixel(const SkyViewLayout& layout, double azimuth, double elevation);
 

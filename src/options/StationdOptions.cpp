@@ -34,7 +34,8 @@ settings file is read, never written.
                   cannot be read ends the program with status 2
   --track NAME    follow the Moon, the Sun, Cassiopeia or Cygnus, starting as
                   soon as it is above the horizon; --band gives the Moon's band
-                  in MHz (144, 432, 1296, 2304, 5760 or 10368; default 1296)
+                  in MHz (144, 432, 1296, 2304, 5760, 10368 or 24048; default
+                  1296)
   --park          drive to the park position and hold it
   --no-rotctld    no network server
   --state-dir DIR the folder the antenna's wrap side is kept in between runs
@@ -172,7 +173,7 @@ StationdParse ParseStationdArgs(const std::vector<std::string>& args) {
     const auto b = ParseStrictNumber(*band);
     const auto known = b ? std::find(kMoonBands.begin(), kMoonBands.end(), *b) : kMoonBands.end();
     if (known == kMoonBands.end()) {
-      return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760 or 10368");
+      return fail("bad --band \"" + *band + "\": 144, 432, 1296, 2304, 5760, 10368 or 24048");
     }
     o.Band = *known;
   } else if (o.Track == TargetKind::Moon) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "astro/AstroMath.h"
+#include "astro/EmeFigures.h"
 #include "astro/JplEphemeris.h"
 #include "common/NumberText.h"
 #include "rotor/DriveControl.h"
@@ -106,6 +107,37 @@ std::string SignedKilohertz(double hz) {
   if (text == "-0.000") text = "0.000";
   if (text != "0.000" && text.front() != '-') text = "+" + text;
   return text + " kHz";
+}
+
+// A signed value with its decimals: "+0.123", "-1.5", "0.000" (never "-0.000").
+std::string Signed(double value, int decimals) {
+  std::string text = FormatFixed(value, decimals);
+  if (text.find_first_not_of("-0.") == std::string::npos) return text.front() == '-' ? text.substr(1) : text;
+  return text.front() == '-' ? text : "+" + text;
+}
+
+// The rows of the figures EME operators compare (EmeFigures.h), after the Moon's
+// own: the Doppler rates and libration spreads on the band (with a band), the
+// spatial polarisation offset (with a DX station), the Sun's distance with its
+// warning and the Moon's declination.
+void AddEmeRows(std::vector<FigureRow>& rows, const EmeFigures& f, const EmeQuery& q, bool withBand,
+                const std::string& dxName) {
+  if (withBand) {
+    rows.push_back({"Doppler rate", Signed(f.Ours.DopplerRateHzS, 3) + " Hz/s"});
+    if (f.Dx) rows.push_back({dxName + " Doppler rate", Signed(f.Dx->DopplerRateHzS, 3) + " Hz/s"});
+    rows.push_back({"Libration spread", FormatFixed(f.Ours.LibrationSpreadHz, 1) + " Hz"});
+    if (f.Dx) rows.push_back({dxName + " libration spread", FormatFixed(f.Dx->LibrationSpreadHz, 1) + " Hz"});
+  }
+  if (f.PolarisationOffset) {
+    rows.push_back({"Polarisation offset", Signed(*f.PolarisationOffset, 1) + "\u00B0"});
+  }
+  FigureRow sun{"Sun distance", DegreesText(f.SunDistance)};
+  if (f.SunWarning) {
+    sun.Value += " (under " + DegreesText(q.SunWarningDegrees) + ")";
+    sun.Warning = true;
+  }
+  rows.push_back(sun);
+  rows.push_back({"Declination", DegreesText(f.Declination)});
 }
 
 }  // namespace
@@ -343,6 +375,11 @@ const SkyViewState& SkyViewModel::Update(const SkyViewInput& in, double utc) {
                                                              band, echo->RangeRate, dx->RangeRate))});
       }
     }
+  }
+  EmeQuery query = EmeQueryOf(st, in.Astronomy, in.Eme);
+  query.Band = band;
+  if (const auto figures = ComputeEmeFigures(query, minute)) {
+    AddEmeRows(state_.Figures, *figures, query, st.MoonBand != 0, day.DxName);
   }
   return state_;
 }

@@ -86,6 +86,7 @@ struct MoonDayView {
 struct FigureRow {
   std::string Label;
   std::string Value;
+  bool Warning = false;  // drawn to catch the eye (the Sun near the Moon)
   bool operator==(const FigureRow&) const = default;
 };
 

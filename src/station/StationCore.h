@@ -322,6 +322,9 @@ class StationCore {
   // The window program's "WSJT-X link" choice, saved as [WSJT-X] Listen (may throw
   // IniWriteError).
   void SaveWsjtxLink(bool on);
+  // The window program's choice of the move rule: in force at once and saved as
+  // [WSJT-X] MoveRule (the save may throw IniWriteError; the rule is taken anyway).
+  void SetWsjtxMoveRule(const wsjtx::MoveRule& rule);
 
   // --- the end ---
   // The shut-down, once: stops every timer, target source and tracking, switches

@@ -115,6 +115,9 @@ void StationCore::HearWsjtx(const wsjtx::Status& status) {
   }
   for (const std::string& line : step.LogLines) Log(line);
   if (step.Notice) Notice(NoticeKind::Warning, *step.Notice);
+  if (step.OutsideDialHz) {
+    Notice(NoticeKind::Warning, wsjtx::OutsideDialNotice(*step.OutsideDialHz, state_.MoonBand));
+  }
   if (step.DxLocator && *step.DxLocator != eme_.DxLocator) {
     eme_.DxLocator = *step.DxLocator;
     Changed();
@@ -144,6 +147,16 @@ wsjtx::LinkSettings StationCore::WsjtxLink() {
 }
 
 void StationCore::SaveWsjtxLink(bool on) { store_.SaveWsjtxListen(on); }
+
+void StationCore::SetWsjtxMoveRule(const wsjtx::MoveRule& rule) {
+  if (!(rule == cycle_.Rule())) {
+    cycle_.SetRule(rule);
+    cycleToldInForce_ = false;  // the next Status says how tracking moves now
+    Log("WSJT-X: the move rule is now " + wsjtx::MoveRuleText(rule));
+    Changed();
+  }
+  store_.SaveWsjtxMoveRule(rule);
+}
 
 void StationCore::HearWsjtxAlive() { cycle_.Alive(clock_.SteadyMicros()); }
 

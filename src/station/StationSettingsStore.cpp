@@ -80,6 +80,9 @@ void StationSettingsStore::SaveNetworkControl(bool on) const {
 void StationSettingsStore::SaveWsjtxListen(bool on) const {
   if (writes_) wsjtx::SaveLinkListen(path_, on);
 }
+void StationSettingsStore::SaveWsjtxMoveRule(const wsjtx::MoveRule& rule) const {
+  if (writes_) wsjtx::SaveLinkMoveRule(path_, rule);
+}
 void StationSettingsStore::SaveAstronomyModel(AstronomyModel model) const {
   if (writes_) zabs::SaveAstronomyModel(path_, model);
 }

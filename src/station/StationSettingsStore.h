@@ -16,6 +16,7 @@
 #include "settings/NetworkSettings.h"
 #include "settings/EmeSection.h"
 #include "settings/SkyViewSection.h"
+#include "wsjtx/MoveRule.h"
 
 namespace zabs {
 
@@ -53,6 +54,7 @@ class StationSettingsStore {
   void SaveStation(const StationState& state) const;
   void SaveNetworkControl(bool on) const;
   void SaveWsjtxListen(bool on) const;
+  void SaveWsjtxMoveRule(const wsjtx::MoveRule& rule) const;
   void SaveAstronomyModel(AstronomyModel model) const;
   void SaveMotion(const MotionSettings& settings) const;
   void SaveMechanics(const Mechanics& settings) const;

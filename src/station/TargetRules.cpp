@@ -100,8 +100,11 @@ const std::array<TakeOverRule, 9> kRules = {{
 }  // namespace
 
 std::uint16_t MoonBandMark(std::uint16_t band) {
+  constexpr std::array<std::uint16_t, kMoonBands.size()> kMarks = {
+      Mark::Moon144,  Mark::Moon432,   Mark::Moon1296, Mark::Moon2304,
+      Mark::Moon5760, Mark::Moon10368, Mark::Moon24048};
   for (std::size_t i = 0; i < kMoonBands.size(); ++i) {
-    if (kMoonBands[i] == band) return static_cast<std::uint16_t>(1u << i);
+    if (kMoonBands[i] == band) return kMarks[i];
   }
   return 0;
 }

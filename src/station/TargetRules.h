@@ -23,7 +23,7 @@ inline constexpr const char* kStatusBelowHorizon = "Status = Elevation < 0\u00B0
 inline constexpr const char* kStatusParking = "Status = Find parking position!";
 
 // The Moon's bands, in menu order, and the band of the moon tool button.
-inline constexpr std::array<std::uint16_t, 6> kMoonBands = {144, 432, 1296, 2304, 5760, 10368};
+inline constexpr std::array<std::uint16_t, 7> kMoonBands = {144, 432, 1296, 2304, 5760, 10368, 24048};
 inline constexpr std::uint16_t kMoonButtonBand = 1296;
 
 // The check marks of the Track menu's target commands.
@@ -34,11 +34,13 @@ inline constexpr std::uint16_t Moon1296 = 1 << 2;
 inline constexpr std::uint16_t Moon2304 = 1 << 3;
 inline constexpr std::uint16_t Moon5760 = 1 << 4;
 inline constexpr std::uint16_t Moon10368 = 1 << 5;
-inline constexpr std::uint16_t MoonBands = 0x3F;
 inline constexpr std::uint16_t Sun = 1 << 6;
 inline constexpr std::uint16_t Cassiopeia = 1 << 7;
 inline constexpr std::uint16_t Cygnus = 1 << 8;
 inline constexpr std::uint16_t FixedPoint = 1 << 9;
+// The band added after the objects had their bits: its bit follows theirs.
+inline constexpr std::uint16_t Moon24048 = 1 << 10;
+inline constexpr std::uint16_t MoonBands = 0x3F | Moon24048;
 inline constexpr std::uint16_t Objects = Sun | Cassiopeia | Cygnus | FixedPoint;
 }  // namespace Mark
 

@@ -40,6 +40,16 @@ std::string MoveRuleText(const MoveRule& rule) {
   return "any";
 }
 
+std::string MoveRuleMenuText(MoveRuleKind kind, int receiveEndSeconds) {
+  switch (kind) {
+    case MoveRuleKind::Any: return "Move any time";
+    case MoveRuleKind::Transmitting: return "Move only while transmitting";
+    case MoveRuleKind::ReceiveEnd:
+      return "Move in the last " + IntegerText(receiveEndSeconds) + " s of receiving";
+  }
+  return "Move any time";
+}
+
 void TransmitCycle::Heard(const Status& status, std::int64_t micros) {
   Alive(micros);
   if (status.Given(StatusField::Transmitting)) transmitting_ = status.transmitting;

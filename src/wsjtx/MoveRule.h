@@ -36,6 +36,15 @@ struct MoveRule {
 std::optional<MoveRule> ParseMoveRule(std::string_view text);
 std::string MoveRuleText(const MoveRule& rule);
 
+// The window's choices of the rule, in menu order, and the receive end's seconds
+// offered while the settings name none.
+inline constexpr MoveRuleKind kMoveRuleChoices[] = {MoveRuleKind::Any, MoveRuleKind::Transmitting,
+                                                    MoveRuleKind::ReceiveEnd};
+inline constexpr int kDefaultReceiveEndSeconds = 5;
+// "Move any time", "Move only while transmitting", "Move in the last 5 s of
+// receiving" (with `receiveEndSeconds`).
+std::string MoveRuleMenuText(MoveRuleKind kind, int receiveEndSeconds);
+
 inline constexpr std::int64_t kWsjtxSilenceMicros = 30'000'000;  // two heartbeats
 
 class TransmitCycle {

@@ -18,9 +18,10 @@ struct BandEdges {
 };
 // The amateur allocations around each EME band (the widest of the regions').
 constexpr BandEdges kBands[] = {
-    {144, 144'000'000, 148'000'000},      {432, 420'000'000, 450'000'000},
-    {1296, 1'240'000'000, 1'300'000'000}, {2304, 2'300'000'000, 2'450'000'000},
-    {5760, 5'650'000'000, 5'925'000'000}, {10368, 10'000'000'000, 10'500'000'000},
+    {144, 144'000'000, 148'000'000},         {432, 420'000'000, 450'000'000},
+    {1296, 1'240'000'000, 1'300'000'000},    {2304, 2'300'000'000, 2'450'000'000},
+    {5760, 5'650'000'000, 5'925'000'000},    {10368, 10'000'000'000, 10'500'000'000},
+    {24048, 24'000'000'000, 24'250'000'000},
 };
 
 }  // namespace
@@ -67,6 +68,11 @@ void SaveLinkListen(const std::string& path, bool on) {
   file.WriteString(kWsjtxSection, "Listen", on ? "1" : "0");
 }
 
+void SaveLinkMoveRule(const std::string& path, const MoveRule& rule) {
+  IniFile file = IniFile::Load(path);
+  file.WriteString(kWsjtxSection, "MoveRule", MoveRuleText(rule));
+}
+
 std::optional<std::uint16_t> EmeBandOfDial(std::uint64_t dialHz) {
   for (const BandEdges& b : kBands) {
     if (dialHz >= b.lowHz && dialHz <= b.highHz) return b.band;
@@ -102,6 +108,11 @@ FollowStep Follower::Heard(const Status& status, std::string_view ownLocator) {
   }
   if (status.Given(StatusField::DialFrequency) && status.dialFrequencyHz != 0) {
     const auto band = EmeBandOfDial(status.dialFrequencyHz);
+    if (band) {
+      // Back in a band: the next dial outside is news again, even the same one.
+      outside_ = false;
+      outsideDialTold_ = 0;
+    }
     if (band && band != band_) {
       band_ = band;
       step.Band = band;
@@ -110,6 +121,8 @@ FollowStep Follower::Heard(const Status& status, std::string_view ownLocator) {
     } else if (!band && status.dialFrequencyHz != outsideDialTold_) {
       outsideDialTold_ = status.dialFrequencyHz;
       band_.reset();
+      if (!outside_) step.OutsideDialHz = status.dialFrequencyHz;
+      outside_ = true;
       step.LogLines.push_back("WSJT-X: dial " + DialText(status.dialFrequencyHz) +
                               " lies in no EME band; the figures keep their band");
     }
@@ -119,6 +132,12 @@ FollowStep Follower::Heard(const Status& status, std::string_view ownLocator) {
     step.LogLines.push_back("WSJT-X: mode " + (mode_.empty() ? std::string("none") : mode_));
   }
   return step;
+}
+
+std::string OutsideDialNotice(std::uint64_t dialHz, std::uint16_t figuresBand) {
+  return "WSJT-X dial " + DialText(dialHz) + " is outside every EME band; " +
+         (figuresBand != 0 ? "the figures stay on " + IntegerText(figuresBand) + " MHz"
+                           : std::string("the figures have no band (Track > Moon)"));
 }
 
 }  // namespace zabs::wsjtx

@@ -57,6 +57,8 @@ LinkLoad LoadLinkSettings(const std::string& path);
 // Writes "Listen" ("1" or "0") into the "WSJT-X" section of the file at `path`,
 // leaving every other line as it is. Throws IniWriteError when it cannot.
 void SaveLinkListen(const std::string& path, bool on);
+// Writes "MoveRule" (MoveRuleText) the same way.
+void SaveLinkMoveRule(const std::string& path, const MoveRule& rule);
 
 // The EME band (MHz, as the Moon menu names them) whose amateur allocation holds
 // the dial frequency, or nothing outside every one of them.
@@ -71,6 +73,10 @@ struct FollowStep {
   std::optional<std::uint16_t> Band;
   std::vector<std::string> LogLines;  // "WSJT-X: ..."
   std::optional<std::string> Notice;  // a warning for the operator (not among LogLines)
+  // The dial, Hz, when it has just left every EME band (or the first dial heard lies
+  // outside them): once until a dial in a band is heard again, for the operator to
+  // be told the figures keep their band.
+  std::optional<std::uint64_t> OutsideDialHz;
 };
 
 class Follower {
@@ -85,6 +91,12 @@ class Follower {
   std::string mode_;
   std::optional<std::uint16_t> band_;
   std::uint64_t outsideDialTold_ = 0;
+  bool outside_ = false;
 };
+
+// "WSJT-X dial 7.074 MHz is outside every EME band; the figures stay on 10368 MHz":
+// the operator's word for FollowStep::OutsideDialHz, with the band the figures keep
+// (0: none chosen).
+std::string OutsideDialNotice(std::uint64_t dialHz, std::uint16_t figuresBand);
 
 }  // namespace zabs::wsjtx

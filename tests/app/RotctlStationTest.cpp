@@ -408,6 +408,88 @@ class RotctlStationTest : public QObject {
     QCOMPARE(wsjtx::LoadLinkSettings(workDir->settings().toStdString()).Settings.Listen, true);
   }
 
+  // The band and the move rule follow WSJT-X within one poll tick. A dial of 10368.1
+  // MHz makes 10368 the Moon's band (its menu mark, the tracking data's caption);
+  // with MoveRule=tx a Status that is not transmitting holds tracking, every line
+  // off, "Status = Held while WSJT-X receives", and one that transmits lets it move.
+  // The Track menu shows the rule and changes it at once; the choice is saved.
+  void wsjtxLinkFollowsTheBandAndTheMoveRule() {
+    quint16 port = 0;
+    {
+      QUdpSocket probe;
+      QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+      port = probe.localPort();
+    }
+    QVERIFY(
+        test::WriteSettingsFile("[WSJT-X]\nListen=1\nMoveRule=tx\nPort=" + QByteArray::number(port) + "\n"));
+    Create();
+    main->StartNetworkControl();
+    QVERIFY(Action({"Track", "WSJT-X link"})->isChecked());
+    QUdpSocket wsjtx;
+    // A Status (fields up to the DX grid) and the poll tick after it has arrived;
+    // false when it does not arrive.
+    auto hear = [&](std::uint64_t dialHz, bool transmitting) {
+      test::WsjtxDatagram d(1);
+      d.U64(dialHz).Utf8(std::string("Q65")).Utf8(std::string("K1JT")).Utf8(std::string("-21"));
+      d.Utf8(std::string("Q65")).Bool(true).Bool(transmitting).Bool(false).U32(1500).U32(1500);
+      d.Utf8(std::string("DL0ZZZ")).Utf8(std::string("JN56TR")).Utf8(std::string("FN20qi"));
+      const QByteArray bytes(reinterpret_cast<const char*>(d.Bytes().data()),
+                             static_cast<qsizetype>(d.Bytes().size()));
+      if (wsjtx.writeDatagram(bytes, QHostAddress::LocalHost, port) != bytes.size()) return false;
+      if (!QTest::qWaitFor([&] { return station->core.WsjtxCycle().Transmitting() == transmitting; }, 5000))
+        return false;
+      Tick();
+      return true;
+    };
+
+    Action({"Track", "Moon", "On 1296"})->trigger();
+    QVERIFY(hear(10368100000ULL, true));
+    QCOMPARE(State().MoonBand, std::uint16_t{10368});
+    QVERIFY(Action({"Track", "Moon", "On 10368"})->isChecked());
+    QVERIFY(!Action({"Track", "Moon", "On 1296"})->isChecked());
+    QVERIFY2(station->core.View().TableCaption.find("10368MHz") != std::string::npos,
+             station->core.View().TableCaption.c_str());
+
+    // A client's target 40 degrees away: tracking wants to move.
+    QCOMPARE(station->core.NetworkTarget(std::fmod(State().AzActual + 40, 360), 20), 0);
+    QVERIFY(State().TrackingActive);
+    QVERIFY(hear(10368100000ULL, false));
+    QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
+    QCOMPARE(station->core.View().Status, std::string("Status = Held while WSJT-X receives"));
+    QVERIFY(hear(10368100000ULL, true));
+    QVERIFY(station->core.DriveOutput() != 0);
+    QVERIFY(station->core.View().Status != "Status = Held while WSJT-X receives");
+    QVERIFY(hear(10368100000ULL, false));
+    QCOMPARE(station->core.DriveOutput(), std::uint16_t{0});
+    QCOMPARE(station->core.View().Status, std::string("Status = Held while WSJT-X receives"));
+
+    // The menu: the file's rule checked; "Move any time" lets tracking go on at once.
+    QAction* any = Action({"Track", "Move any time"});
+    QAction* tx = Action({"Track", "Move only while transmitting"});
+    QAction* rxEnd = Action({"Track", "Move in the last 5 s of receiving"});
+    QVERIFY(tx->isChecked() && !any->isChecked() && !rxEnd->isChecked());
+    any->trigger();
+    QVERIFY(any->isChecked() && !tx->isChecked());
+    Tick();
+    QVERIFY(station->core.DriveOutput() != 0);
+    const std::string path = workDir->settings().toStdString();
+    QCOMPARE(wsjtx::MoveRuleText(wsjtx::LoadLinkSettings(path).Settings.Move), std::string("any"));
+    rxEnd->trigger();
+    QVERIFY(rxEnd->isChecked() && !any->isChecked());
+    QCOMPARE(wsjtx::MoveRuleText(wsjtx::LoadLinkSettings(path).Settings.Move), std::string("rx-end:5"));
+  }
+
+  // A receive end the settings file names is the one the menu offers.
+  void moveRuleMenuShowsTheFilesReceiveEnd() {
+    QVERIFY(test::WriteSettingsFile("[WSJT-X]\nMoveRule=rx-end:12\n"));
+    Create();
+    QAction* rxEnd = Action({"Track", "Move in the last 12 s of receiving"});
+    QVERIFY(rxEnd->isChecked());
+    Action({"Track", "Move only while transmitting"})->trigger();
+    rxEnd->trigger();
+    QCOMPARE(wsjtx::MoveRuleText(station->core.WsjtxCycle().Rule()), std::string("rx-end:12"));
+  }
+
   // The network control on its own, as the headless station runs it: it listens
   // where [Network] says, keeps a client no longer than the idle limit, tells its
   // clients in words, and fails truthfully on an address that is none.

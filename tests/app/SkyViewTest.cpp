@@ -2,8 +2,8 @@
 // The sky view window rendered offscreen: the Moon at the pixel its azimuth and
 // elevation give, the antenna and target markers following the simulated rotator as
 // the pointing step turns it, a body below the horizon not drawn, the Moon's day
-// shaded exactly where the library finds the common windows, and no repaint for a
-// state that did not change.
+// shaded exactly where the library finds the common windows, the figures and the
+// legend within their panel, and no repaint for a state that did not change.
 
 #include <QImage>
 #include <QtTest>
@@ -258,6 +258,73 @@ class SkyViewTest : public QObject {
       shaded += inside;
     }
     QVERIFY(shaded > 50);
+  }
+
+  // The figures and the legend share the panel: the usual spacing while they fit,
+  // the legend two to a line and the figures closed up when the DX station, a band
+  // and the soft limits give the panel all it can hold; at the default size and
+  // larger every row and every legend entry stays inside the panel.
+  void figuresAndLegendFitThePanel() {
+    struct Case {
+      const char* name;
+      const char* dx;
+      std::uint16_t band;
+      bool limits;
+      int legendColumns;
+    };
+    const Case cases[] = {
+        {"alone, no band", "", 0, false, 1},
+        {"DX station, band, soft limits", "FN42KK", 1296, true, 2},
+    };
+    for (const Case& c : cases) {
+      SkyViewInput in = Berlin();
+      in.Eme.DxLocator = c.dx;
+      in.Station.MoonBand = c.band;
+      if (c.limits) in.Limits = AntennaLimits{30, 330, -10, 90};
+      SkyViewModel model;
+      const SkyViewState& state = model.Update(in, kNight);
+      const int figures = static_cast<int>(state.Figures.size());
+      const int wide = c.limits ? 3 : 2;  // the target, the elevation stop, the soft limits
+      for (const QSize size : {ui::kSkyViewDefaultSize, QSize(1366, 700), QSize(900, 900)}) {
+        const std::string where =
+            std::string(c.name) + ", " + IntegerText(size.width()) + "x" + IntegerText(size.height());
+        const ui::SkyViewLayout l = ui::SkyViewLayoutFor(size);
+        const ui::SkyPanelFit fit = ui::SkyPanelFitFor(l, figures, 6, wide);
+        QVERIFY2(fit.Bottom <= l.Panel.bottom() + 1e-6, where.c_str());
+        QVERIFY2(fit.FigureLine >= l.FontPixels * ui::kFigureLineLeast - 1e-9, where.c_str());
+        if (size == ui::kSkyViewDefaultSize) {
+          QVERIFY2(fit.LegendColumns == c.legendColumns, where.c_str());
+          if (c.legendColumns == 1) QCOMPARE(fit.FigureLine, l.FontPixels * 1.35);
+        }
+      }
+    }
+  }
+
+  // The Sun near the Moon: its row in the warning colour, inside the panel.
+  void sunNearTheMoonIsDrawnAsAWarning() {
+    SkyViewInput in = Berlin();
+    SkyViewModel model;
+    SkyViewState state = model.Update(in, kNight);
+    auto warningPixels = [&state] {
+      SkyViewWindow window;
+      window.resize(ui::kSkyViewDefaultSize);
+      window.SetState(state);
+      const QImage image = Render(window);
+      const QRect panel = ui::SkyViewLayoutFor(image.size()).Panel.toAlignedRect();
+      int count = 0;
+      for (int y = panel.top(); y <= panel.bottom() && y < image.height(); ++y) {
+        for (int x = panel.left(); x <= panel.right() && x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c.red() > 120 && c.green() < 60 && c.blue() < 60) ++count;
+        }
+      }
+      return count;
+    };
+    const int calm = warningPixels();
+    for (FigureRow& row : state.Figures) {
+      if (row.Label == "Sun distance") row.Warning = true;
+    }
+    QVERIFY(warningPixels() > calm + 20);
   }
 
   void repaintsOnlyWhenTheStateChanges() {

@@ -371,23 +371,26 @@ class TrackingWindowTest : public QObject {
   // station and instants their cells agree, the Moon's Doppler shift included.
   void windowRowsEqualTheEphemerisToolsRows_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("Moon on 10368") << QStringLiteral("moon");
-    QTest::newRow("Sun") << QStringLiteral("sun");
-    QTest::newRow("Cygnus") << QStringLiteral("cygnus");
+    QTest::addColumn<QString>("band");
+    QTest::newRow("Moon on 10368") << QStringLiteral("moon") << QStringLiteral("10368");
+    QTest::newRow("Moon on 24048") << QStringLiteral("moon") << QStringLiteral("24048");
+    QTest::newRow("Sun") << QStringLiteral("sun") << QString();
+    QTest::newRow("Cygnus") << QStringLiteral("cygnus") << QString();
   }
   void windowRowsEqualTheEphemerisToolsRows() {
     QFETCH(QString, target);
+    QFETCH(QString, band);
     const double start = std::floor(test::FindMoon(46000.0, 10, true) * 1440.0) / 1440.0;  // whole minute
     SetUtc(start);
     Action({"Track", "Interval", "30 Sec."})->trigger();
-    if (target == QLatin1String("moon")) Action({"Track", "Moon", "On 10368"})->trigger();
+    if (target == QLatin1String("moon")) Action({"Track", "Moon", "On " + band})->trigger();
     if (target == QLatin1String("sun")) Action({"Track", "Object", "Sun"})->trigger();
     if (target == QLatin1String("cygnus")) Action({"Track", "Object", "Cygnus"})->trigger();
     for (int i = 0; i < 3; ++i) TimerTick();
 
     std::vector<std::string> args = {
         "--target", target.toStdString(), "--start", IsoUtcText(start), "--step", "30", "--count", "4"};
-    if (target == QLatin1String("moon")) args.insert(args.end(), {"--band", "10368"});
+    if (target == QLatin1String("moon")) args.insert(args.end(), {"--band", band.toStdString()});
     const StationState& st = State();
     args.insert(args.end(),
                 {"--lat", FormatGeneral(st.QthLatitude, 17), "--lon", FormatGeneral(st.QthLongitude, 17)});

@@ -293,9 +293,10 @@ TEST(EmeFiguresPartsTest, ParallacticAngleAndTheLinearOffset) {
 
 // The radar equation with the reflectivity 0.065 against the isotropic EME path
 // losses EME handbooks list for the mean distance of 384400 km (their
-// tables, within a few tenths): 252.0, 261.6, 271.1 and 289.2 dB.
+// tables, within a few tenths): 252.0, 261.6, 271.1, 276.1, 284.0, 289.2 and 296.5 dB.
 TEST(EmeFiguresPartsTest, PathLossAtTheMeanDistance) {
-  const double cases[][2] = {{144, 252.0}, {432, 261.6}, {1296, 271.1}, {10368, 289.2}};
+  const double cases[][2] = {{144, 252.0},  {432, 261.6},   {1296, 271.1}, {2304, 276.1},
+                             {5760, 284.0}, {10368, 289.2}, {24048, 296.5}};
   for (const auto& c : cases) {
     EXPECT_NEAR(EmePathLossDb(static_cast<std::uint16_t>(c[0]), 384400 - 1737.4, 384400 - 1737.4), c[1], 0.3)
         << c[0];

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "CommaLocale.h"
 #include "astro/AstroMath.h"
+#include "astro/EmeFigures.h"
 #include "common/NumberText.h"
 #include "astro/LocatorPosition.h"
 
@@ -166,6 +170,107 @@ TEST(SkyViewModel, MoonDayWithADxStation) {
   // Without a band: no Doppler, and where to choose one.
   in.Station.MoonBand = 0;
   EXPECT_EQ(Figure(model.Update(in, now), "Echo Doppler")->Value, "no band (Track > Moon)");
+}
+
+// The figures panel: the Moon's own rows as they have always been, then the figures
+// EME operators compare, each the value EmeFigures gives for the minute: the rates
+// and spreads only with a band, the DX rows only with a DX station. Under a locale
+// with decimal commas the texts keep their points.
+TEST(SkyViewModel, FiguresPanelRowsFollowTheBandAndTheDxStation) {
+  struct Case {
+    const char* name;
+    const char* dx;
+    std::uint16_t band;
+    std::vector<std::string> labels;
+  };
+  const std::vector<std::string> moon = {"Azimuth", "Elevation", "Distance", "Echo delay", "Extra path loss"};
+  auto with = [&moon](std::vector<std::string> more) {
+    std::vector<std::string> all = moon;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"DX station on 1296", "FN42KK", 1296,
+       with({"Echo Doppler 1296 MHz", "DX FN42KK Moon el.", "DX FN42KK hears", "Doppler rate",
+             "DX FN42KK Doppler rate", "Libration spread", "DX FN42KK libration spread",
+             "Polarisation offset", "Sun distance", "Declination"})},
+      {"alone on 24048", "", 24048,
+       with({"Echo Doppler 24048 MHz", "Doppler rate", "Libration spread", "Sun distance", "Declination"})},
+      {"DX station, no band", "FN42KK", 0,
+       with({"Echo Doppler", "DX FN42KK Moon el.", "Polarisation offset", "Sun distance", "Declination"})},
+  };
+  const double now = At(2026, 12, 15, 12.0);
+  test::CommaLocale german;
+  ASSERT_TRUE(german.Active()) << test::kCommaLocaleMissing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkyViewInput in = Input("JO62QM", c.dx);
+    in.Station.MoonBand = c.band;
+    SkyViewModel model;
+    const SkyViewState& state = model.Update(in, now);
+    std::vector<std::string> labels;
+    for (const FigureRow& r : state.Figures) labels.push_back(r.Label);
+    EXPECT_EQ(labels, c.labels);
+
+    EmeQuery q = EmeQueryOf(in.Station, in.Astronomy, in.Eme);
+    q.Band = c.band != 0 ? c.band : 1296;
+    const auto f = ComputeEmeFigures(q, now);
+    ASSERT_TRUE(f);
+    // Each value read back (its unit cut off) is the figure to its last decimal.
+    auto value = [&state](const std::string& label, const std::string& unit) {
+      const FigureRow* row = Figure(state, label);
+      if (row == nullptr) return std::optional<double>();
+      EXPECT_EQ(row->Value.size() > unit.size() ? row->Value.substr(row->Value.size() - unit.size()) : "",
+                unit)
+          << row->Value;
+      EXPECT_EQ(row->Value.find(','), std::string::npos) << row->Value;
+      return ParseStrictNumber(row->Value.substr(0, row->Value.size() - unit.size()));
+    };
+    const std::string deg = "\u00B0";
+    const struct {
+      const char* label;
+      std::string unit;
+      std::optional<double> figure;
+      double within;
+    } values[] = {
+        {"Doppler rate", " Hz/s", f->Ours.DopplerRateHzS, 5e-4},
+        {"DX FN42KK Doppler rate", " Hz/s", f->Dx ? std::optional(f->Dx->DopplerRateHzS) : std::nullopt,
+         5e-4},
+        {"Libration spread", " Hz", f->Ours.LibrationSpreadHz, 0.05},
+        {"DX FN42KK libration spread", " Hz", f->Dx ? std::optional(f->Dx->LibrationSpreadHz) : std::nullopt,
+         0.05},
+        {"Polarisation offset", deg, f->PolarisationOffset, 0.05},
+        {"Sun distance", deg, f->SunDistance, 0.05},
+        {"Declination", deg, f->Declination, 0.05},
+    };
+    for (const auto& v : values) {
+      const bool shown = std::find(c.labels.begin(), c.labels.end(), v.label) != c.labels.end();
+      if (!shown) continue;
+      SCOPED_TRACE(v.label);
+      const auto read = value(v.label, v.unit);
+      ASSERT_TRUE(read && v.figure);
+      EXPECT_NEAR(*read, *v.figure, v.within);
+    }
+    EXPECT_FALSE(Figure(state, "Sun distance")->Warning);
+  }
+}
+
+// Near new Moon the Sun's distance is under the threshold the figures use: the row
+// says so and is marked for the eye; a day later neither.
+TEST(SkyViewModel, TheSunNearTheMoonIsAWarning) {
+  SkyViewInput in = Input("JO62QM", "");
+  SkyViewModel model;
+  const double newMoon = At(2026, 12, 9, 12.0);
+  const auto f = ComputeEmeFigures(EmeQueryOf(in.Station, in.Astronomy, in.Eme), newMoon);
+  ASSERT_TRUE(f && f->SunWarning);
+  const FigureRow* near = Figure(model.Update(in, newMoon), "Sun distance");
+  ASSERT_NE(near, nullptr);
+  EXPECT_TRUE(near->Warning);
+  EXPECT_EQ(near->Value, FormatFixed(f->SunDistance, 1) + "\u00B0 (under 15.0\u00B0)");
+  const FigureRow* far = Figure(model.Update(in, At(2026, 12, 15, 12.0)), "Sun distance");
+  ASSERT_NE(far, nullptr);
+  EXPECT_FALSE(far->Warning);
+  EXPECT_EQ(far->Value.find("under"), std::string::npos);
 }
 
 // The caption names the model that computes: the precise one where the JPL file

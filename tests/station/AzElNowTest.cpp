@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "astro/EmeFigures.h"
@@ -39,10 +40,14 @@ TEST(AzElNow, ReadBackForAThousandInstants) {
   StationState station;
   station.QthLatitude = 46.729;
   station.QthLongitude = -11.625;
-  station.MoonBand = 10368;
   EmeSettings eme;
   eme.DxLocator = "FN42KK";
-  for (const AstronomyModel model : {AstronomyModel::Classic, AstronomyModel::Precise}) {
+  // Both models at 10368 MHz; the precise one at 24048, whose Doppler needs every
+  // character of its fields.
+  const std::pair<AstronomyModel, std::uint16_t> cases[] = {
+      {AstronomyModel::Classic, 10368}, {AstronomyModel::Precise, 10368}, {AstronomyModel::Precise, 24048}};
+  for (const auto& [model, band] : cases) {
+    station.MoonBand = band;
     AstronomySettings astronomy;
     astronomy.Model = model;
     for (int i = 0; i < 500; ++i) {
@@ -80,7 +85,7 @@ TEST(AzElNow, ReadBackForAThousandInstants) {
       }
       const std::vector<std::string> d = Split(lines[3], ',');
       ASSERT_EQ(d.size(), 7u) << lines[3];
-      EXPECT_EQ(Number(d[0]), 10368);
+      EXPECT_EQ(Number(d[0]), band);
       EXPECT_LE(std::fabs(Number(d[1]) - *figures->CrossDopplerHz), 0.05 + 1e-9);
       EXPECT_LE(std::fabs(Number(d[2]) - *figures->CrossDopplerRateHzS * 60), 0.005 + 1e-9);
       EXPECT_LE(std::fabs(Number(d[3]) - figures->Ours.DopplerHz), 0.05 + 1e-9);

@@ -15,19 +15,19 @@ namespace {
 constexpr double kStart = 46000.5;  // UTC
 constexpr double kStep = 120.0 / 86400.0;
 
-StationState Station() {
+StationState Station(std::uint16_t band = 1296) {
   StationState s;
   s.QthLongitude = -11.625;
   s.QthLatitude = 46.7292;
-  s.MoonBand = 1296;
+  s.MoonBand = band;
   s.TrackInterval = 120;
   return s;
 }
 
 // The cells the figures of `utc` give, in the order of kEmeColumns.
-std::vector<std::string> ExpectedCells(const AstronomySettings& astronomy, const EmeSettings& eme,
-                                       double utc) {
-  const auto figures = ComputeEmeFigures(EmeQueryOf(Station(), astronomy, eme), utc);
+std::vector<std::string> ExpectedCells(const AstronomySettings& astronomy, const EmeSettings& eme, double utc,
+                                       std::uint16_t band) {
+  const auto figures = ComputeEmeFigures(EmeQueryOf(Station(band), astronomy, eme), utc);
   EXPECT_TRUE(figures);
   std::vector<std::string> cells;
   for (const EmeColumnInfo& info : kEmeColumns)
@@ -40,11 +40,14 @@ TEST(TrackingTableEme, MoonRowsCarryTheFiguresOfTheirInstant) {
     const char* name;
     AstronomyModel model;
     const char* dxLocator;
+    std::uint16_t band = 1296;
   };
   const Case cases[] = {
       {"classic, no DX station", AstronomyModel::Classic, ""},
       {"classic, DX station", AstronomyModel::Classic, "FN20"},
       {"precise, DX station", AstronomyModel::Precise, "PM95"},
+      {"classic, DX station, 24048 MHz", AstronomyModel::Classic, "FN20", 24048},
+      {"precise, DX station, 24048 MHz", AstronomyModel::Precise, "PM95", 24048},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,11 +56,11 @@ TEST(TrackingTableEme, MoonRowsCarryTheFiguresOfTheirInstant) {
     EmeSettings eme;
     eme.DxLocator = c.dxLocator;
     TrackingTable table;
-    ASSERT_TRUE(table.Start(Station(), astronomy, eme, TargetKind::Moon, kStart));
-    ASSERT_TRUE(table.Next(Station(), astronomy, eme, TargetKind::Moon, kStart + kStep));
+    ASSERT_TRUE(table.Start(Station(c.band), astronomy, eme, TargetKind::Moon, kStart));
+    ASSERT_TRUE(table.Next(Station(c.band), astronomy, eme, TargetKind::Moon, kStart + kStep));
     ASSERT_EQ(table.Rows().size(), 2u);
-    EXPECT_EQ(table.Rows()[0].EmeCells, ExpectedCells(astronomy, eme, kStart + kStep));
-    EXPECT_EQ(table.Rows()[1].EmeCells, ExpectedCells(astronomy, eme, kStart));
+    EXPECT_EQ(table.Rows()[0].EmeCells, ExpectedCells(astronomy, eme, kStart + kStep, c.band));
+    EXPECT_EQ(table.Rows()[1].EmeCells, ExpectedCells(astronomy, eme, kStart, c.band));
     EXPECT_NE(table.Rows()[0].EmeCells, table.Rows()[1].EmeCells);  // the instant's own figures
     // The DX columns have values exactly when there is a DX station.
     for (std::size_t i = 0; i < kEmeColumns.size(); ++i) {
@@ -67,14 +70,16 @@ TEST(TrackingTableEme, MoonRowsCarryTheFiguresOfTheirInstant) {
     // The fixed cells are the ones the table has always had.
     TrackResult moon;
     ASSERT_TRUE(ComputeTrackTarget(
-        [] {
-          StationState s = Station();
+        [&c] {
+          StationState s = Station(c.band);
           s.TargetKind = TargetKind::Moon;
           return s;
         }(),
         astronomy, kStart, 120, 0, moon));
     EXPECT_EQ(table.Rows()[1].Cells,
               TrackRowCellTexts(TargetKind::Moon, moon, !ShiftNeedsPreviousRow(c.model)));
+    // Every cell fits the table's ten characters, also at the highest band's Doppler.
+    for (const std::string& cell : table.Rows()[0].EmeCells) EXPECT_LE(cell.size(), 10u) << cell;
   }
 }
 

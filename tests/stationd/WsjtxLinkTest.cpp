@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless station with [WSJT-X] Listen=1, as WSJT-X's UDP messages reach it
-// over loopback: each change of DX station, band and mode is logged once, a
-// damaged datagram is dropped and said, and the station goes on.
+// over loopback: each change of DX station, band and mode is logged once, a dial
+// outside every EME band is told with the band the figures keep, a damaged datagram
+// is dropped and said, and the station goes on.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,7 +85,8 @@ class WsjtxLinkTest : public QObject {
     send(QByteArrayLiteral("garbage, not a WSJT-X datagram"));
     send(StatusDatagram(10368100000ULL, "Q65", "W5XYZ", "JO62PM", "em10ab"));
     send(StatusDatagram(14074000ULL, "FT8", "W5XYZ", "JN58", "EM10AB"));
-    QVERIFY2(waitFor(QStringLiteral("lies in no EME band")), qPrintable(log));
+    send(StatusDatagram(24048100000ULL, "FT8", "W5XYZ", "JN58", "EM10AB"));
+    QVERIFY2(waitFor(QStringLiteral("follow to 24048 MHz")), qPrintable(log));
     station.terminate();
     QVERIFY(station.waitForFinished(10000));
     log += QString::fromUtf8(station.readAllStandardError());
@@ -102,7 +104,10 @@ class WsjtxLinkTest : public QObject {
         QStringLiteral("WSJT-X: DX station W5XYZ in EM10AB"),
         QStringLiteral("WSJT-X's own grid JN58 is not this station's locator JO62PM"),
         QStringLiteral("WSJT-X: dial 14.074 MHz lies in no EME band; the figures keep their band"),
+        QStringLiteral("WSJT-X dial 14.074 MHz is outside every EME band; the figures stay on 10368 MHz"),
         QStringLiteral("WSJT-X: mode FT8"),
+        QStringLiteral("WSJT-X: dial 24048.100 MHz, EME band 24048 MHz"),
+        QStringLiteral("WSJT-X: the Moon's figures follow to 24048 MHz"),
     };
     for (const QString& line : expected) {
       QVERIFY2(log.count(line) == 1, qPrintable(line + QStringLiteral("\n---\n") + log));

@@ -35,6 +35,14 @@ TEST(MoveRule, Texts) {
   }
 }
 
+TEST(MoveRule, MenuTexts) {
+  EXPECT_EQ(MoveRuleMenuText(MoveRuleKind::Any, 5), "Move any time");
+  EXPECT_EQ(MoveRuleMenuText(MoveRuleKind::Transmitting, 5), "Move only while transmitting");
+  EXPECT_EQ(MoveRuleMenuText(MoveRuleKind::ReceiveEnd, kDefaultReceiveEndSeconds),
+            "Move in the last 5 s of receiving");
+  EXPECT_EQ(MoveRuleMenuText(MoveRuleKind::ReceiveEnd, 12), "Move in the last 12 s of receiving");
+}
+
 Status Transmitting(bool on, std::uint32_t period) {
   Status s;
   s.fieldsGiven = static_cast<int>(StatusField::TrPeriod) + 1;

@@ -38,7 +38,12 @@ TEST(WsjtxBand, TheDialsEmeBand) {
       {10'368'100'000, 10368, "10368.100 MHz"},
       {14'074'000, std::nullopt, "14.074 MHz"},
       {50'313'000, std::nullopt, "50.313 MHz"},
-      {24'048'100'000, std::nullopt, "24048.100 MHz"},
+      {24'048'100'000, 24048, "24048.100 MHz"},
+      {24'000'000'000, 24048, "24000.000 MHz"},
+      {24'250'000'000, 24048, "24250.000 MHz"},
+      {23'999'999'000, std::nullopt, "23999.999 MHz"},
+      {24'250'001'000, std::nullopt, "24250.001 MHz"},
+      {47'088'100'000, std::nullopt, "47088.100 MHz"},
   };
   test::CommaLocale german;
   for (const Case& c : cases) {
@@ -78,19 +83,61 @@ TEST(WsjtxFollow, EachChangeOnce) {
             "left as it is; set it in Config > QTH or in WSJT-X.");
   EXPECT_FALSE(follow.Heard(Heard(1'296'050'000, "JT65", "W5XYZ", "JN58td", "EM10AB"), "JO62QM").Notice);
 
-  // Outside every EME band: said once per dial, the band kept.
+  // Outside every EME band: logged once per dial, the band kept; the operator is
+  // told once for the whole time away from the bands.
   step = follow.Heard(Heard(14'074'000, "FT8", "W5XYZ", "JO62", "EM10AB"), "JO62QM");
   EXPECT_FALSE(step.Band);
+  EXPECT_EQ(step.OutsideDialHz, 14'074'000u);
   EXPECT_EQ(step.LogLines, (std::vector<std::string>{
                                "WSJT-X: dial 14.074 MHz lies in no EME band; the figures keep their band",
                                "WSJT-X: mode FT8"}));
-  EXPECT_TRUE(follow.Heard(Heard(14'074'000, "FT8", "W5XYZ", "JO62", "EM10AB"), "JO62QM").LogLines.empty());
+  step = follow.Heard(Heard(14'074'000, "FT8", "W5XYZ", "JO62", "EM10AB"), "JO62QM");
+  EXPECT_TRUE(step.LogLines.empty());
+  EXPECT_FALSE(step.OutsideDialHz);
+  step = follow.Heard(Heard(7'074'000, "FT8", "W5XYZ", "JO62", "EM10AB"), "JO62QM");
+  EXPECT_EQ(step.LogLines.size(), 1u);
+  EXPECT_FALSE(step.OutsideDialHz);
+  // Back in a band and out again, to the same dial: news again.
+  EXPECT_EQ(follow.Heard(Heard(1'296'050'000, "FT8", "W5XYZ", "JO62", "EM10AB"), "JO62QM").Band, 1296);
+  step = follow.Heard(Heard(7'074'000, "FT8", "W5XYZ", "JO62", "EM10AB"), "JO62QM");
+  EXPECT_EQ(step.OutsideDialHz, 7'074'000u);
+  EXPECT_EQ(
+      step.LogLines,
+      (std::vector<std::string>{"WSJT-X: dial 7.074 MHz lies in no EME band; the figures keep their band"}));
 
   // An older sender without the grids: only the dial and the mode are read.
   Follower older;
   step = older.Heard(Heard(432'065'000, "JT65", "K1JT", "XX", "FN20", kStatusMinimumFields), "JO62QM");
   EXPECT_FALSE(step.DxLocator || step.Notice);
   EXPECT_EQ(step.Band, 432);
+}
+
+TEST(WsjtxFollow, TheOutsideNoticeNamesTheBandKept) {
+  test::CommaLocale german;
+  EXPECT_EQ(OutsideDialNotice(7'074'000, 10368),
+            "WSJT-X dial 7.074 MHz is outside every EME band; the figures stay on 10368 MHz");
+  EXPECT_EQ(OutsideDialNotice(50'313'000, 0),
+            "WSJT-X dial 50.313 MHz is outside every EME band; the figures have no band (Track > Moon)");
+}
+
+// The menu's choice of the move rule is written as the file's own key and read back
+// as it was; every other line stays as it is.
+TEST(WsjtxSection, SavedMoveRuleReadsBack) {
+  const MoveRule rules[] = {
+      {MoveRuleKind::Transmitting, 0}, {MoveRuleKind::ReceiveEnd, 12}, {MoveRuleKind::Any, 0}};
+  test::TempFolder folder;
+  const std::string path = folder.File("ZentavorABS.ini");
+  test::WriteBytes(path, "[WSJT-X]\nListen=1\nPort=2238\nMoveRule=rx-end:5\n[EME]\nDX-Locator=FN20\n");
+  for (const MoveRule& rule : rules) {
+    SCOPED_TRACE(MoveRuleText(rule));
+    SaveLinkMoveRule(path, rule);
+    const LinkLoad load = LoadLinkSettings(path);
+    EXPECT_EQ(load.Settings.Move, rule);
+    EXPECT_TRUE(load.Settings.Listen);
+    EXPECT_EQ(load.Settings.Port, 2238);
+    EXPECT_TRUE(load.Problems.empty());
+    EXPECT_EQ(IniFile::Load(path).ReadString("EME", "DX-Locator"), "FN20");
+  }
 }
 
 TEST(WsjtxSection, LoadTakesEachKeyOrItsDefault) {
