@@ -167,7 +167,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(test::Menu(*main, {"Track"})),
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
                           "Start tracking", "Stop tracking", "-", "Network control (rotctld)", "WSJT-X link",
-                          "Sky view"}));
+                          "Sky view", "Calibration..."}));
     QCOMPARE(Texts(test::Menu(*main, {"Track", "Moon"})),
              (QStringList{"On 144", "On 432", "On 1296", "On 2304", "On 5760", "On 10368"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track", "Object"})),
