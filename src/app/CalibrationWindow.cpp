@@ -58,12 +58,20 @@ void ScanPlotView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::white);
   const QFontMetrics fm(font());
   int labelWidth = fm.horizontalAdvance(QStringLiteral("-00.0"));
-  for (const cal::PlotTick& t : plot_.YTicks) labelWidth = std::max(labelWidth, fm.horizontalAdvance(Q(t.Label)));
-  const QRect area(labelWidth + 10, fm.height() + 8, width() - labelWidth - 22, height() - 3 * fm.height() - 14);
+  for (const cal::PlotTick& t : plot_.YTicks)
+    labelWidth = std::max(labelWidth, fm.horizontalAdvance(Q(t.Label)));
+  const QRect area(labelWidth + 10, fm.height() + 8, width() - labelWidth - 22,
+                   height() - 3 * fm.height() - 14);
   p.setPen(Qt::black);
   p.drawText(QRect(area.left(), 2, area.width(), fm.height() + 4), Qt::AlignLeft | Qt::AlignVCenter,
              Q(plot_.Title) + QStringLiteral(", dB"));
   if (area.width() < 20 || area.height() < 20) return;
+  if (plot_.Points.empty()) {
+    p.setPen(Qt::gray);
+    p.drawRect(area);
+    p.drawText(area, Qt::AlignCenter, QStringLiteral("No readings"));
+    return;
+  }
   const double xSpan = plot_.XMax - plot_.XMin;
   const double ySpan = plot_.YMax - plot_.YMin;
   if (!(xSpan > 0) || !(ySpan > 0)) return;
@@ -118,13 +126,14 @@ void ScanPlotView::paintEvent(QPaintEvent*) {
   if (plot_.Centre) {
     p.setPen(kCentreColour);
     const QString text = QStringLiteral("centre ") + Q(FormatFixed(*plot_.Centre, 2)) + QChar(0x00B0);
-    p.drawText(QRect(area.left() + 4, area.top() + 2, area.width() - 8, fm.height() + 2), Qt::AlignRight, text);
+    p.drawText(QRect(area.left() + 4, area.top() + 2, area.width() - 8, fm.height() + 2), Qt::AlignRight,
+               text);
   }
 }
 
 CalibrationWindow::CalibrationWindow(StationCore& core, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMinMaxButtonsHint),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
       core_(core) {
   setObjectName(QStringLiteral("CalibrationWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
@@ -248,7 +257,8 @@ void CalibrationWindow::RenderResults(const cal::CalibrationProgress& progress) 
   std::vector<double> times;
   for (const cal::CalibrationResult& r : progress.Results) times.push_back(r.Utc);
   if (times == shownResults_) return;
-  const bool grew = times.size() > shownResults_.size() || (!times.empty() && times.back() != shownResults_.back());
+  const bool grew =
+      times.size() > shownResults_.size() || (!times.empty() && times.back() != shownResults_.back());
   shownResults_ = times;
   const QSignalBlocker quiet(results_);
   const std::optional<std::size_t> before = SelectedResult();

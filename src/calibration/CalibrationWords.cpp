@@ -78,7 +78,17 @@ const char* SourceTitle(CalibrationSource source) {
   return "";
 }
 
+int DecimalsFor(double sigma, int least) {
+  int decimals = least;
+  // An uncertainty shows at least one digit that is not 0 (up to four decimals).
+  while (decimals < 4 && std::isfinite(sigma) && sigma > 0 &&
+         std::round(sigma * std::pow(10.0, decimals)) == 0)
+    ++decimals;
+  return decimals;
+}
+
 std::string DegreesPlusMinus(double value, double sigma, int decimals) {
+  decimals = DecimalsFor(sigma, decimals);
   return Deg(value, decimals) + kPlusMinus + Deg(sigma, decimals);
 }
 
@@ -291,9 +301,11 @@ std::array<std::string, kResultColumns> ResultCells(const CalibrationResult& r) 
   cells[2] = ProcedureTitle(r.Kind);
   if (std::fabs(r.Where.El) <= kHighestAzimuthWordsEl) {
     const double c = std::cos(r.Where.El * kRad);
-    cells[3] = FormatFixed(r.AzOffset / c, 2) + kPlusMinus + FormatFixed(r.AzSigma / c, 2);
+    const int d = DecimalsFor(r.AzSigma / c, 2);
+    cells[3] = FormatFixed(r.AzOffset / c, d) + kPlusMinus + FormatFixed(r.AzSigma / c, d);
   }
-  cells[4] = FormatFixed(r.ElOffset, 2) + kPlusMinus + FormatFixed(r.ElSigma, 2);
+  const int d = DecimalsFor(r.ElSigma, 2);
+  cells[4] = FormatFixed(r.ElOffset, d) + kPlusMinus + FormatFixed(r.ElSigma, d);
   cells[5] = FormatFixed(r.Beam, 2);
   if (r.Kind == Procedure::SunNoise) {
     cells[6] = FormatFixed(r.YDb, 1);

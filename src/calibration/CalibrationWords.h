@@ -33,7 +33,10 @@ const char* ProcedureTitle(Procedure procedure);
 // "Sun", "Moon", "Cas A", "Cyg A".
 const char* SourceTitle(CalibrationSource source);
 
-// "0.21° ± 0.02°": the value (as signed or as its size) and its uncertainty.
+// The decimals from `least` on (at most 4) at which `sigma` shows a digit other than 0.
+int DecimalsFor(double sigma, int least);
+// "0.21° ± 0.02°", "0.300° ± 0.004°": the value and its uncertainty, with at least
+// `decimals` decimals and as many more as the uncertainty needs (DecimalsFor).
 std::string DegreesPlusMinus(double value, double sigma, int decimals = 2);
 
 // "Azimuth reads 0.21° ± 0.02° too far east" (degrees of azimuth at elevation `el`);

@@ -43,11 +43,7 @@ ScanPlot MakeScanPlot(const std::string& title, const std::vector<ScanSample>& s
   for (const ScanSample& s : samples) {
     if (std::isfinite(s.Offset) && std::isfinite(s.PowerDb)) plot.Points.push_back(s);
   }
-  if (plot.Points.empty()) {
-    plot.XTicks = RoundTicks(plot.XMin, plot.XMax, 5);
-    plot.YTicks = RoundTicks(plot.YMin, plot.YMax, 5);
-    return plot;
-  }
+  if (plot.Points.empty()) return plot;  // no scales for no readings
   auto [xLo, xHi] =
       std::minmax_element(plot.Points.begin(), plot.Points.end(),
                           [](const ScanSample& a, const ScanSample& b) { return a.Offset < b.Offset; });
@@ -80,10 +76,11 @@ ScanPlot MakeScanPlot(const std::string& title, const std::vector<ScanSample>& s
     y0 = mid - 0.25;
     y1 = mid + 0.25;
   }
-  // A little room above and below the readings.
+  // A little room around the readings, so that no point sits on the frame.
   const double pad = (y1 - y0) * 0.08;
-  plot.XMin = x0;
-  plot.XMax = x1;
+  const double side = (x1 - x0) * 0.03;
+  plot.XMin = x0 - side;
+  plot.XMax = x1 + side;
   plot.YMin = y0 - pad;
   plot.YMax = y1 + pad;
   plot.XTicks = RoundTicks(plot.XMin, plot.XMax, 7);

@@ -27,7 +27,7 @@ struct ScanPlot {
   std::optional<double> Centre;   // the fitted centre
   double XMin = -1, XMax = 1;     // sky degrees
   double YMin = 0, YMax = 1;      // dB
-  std::vector<PlotTick> XTicks;
+  std::vector<PlotTick> XTicks;   // none without readings
   std::vector<PlotTick> YTicks;
 };
 

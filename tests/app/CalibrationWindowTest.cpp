@@ -168,8 +168,9 @@ class CalibrationWindowTest : public QObject {
     QFile ini(workDir->settings());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(ini.readAll());
-    QVERIFY2(text.contains(QStringLiteral("ModelAzZero=") + QString::fromStdString(FormatFixed(model.AzZero, 4))),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("ModelAzZero=") + QString::fromStdString(FormatFixed(model.AzZero, 4))),
+        qPrintable(text));
     ini.close();
     QVERIFY(test::Text(window, "ModelInForce").contains(QStringLiteral("az_zero=")));
 

@@ -76,6 +76,9 @@ void CheckWords() {
       {0.1, 0.01, 89.5, "Azimuth cannot be told so near the zenith (0.10\u00B0 \u00B1 0.01\u00B0 of sky)",
        "Elevation reads 0.10\u00B0 \u00B1 0.01\u00B0 too high"},
       {NAN, 0.01, 30, "Azimuth: no offset measured", "Elevation: no offset measured"},
+      // An uncertainty below the last decimal gets the decimals it needs.
+      {-0.3, 0.0034, 0, "Azimuth reads 0.300\u00B0 \u00B1 0.003\u00B0 too far west",
+       "Elevation reads 0.300\u00B0 \u00B1 0.003\u00B0 too low"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.az);
@@ -240,8 +243,10 @@ TEST(ScanPlot, TheCurvePeaksAtTheCentreAndTheScanShownFollowsTheRun) {
   EXPECT_NEAR(top->PowerDb, -38, 0.05);
   EXPECT_LE(plot.YMin, -50);
   EXPECT_GE(plot.YMax, top->PowerDb);
-  EXPECT_DOUBLE_EQ(plot.XMin, -2);
-  EXPECT_DOUBLE_EQ(plot.XMax, 2);
+  EXPECT_LT(plot.XMin, -2);
+  EXPECT_GT(plot.XMin, -2.2);
+  EXPECT_GT(plot.XMax, 2);
+  EXPECT_LT(plot.XMax, 2.2);
   EXPECT_TRUE(MakeScanPlot("x", samples, std::nullopt, 0).Curve.empty());
 
   CalibrationProgress p;
