@@ -292,9 +292,7 @@ void CalibrationWindow::Render() {
   elPlot_->SetPlot(shown.El);
 
   const cal::PointingError& inForce = core_.PointingModel();
-  QString model = QStringLiteral("Pointing model in force: ");
-  model += cal::IsNoModel(inForce) ? QStringLiteral("none") : Q(cal::ModelLine(inForce));
-  model_->setText(model);
+  model_->setText(QStringLiteral("Pointing model in force: ") + Q(cal::ModelSummary(inForce)));
   remove_->setEnabled(!running && !cal::IsNoModel(inForce));
   if (selected && *selected < progress.Results.size()) {
     const cal::CalibrationResult& r = progress.Results[*selected];

@@ -236,6 +236,24 @@ std::vector<std::string> ModelTermLines(const PointingError& m) {
           "sag " + Deg(m.Sag, 3)};
 }
 
+std::string ModelSummary(const PointingError& m) {
+  if (IsNoModel(m)) return "none";
+  std::vector<std::string> parts;
+  auto add = [&parts](double value, const char* name) {
+    if (value != 0) parts.push_back(std::string(name) + " " + Deg(value, 3));
+  };
+  add(m.AzZero, "azimuth zero");
+  add(m.ElZero, "elevation zero");
+  add(m.Collimation, "collimation");
+  add(m.NonPerpendicularity, "non-perpendicularity");
+  if (m.Tilt != 0)
+    parts.push_back("mast tilt " + Deg(m.Tilt, 3) + " toward azimuth " + Deg(m.TiltTowardAz, 1));
+  add(m.Sag, "sag");
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+  return text;
+}
+
 namespace {
 
 std::string Indented(const std::vector<std::string>& lines) {

@@ -64,6 +64,10 @@ std::vector<std::string> ResultWords(const CalibrationResult& result, double dis
 // toward azimuth 120.0°", "sag 0.100°"; "no model" for none.
 std::vector<std::string> ModelTermLines(const PointingError& model);
 
+// The model in one line, its terms that are not 0: "azimuth zero 0.301°, elevation
+// zero -0.199°"; "none" for no model.
+std::string ModelSummary(const PointingError& model);
+
 struct ApplyPlan {
   bool Ok = false;
   std::string Why;           // why the result gives nothing to apply; empty when Ok

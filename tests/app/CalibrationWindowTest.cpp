@@ -172,7 +172,8 @@ class CalibrationWindowTest : public QObject {
         text.contains(QStringLiteral("ModelAzZero=") + QString::fromStdString(FormatFixed(model.AzZero, 4))),
         qPrintable(text));
     ini.close();
-    QVERIFY(test::Text(window, "ModelInForce").contains(QStringLiteral("az_zero=")));
+    QVERIFY(test::Text(window, "ModelInForce")
+                .startsWith(QStringLiteral("Pointing model in force: azimuth zero 0.")));
 
     // Remove model, after its question.
     auto* remove = test::Find<QPushButton>(window, "RemoveModelButton");

@@ -115,6 +115,9 @@ void CheckWords() {
   EXPECT_EQ(ModelTermLines(PointingError{0.3, -0.2, 0, 0, 0.25, 120, 0.1})[4],
             "mast tilt 0.250\u00B0 toward azimuth 120.0\u00B0");
   EXPECT_EQ(RoundTicks(-1, 1, 5).front().Label, "-1.0");
+  EXPECT_EQ(ModelSummary({}), "none");
+  EXPECT_EQ(ModelSummary({0.3008, -0.2, 0, 0, 0, 0, 0}),
+            "azimuth zero 0.301\u00B0, elevation zero -0.200\u00B0");
 }
 
 TEST(CalibrationWords, OffsetsBeamNoiseAndModelInWords) { CheckWords(); }
