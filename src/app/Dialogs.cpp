@@ -20,10 +20,15 @@ MessageBoxHook& MessageHook() {
   static MessageBoxHook hook;
   return hook;
 }
+QuestionBoxHook& QuestionHook() {
+  static QuestionBoxHook hook;
+  return hook;
+}
 }  // namespace
 
 void SetInputBoxHook(InputBoxHook hook) { InputHook() = std::move(hook); }
 void SetMessageBoxHook(MessageBoxHook hook) { MessageHook() = std::move(hook); }
+void SetQuestionBoxHook(QuestionBoxHook hook) { QuestionHook() = std::move(hook); }
 
 QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText) {
   if (InputHook()) return InputHook()(caption, prompt, defaultText);
@@ -67,5 +72,11 @@ QString FailureText(const std::exception& failure) { return QString::fromStdStri
 void WarningBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Warning, text); }
 void ErrorBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Error, text); }
 void InformationBox(QWidget* parent, const QString& text) { Show(parent, MessageKind::Information, text); }
+
+bool QuestionBox(QWidget* parent, const QString& caption, const QString& text) {
+  if (QuestionHook()) return QuestionHook()(caption, text);
+  return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
 
 }  // namespace zabs::ui

@@ -90,6 +90,7 @@ class MainWindow : public QMainWindow, public StationListener {
   void PortTestRequested();
   void SetupRequested();
   void SkyViewRequested();
+  void CalibrationRequested();
   // The program is ending (the close box, Exit or a signal), before the station
   // shuts down: the other windows keep what they want kept.
   void ClosingDown();

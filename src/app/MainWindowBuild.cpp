@@ -201,6 +201,9 @@ void MainWindow::BuildMenu() {
   QAction* sky = track->addAction(QString::fromLatin1(ui::SkyViewWindow::kTitle));
   sky->setToolTip(QStringLiteral("Polar chart of the antenna, the target and the sky; the Moon's day"));
   connect(sky, &QAction::triggered, this, [this] { emit SkyViewRequested(); });
+  QAction* calibration = track->addAction(QStringLiteral("Calibration..."));
+  calibration->setToolTip(QStringLiteral("Cross scans, Sun noise and the pointing model"));
+  connect(calibration, &QAction::triggered, this, [this] { emit CalibrationRequested(); });
 
   QAction* about = bar->addAction(QStringLiteral("About"));
   connect(about, &QAction::triggered, this, [this] { emit AboutRequested(); });

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/AboutBox.h"
+#include "app/CalibrationWindow.h"
 #include "app/ConfigTableWindow.h"
 #include "app/EmergencyStop.h"
 #include "app/EncoderDialog.h"
@@ -60,6 +61,8 @@ std::unique_ptr<MainWindow> CreateWindows(StationCore& core, const MainWindowSet
   auto* sky = new SkyViewPresenter(core, main.get());
   QObject::connect(main.get(), &MainWindow::SkyViewRequested, sky, &SkyViewPresenter::Open);
   QObject::connect(main.get(), &MainWindow::ClosingDown, sky, &SkyViewPresenter::SaveIfOpen);
+  auto* calibration = new CalibrationWindow(core, main.get());
+  QObject::connect(main.get(), &MainWindow::CalibrationRequested, calibration, &CalibrationWindow::Open);
   // Esc and Space stop the station in every window of the program.
   ui::InstallEmergencyStop(core, main.get());
   return main;

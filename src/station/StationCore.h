@@ -252,6 +252,9 @@ class StationCore {
   // Puts `model` in force and keeps it in the settings file (every term 0: none).
   // Empty when done; otherwise why not, and nothing changed.
   std::string ApplyPointingModel(const calibration::PointingError& model);
+  // The settings file the next run reads its [Calibration] section from (the dish
+  // and the band a window words its findings with).
+  const std::string& SettingsFile() const { return store_.Path(); }
 
   // --- the Config menu ---
   void ChoosePort(int lpt) {

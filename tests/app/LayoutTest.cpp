@@ -78,9 +78,9 @@ class LayoutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(main));
     test::Action(*main, {"Track", "Sky view"})->trigger();  // made when first asked for
     QList<QWidget*> windows = {main};
-    for (const char* name :
-         {"AboutBox", "ConfigTableWindow", "EncoderDialog", "FixedPointWindow", "MechanicsDialog",
-          "MotionDialog", "PortTestWindow", "SetupWindow", "SkyViewWindow", "TrackingDataWindow"}) {
+    for (const char* name : {"AboutBox", "CalibrationWindow", "ConfigTableWindow", "EncoderDialog",
+                             "FixedPointWindow", "MechanicsDialog", "MotionDialog", "PortTestWindow",
+                             "SetupWindow", "SkyViewWindow", "TrackingDataWindow"}) {
       windows << test::Find<QWidget>(main, name);
     }
     // Every window CreateWindows makes is checked.

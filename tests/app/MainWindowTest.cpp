@@ -168,7 +168,7 @@ class MainWindowTest : public QObject {
              (QStringList{"Moon", "Object", "WinOrbit", "Park Antenna", "Interval", "-", "Stop Calc.",
                           "Start tracking", "Stop tracking", "-", "Network control (rotctld)", "WSJT-X link",
                           "Move any time", "Move only while transmitting",
-                          "Move in the last 5 s of receiving", "Sky view"}));
+                          "Move in the last 5 s of receiving", "Sky view", "Calibration..."}));
     QCOMPARE(Texts(test::Menu(*main, {"Track", "Moon"})),
              (QStringList{"On 144", "On 432", "On 1296", "On 2304", "On 5760", "On 10368", "On 24048"}));
     QCOMPARE(Texts(test::Menu(*main, {"Track", "Object"})),

@@ -170,6 +170,8 @@ class PortTestAndStopTest : public QObject {
     QTest::addColumn<QString>("textField");  // a line edit's object name, if any
     QTest::newRow("main window") << "MainWindow" << QStringList{} << false << QString();
     QTest::newRow("sky view") << "SkyViewWindow" << QStringList{"Track", "Sky view"} << false << QString();
+    QTest::newRow("calibration") << "CalibrationWindow" << QStringList{"Track", "Calibration..."} << false
+                                 << QString();
     QTest::newRow("tracking data") << "TrackingDataWindow" << QStringList{} << false << QString();
     QTest::newRow("fixed point") << "FixedPointWindow" << QStringList{} << false << "NameField";
     QTest::newRow("config table") << "ConfigTableWindow" << QStringList{"Config", "Cfg-Table"} << false
