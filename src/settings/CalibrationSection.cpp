@@ -292,6 +292,13 @@ std::vector<IniEntry> PointingModelEntries(const PointingError& model) {
   return entries;
 }
 
+PointingError PointingModelAsKept(const PointingError& model) {
+  PointingError kept;
+  for (const IniEntry& e : PointingModelEntries(model))
+    *ModelField(kept, e.Key) = *ParseStrictNumber(e.Value);
+  return kept;
+}
+
 void SavePointingModel(const std::string& path, const PointingError& model) {
   IniFile file = IniFile::Load(path);
   file.WriteStrings(kCalibrationSection, PointingModelEntries(model));

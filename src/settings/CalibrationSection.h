@@ -98,6 +98,9 @@ PointingModelLoad LoadPointingModel(const IniFile& file);
 // order: ("ModelAzZero", "0.3"), ...
 std::vector<IniEntry> PointingModelEntries(const calibration::PointingError& model);
 
+// The model as the settings file gives it back (each term at the written digits).
+calibration::PointingError PointingModelAsKept(const calibration::PointingError& model);
+
 // Writes the model's keys into [Calibration] in one write, leaving every other line
 // as it is (all 0 for no model). Throws IniWriteError when it cannot.
 void SavePointingModel(const std::string& path, const calibration::PointingError& model);

@@ -88,7 +88,7 @@ std::string StationCore::StartCalibration(calibration::Procedure procedure,
   auto run =
       std::make_unique<calibration::CalibrationRun>(procedure, std::move(target), load.Settings, travel);
   const PointingTolerances tolerance = EffectiveTolerances(state_);
-  run->SetArrivalTolerance(std::max(tolerance.Az.Used, tolerance.El.Used));
+  run->SetArrivalTolerance(tolerance.Az.Used, tolerance.El.Used);
   calibration::CalibrationRun* running = run.get();
   auto input =
       calibration::MakePowerInput(load.Settings, load.SimulatedPointing, [this, running](std::int64_t) {
@@ -211,8 +211,10 @@ std::string StationCore::ApplyPointingModel(const calibration::PointingError& mo
       return "a pointing model's terms lie within " + FormatGeneral(kLargestModelTerm, 3) + " degrees";
   }
   if (!std::isfinite(model.TiltTowardAz)) return "the mast's lean has no direction";
-  calibration::PointingError kept = model;
-  kept.TiltTowardAz = kept.Tilt > 0 ? calibration::NormaliseAzimuth(kept.TiltTowardAz) : 0;
+  calibration::PointingError lean = model;
+  lean.TiltTowardAz = lean.Tilt > 0 ? calibration::NormaliseAzimuth(lean.TiltTowardAz) : 0;
+  // In force exactly as the settings file gives it back at the next start.
+  const calibration::PointingError kept = PointingModelAsKept(lean);
   try {
     store_.SavePointing(kept);
   } catch (const std::exception& e) {

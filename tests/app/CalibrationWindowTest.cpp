@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "app/CalibrationWindow.h"
+#include "settings/CalibrationSection.h"
 
 using namespace zabs;
 
@@ -165,13 +166,10 @@ class CalibrationWindowTest : public QObject {
     const calibration::PointingError model = station->core.PointingModel();
     QVERIFY2(std::fabs(model.AzZero - 0.3) < 0.07, qPrintable(QString::number(model.AzZero)));
     QVERIFY2(std::fabs(model.ElZero + 0.2) < 0.07, qPrintable(QString::number(model.ElZero)));
-    QFile ini(workDir->settings());
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(ini.readAll());
-    QVERIFY2(
-        text.contains(QStringLiteral("ModelAzZero=") + QString::fromStdString(FormatFixed(model.AzZero, 4))),
-        qPrintable(text));
-    ini.close();
+    // Kept in the settings file as it is in force.
+    const PointingModelLoad kept = LoadPointingModel(IniFile::Load(workDir->settings().toStdString()));
+    QVERIFY(kept.Problems.empty());
+    QVERIFY(kept.Model == model);
     QVERIFY(test::Text(window, "ModelInForce")
                 .startsWith(QStringLiteral("Pointing model in force: azimuth zero 0.")));
 

@@ -165,7 +165,7 @@ TEST(CalibrationSection, ThePointingModelInForceIsKeptAndReadBackExactly) {
   PointingError model;
   model.AzZero = -0.123456789;
   model.ElZero = 0.2;
-  model.Collimation = 0.01;
+  model.Collimation = 1.5e-05;
   model.NonPerpendicularity = -0.02;
   model.Tilt = 0.3;
   model.TiltTowardAz = 120;
@@ -174,6 +174,12 @@ TEST(CalibrationSection, ThePointingModelInForceIsKeptAndReadBackExactly) {
   const PointingModelLoad back = LoadPointingModel(IniFile::Load(path));
   EXPECT_TRUE(back.Problems.empty());
   EXPECT_EQ(back.Model, model);
+  // A term of more digits than are kept comes back as the kept model says.
+  PointingError fine = model;
+  fine.AzZero = 0.31466359234567;
+  SavePointingModel(path, fine);
+  EXPECT_EQ(LoadPointingModel(IniFile::Load(path)).Model, PointingModelAsKept(fine));
+  EXPECT_NEAR(PointingModelAsKept(fine).AzZero, fine.AzZero, 1e-9);
   // Every other line stays.
   const IniFile file = IniFile::Load(path);
   EXPECT_EQ(file.ReadString("Zentavor ABS", "AZ-Offset").value_or(""), "1.5");

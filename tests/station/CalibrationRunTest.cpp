@@ -12,6 +12,7 @@
 
 #include "astro/Ephemeris.h"
 #include "common/NumberText.h"
+#include "settings/CalibrationSection.h"
 #include "support/SimCore.h"
 
 namespace zabs {
@@ -118,7 +119,7 @@ TEST(StationCalibration, TheModelInForceIsWhereTheBeamIsSent) {
   EXPECT_NE(s.core->ApplyPointingModel(wild), "");
   wild.Sag = 12;
   EXPECT_NE(s.core->ApplyPointingModel(wild), "");
-  EXPECT_EQ(s.core->PointingModel(), fromScan);
+  EXPECT_EQ(s.core->PointingModel(), PointingModelAsKept(fromScan));
 }
 
 TEST(StationCalibration, SunNoiseGoesToColdSkyAndBack) {
