@@ -54,28 +54,6 @@ std::map<std::string, double> Fields(const std::string& line) {
   return fields;
 }
 
-TEST(StationCalibration, ACrossScanFindsTheInjectedError) {
-  SimCore s(Station(), 15, 70, kUtc);
-  Ended ended;
-  s.core->AddListener(&ended);
-  s.RunFor(1);
-  ASSERT_EQ(s.core->StartCalibration(calibration::Procedure::CrossScan, calibration::CalibrationSource::Sun),
-            "");
-  for (int i = 0; i < 600 && !ended.ended; ++i) s.RunFor(1);
-  s.core->RemoveListener(&ended);
-  ASSERT_TRUE(ended.done) << ended.line;
-  const auto f = Fields(ended.line);
-  const double el = f.at("el");
-  // As the encoder errs: the injected mount error the other way, azimuth in sky
-  // degrees; within a tenth of the 0.67 degree beam.
-  EXPECT_NEAR(f.at("az_offset"), -0.3 * std::cos(el * M_PI / 180), 0.067);
-  EXPECT_NEAR(f.at("el_offset"), 0.2, 0.067);
-  EXPECT_NEAR(f.at("beam"), 0.67, 0.05);
-  EXPECT_FALSE(s.core->CalibrationRunning());
-  EXPECT_EQ(s.core->DriveOutput(), 0);
-  EXPECT_FALSE(s.core->MotionLatched());
-}
-
 // A cross scan on the Sun to its end: its result line's fields.
 std::map<std::string, double> ScanTheSun(SimCore& s) {
   Ended ended;
@@ -86,6 +64,21 @@ std::map<std::string, double> ScanTheSun(SimCore& s) {
   s.core->RemoveListener(&ended);
   EXPECT_TRUE(ended.done) << ended.line;
   return Fields(ended.line);
+}
+
+TEST(StationCalibration, ACrossScanFindsTheInjectedError) {
+  SimCore s(Station(), 15, 70, kUtc);
+  s.RunFor(1);
+  const auto f = ScanTheSun(s);
+  const double el = f.at("el");
+  // As the encoder errs: the injected mount error the other way, azimuth in sky
+  // degrees; within a tenth of the 0.67 degree beam.
+  EXPECT_NEAR(f.at("az_offset"), -0.3 * std::cos(el * M_PI / 180), 0.067);
+  EXPECT_NEAR(f.at("el_offset"), 0.2, 0.067);
+  EXPECT_NEAR(f.at("beam"), 0.67, 0.05);
+  EXPECT_FALSE(s.core->CalibrationRunning());
+  EXPECT_EQ(s.core->DriveOutput(), 0);
+  EXPECT_FALSE(s.core->MotionLatched());
 }
 
 TEST(StationCalibration, TheModelInForceIsWhereTheBeamIsSent) {
