@@ -156,6 +156,26 @@ TEST(TravelNetwork, ClientsReachTheTravelInTheirFrames) {
   }
 }
 
+TEST(TravelNetwork, WithAPointingModelTheClientSeesWhereTheBeamLooks) {
+  // The beam looks 3 degrees further round and 2 lower than the encoders say: the
+  // antenna is held 3 short and 2 high, and "p" answers the client's own
+  // direction, on the overlap side too.
+  SimCore s(Station("AzOverlap=90\n[Calibration]\nModelAzZero=3\nModelElZero=-2\n"), 0, 0, kNoon);
+  Place(s, SimulatedMechanics{0, 90, false}, 400, 20);
+  s.RunFor(1);
+  NetworkRotator rotator(*s.core);
+  RotctlSession session(rotator, rotator.Limits());
+  std::string reply;
+  session.Feed("P 420 30\n", reply);
+  EXPECT_EQ(reply, "RPRT 0\n");
+  RunWatching(s, 120);
+  EXPECT_NEAR(s.rotator.sim.TrueAzimuth(), 417, 0.6);
+  EXPECT_NEAR(s.rotator.sim.TrueElevation(), 32, 0.6);
+  const RotatorPosition p = s.core->NetworkPosition();
+  EXPECT_NEAR(p.Az, s.rotator.sim.TrueAzimuth() + 3, 0.02);
+  EXPECT_NEAR(p.El, s.rotator.sim.TrueElevation() - 2, 0.36);  // the elevation encoder's step
+}
+
 TEST(TravelNetwork, OutsideTheRangeIsRefusedAndTheOverlapSideIsFlagged) {
   SimCore s(Station("AzOverlap=90\n"), 0, 0, kNoon);
   Place(s, SimulatedMechanics{0, 90, false}, 400, 20);
