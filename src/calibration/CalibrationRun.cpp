@@ -181,7 +181,7 @@ CalibrationRun::CalibrationRun(Procedure procedure, CalibrationTarget target,
       diameter_(target_.Diameter >= 0 ? target_.Diameter : TypicalSourceDiameter(target_.Body)) {
   const int steps = std::max(settings_.ScanSteps, 2);
   step_ = settings_.ScanWidth / (steps - 1);
-  halfStep_ = std::max(step_ / 2, 0.01);
+  tolerance_ = std::max(step_ / 2, 0.01);
   if (!target_.Track)
     Stop("no source to calibrate on");
   else if (!(settings_.ScanWidth > 0) || settings_.ScanSteps < kMinScanSamples)
@@ -313,10 +313,9 @@ CalibrationRun::StayOutcome CalibrationRun::StayStep(const CalibrationTick& tick
   if (!WhyNotReachable(aim).empty()) return StayOutcome::Unreachable;
   step.PointAt = aim;
   step.Settling = true;
-  const bool near =
-      tick.Antenna &&
-      std::fabs(Wrap180(tick.Antenna->Az - aim.Az)) <= std::max(halfStep_ / CosEl(aim.El), azTolerance_) &&
-      std::fabs(tick.Antenna->El - aim.El) <= std::max(halfStep_, elTolerance_);
+  const bool near = tick.Antenna &&
+                    std::fabs(Wrap180(tick.Antenna->Az - aim.Az)) * CosEl(aim.El) <= tolerance_ &&
+                    std::fabs(tick.Antenna->El - aim.El) <= tolerance_;
   if (!near) {
     stay_.Arrived.reset();
     const std::int64_t limit = stay_.Far ? kFarReachMicros : kNearReachMicros;
@@ -387,9 +386,8 @@ bool CalibrationRun::PeakInGap(const std::vector<ScanSample>& samples, const std
   return false;
 }
 
-void CalibrationRun::SetArrivalTolerance(double azDegrees, double elDegrees) {
-  if (azDegrees > azTolerance_) azTolerance_ = azDegrees;
-  if (elDegrees > elTolerance_) elTolerance_ = elDegrees;
+void CalibrationRun::SetArrivalTolerance(double degrees) {
+  if (degrees > tolerance_) tolerance_ = degrees;
 }
 
 void CalibrationRun::FillScan(CalibrationResult& r, const ScanRecord& scan) const {

@@ -157,12 +157,11 @@ class CalibrationRun {
   // The Y factors of Sun noise's cycles so far, dB.
   const std::vector<double>& YSoFar() const { return yDb_; }
 
-  // How near the antenna must come to a point before it counts as there, on each
-  // axis: half a sweep step unless this is larger (give the pointing rule's
-  // tolerances, never below half an encoder step, so that a coarse encoder can
-  // arrive; azimuth in degrees of azimuth). Each sample is taken at the direction
-  // the antenna reports, wherever within it stands.
-  void SetArrivalTolerance(double azDegrees, double elDegrees);
+  // How near the antenna must come to a point before it counts as there: half a
+  // sweep step unless this is larger (give the pointing rule's tolerance, which is
+  // never below half an encoder step, so that a coarse encoder can arrive). Each
+  // sample is taken at the direction the antenna reports, wherever within it stands.
+  void SetArrivalTolerance(double degrees);
 
   // Why the run would not point at `sky`, in words; empty when it may.
   std::string WhyNotReachable(Direction sky) const;
@@ -202,10 +201,8 @@ class CalibrationRun {
   CalibrationSettings settings_;
   Mechanics mechanics_;
   double diameter_;
-  double step_;             // between sweep points
-  double halfStep_;         // how near the antenna must be to a point, sky degrees,
-  double azTolerance_ = 0;  // unless the pointing rule's tolerance is larger: in
-  double elTolerance_ = 0;  // degrees of azimuth, and of elevation
+  double step_;       // between sweep points
+  double tolerance_;  // how near the antenna must be to a point
 
   RunState state_ = RunState::Running;
   std::string stopReason_;

@@ -88,7 +88,10 @@ std::string StationCore::StartCalibration(calibration::Procedure procedure,
   auto run =
       std::make_unique<calibration::CalibrationRun>(procedure, std::move(target), load.Settings, travel);
   const PointingTolerances tolerance = EffectiveTolerances(state_);
-  run->SetArrivalTolerance(tolerance.Az.Used, tolerance.El.Used);
+  // The points move with the source, and the antenna follows them within its
+  // pointing band: the coarser axis's band counts on both (an azimuth band alone is
+  // narrower than the antenna keeps to a moving point).
+  run->SetArrivalTolerance(std::max(tolerance.Az.Used, tolerance.El.Used));
   calibration::CalibrationRun* running = run.get();
   auto input =
       calibration::MakePowerInput(load.Settings, load.SimulatedPointing, [this, running](std::int64_t) {

@@ -115,7 +115,7 @@ TEST(CalibrationRun, ACoarseEncoderArrivesWithinThePointingRulesTolerance) {
   CalibrationStation station(Settings(), InjectedError(), sun);
   station.encoderStep = 0.35;
   CalibrationRun run(Procedure::CrossScan, {CalibrationSource::Sun, sun}, Settings(), Mechanics{});
-  run.SetArrivalTolerance(0.175 + 1e-9, 0.175 + 1e-9);
+  run.SetArrivalTolerance(0.175 + 1e-9);
   ASSERT_EQ(station.Drive(run, kTicksPerHour), RunState::Done) << run.StopReason();
   const Direction want = ExpectedOffsets(InjectedError(), run.Result()->Where);
   EXPECT_NEAR(run.Result()->AzOffset, want.Az, beam / 5);
