@@ -20,6 +20,8 @@
 //   side says), the elevation the travel elevation (0..180 with flip). The pointing
 //   rules and the guards then see the station as TravelView gives it.
 
+#include <cmath>
+
 #include "rotor/Mechanics.h"
 #include "rotor/StationState.h"
 
@@ -103,6 +105,18 @@ inline AzEl AntennaInSkyFrame(const StationState& st) {
 // The azimuth reading less its offset as a sky azimuth 0..360: what the wrap side
 // (rotor/WrapSide.h) follows.
 inline double SkyAzOfReading(const StationState& st) { return NormalizeSkyAz(st.AzActual - st.AzOffset); }
+
+// Where the beam looks when the antenna is held at the travel position `held`, told
+// as a travel position beside it: the pointing model's difference moved along the
+// travel (over the top the elevation runs the other way). `held` itself with no model.
+inline TravelPoint BeamOnTravel(const StationState& st, const Mechanics& mechanics, const TravelPoint& held) {
+  if (calibration::IsNoModel(st.Pointing)) return held;
+  const TravelPoint sky = mechanics.SkyOf(held.Az, held.El);
+  const AzEl beam = Frames(st).Beam({sky.Az, sky.El});
+  const double dAz = beam.Az - sky.Az;
+  return {held.Az + dAz - 360.0 * std::round(dAz / 360.0),
+          held.El + (held.El > 90 ? sky.El - beam.El : beam.El - sky.El)};
+}
 
 // The station as the pointing rules and the guards see it on a rotator with
 // mechanics: the azimuth's reading the travel azimuth and its target the travel

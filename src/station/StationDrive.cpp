@@ -350,19 +350,11 @@ RotatorPosition StationCore::NetworkPosition() const {
   if (travelMode_) {
     // The travel position in the client's frame (Hamlib's rotators answer so: 420 on
     // the overlap side of a 450 degree rotator, up to 180 over the top).
+    // Where the beam looks, with a pointing model in force.
     const StationState travel = TravelStation();
-    double az = travel.AzActual;
-    double el = travel.ElActual - travel.ElOffset;
-    if (!calibration::IsNoModel(state_.Pointing)) {
-      // Where the beam looks, as a pointing model in force says, moved along the
-      // travel (over the top the elevation runs the other way).
-      const TravelPoint held = mechanics_.SkyOf(az, el);
-      const AzEl beam = Frames(state_).Beam({held.Az, held.El});
-      const double dAz = beam.Az - held.Az;
-      az += dAz - 360.0 * std::round(dAz / 360.0);
-      el += el > 90 ? held.El - beam.El : beam.El - held.El;
-    }
-    return {mechanics_.ClientAz(az), el};
+    const TravelPoint beam =
+        BeamOnTravel(state_, mechanics_, {travel.AzActual, travel.ElActual - travel.ElOffset});
+    return {mechanics_.ClientAz(beam.Az), beam.El};
   }
   const AzEl sky = AntennaInSkyFrame(state_);
   return {sky.Az, sky.El};
